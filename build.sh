@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Quillmark, builds it, and then:
+#   ./build.sh run [ARGS...]   starts the program (on its default database unless ARGS say otherwise)
+#   ./build.sh test            runs every test headless, and checks formatting
+#   ./build.sh bench [NAME]    builds optimised and runs the benchmark programs
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+    build-essential cmake pkg-config clang-format
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-gtk-platformtheme
+    libsqlite3-dev sqlite3
+    fonts-wqy-microhei
+    xvfb xauth
+)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    local dir=$1 type=$2
+    shift 2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUILLMARK_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+check_format() {
+    local files
+    files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests bench tools -name '*.cpp' -o -name '*.h')
+    # shellcheck disable=SC2086
+    clang-format --dry-run --Werror $files
+}
+
+cmd=${1:-run}
+shift || true
+install_packages
+case "$cmd" in
+run)
+    build build RelWithDebInfo
+    exec build/bin/quillmark "$@"
+    ;;
+test)
+    build build RelWithDebInfo
+    check_format
+    cd build
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    ;;
+bench)
+    build build-release Release
+    for b in build-release/bin/bench_*; do
+        if [ $# -eq 0 ] || [[ "$(basename "$b")" == *"$1"* ]]; then
+            echo "== $(basename "$b")"
+            "$b"
+        fi
+    done
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,43 @@
+#include "AppOptions.h"
+
+#include "Utils2.h"
+
+#include <QCommandLineParser>
+
+TAppOptions ParseAppOptions(const QStringList& arguments)
+{
+    TAppOptions options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillmark %1 - 淘宝销售订单管理").arg(TUtils2::GetAppVersion()));
+    const QCommandLineOption shop(QStringLiteral("shop"),
+        QStringLiteral("店铺标识 (默认取 dbconfig.ini 的 [SHOP] Identity, 再无则为 TEST)"), QStringLiteral("NAME"));
+    const QCommandLineOption config(
+        QStringLiteral("config"), QStringLiteral("使用指定的设置文件代替 dbconfig.ini"), QStringLiteral("FILE"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
+    parser.addOptions({shop, config, help, version});
+    if (!parser.parse(arguments)) {
+        options.Error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.Error = QStringLiteral("无法识别的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
+        return options;
+    }
+    options.ShopGiven = parser.isSet(shop);
+    options.Shop = parser.value(shop);
+    options.ConfigFile = parser.value(config);
+    options.ShowHelp = parser.isSet(help);
+    options.ShowVersion = parser.isSet(version);
+    options.HelpText = parser.helpText();
+    return options;
+}
+
+QString ChooseShopIdentity(const TAppOptions& options, const QString& configIdentity)
+{
+    if (options.ShopGiven && !options.Shop.isEmpty())
+        return options.Shop;
+    if (!configIdentity.isEmpty())
+        return configIdentity;
+    return QStringLiteral("TEST");
+}

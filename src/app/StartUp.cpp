@@ -1,0 +1,83 @@
+#include "StartUp.h"
+
+#include "AppOptions.h"
+#include "MessageBox.h"
+#include "Utils2.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "ui/main/AppMainForm.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QString settingsFileName(const TAppOptions& options)
+{
+    if (!options.ConfigFile.isEmpty())
+        return options.ConfigFile;
+    return TConfig::ChooseFileName(
+        TUtils2::GetProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+void installChineseTranslations(QApplication& app)
+{
+    // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+} // namespace
+
+int RunQuillmark(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationVersion(TUtils2::GetAppVersion());
+    const TAppOptions options = ParseAppOptions(argumentList(argc, argv));
+    if (!options.Error.isEmpty()) {
+        QTextStream(stderr) << options.Error << Qt::endl << Qt::endl << options.HelpText;
+        return 2;
+    }
+    if (options.ShowHelp) {
+        QTextStream(stdout) << options.HelpText;
+        return 0;
+    }
+    if (options.ShowVersion) {
+        QTextStream(stdout) << TUtils2::GetAppTitle() << ' ' << TUtils2::GetAppVersion() << Qt::endl;
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
+    installChineseTranslations(app);
+
+    // Settings come first: the database file and the shop depend on them.
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+
+    if (TUtils2::IsAppRunning()) {
+        TMessageBox::Information(nullptr, QStringLiteral("系统已经运行中,请打开即可"), QStringLiteral("提示"));
+        return 1;
+    }
+
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+
+    TDataModule1 dataModule;
+    auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
+    if (!mainForm->FormCreate())
+        return 1;
+    mainForm->show();
+    return app.exec();
+}

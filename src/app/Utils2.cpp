@@ -1,0 +1,164 @@
+#include "Utils2.h"
+
+#include "store/Config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QUrlQuery>
+
+namespace {
+QString gDocumentsOverride;
+
+QString withSeparator(const QString& folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+} // namespace
+
+QString TUtils2::LockFileName()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString name = QStringLiteral("quillmark_mutx_1.0.lock");
+    if (folder.isEmpty()) {
+        // No per-user runtime folder: the shared temporary folder, with the user in the name.
+        folder = QDir::tempPath();
+        name = QStringLiteral("quillmark_mutx_1.0-%1.lock")
+                   .arg(qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")));
+    }
+    return QDir(folder).filePath(name);
+}
+
+bool TUtils2::IsAppRunning()
+{
+    // Held until the process ends, like a named mutex; never freed.
+    static QLockFile* lock = nullptr;
+    if (lock)
+        return false;
+    auto* candidate = new QLockFile(LockFileName());
+    // Only a dead owner makes a lock stale: a copy may run for weeks.
+    candidate->setStaleLockTime(0);
+    if (candidate->tryLock(0)) {
+        lock = candidate;
+        return false;
+    }
+    const bool running = candidate->error() == QLockFile::LockFailedError;
+    delete candidate;
+    // A lock that cannot even be created (no folder, no rights) must not keep the user out.
+    return running;
+}
+
+QString TUtils2::GetSpecialFolder(QStandardPaths::StandardLocation location)
+{
+    return QStandardPaths::writableLocation(location);
+}
+
+QString TUtils2::GetDocumentsFolder()
+{
+    if (!gDocumentsOverride.isEmpty())
+        return withSeparator(gDocumentsOverride);
+    QString folder = GetSpecialFolder(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return withSeparator(folder);
+}
+
+void TUtils2::SetDocumentsFolderOverride(const QString& folder)
+{
+    gDocumentsOverride = folder;
+}
+
+QString TUtils2::GetProgramFolder()
+{
+    return withSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString TUtils2::GetDatabaseFile()
+{
+    return GetDocumentsFolder() + QStringLiteral("Orders_1.dat");
+}
+
+QString TUtils2::ChooseDatabaseFile(const QString& dataSource)
+{
+    if (!dataSource.isEmpty() && QFileInfo(dataSource).isFile())
+        return dataSource;
+    return GetDatabaseFile();
+}
+
+QString TUtils2::URLDecode(const QString& text, QString* error)
+{
+    QByteArray bytes;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%')) {
+            if (i + 2 >= text.size()) {
+                if (error)
+                    *error = QStringLiteral("Invalid URL-encoded string passed to URLDecode.");
+                return QString();
+            }
+            const int hi = hexValue(text.at(i + 1));
+            const int lo = hexValue(text.at(i + 2));
+            if (hi < 0 || lo < 0) {
+                if (error)
+                    *error = QStringLiteral("Invalid HEX digits in string passed to URLDecode.");
+                return QString();
+            }
+            bytes.append(char(hi * 16 + lo));
+            i += 2;
+        } else if (c == QLatin1Char('+')) {
+            bytes.append(' ');
+        } else {
+            bytes.append(QString(c).toUtf8());
+        }
+    }
+    if (error)
+        error->clear();
+    return QString::fromUtf8(bytes);
+}
+
+bool TUtils2::IsOpenableUrl(const QString& address)
+{
+    QString error;
+    URLDecode(address, &error);
+    return error.isEmpty() && !address.contains(QLatin1String("%00")) && !address.trimmed().isEmpty();
+}
+
+QString TUtils2::ProductUrl()
+{
+    const TConfig* config = TConfig::Instance();
+    return config ? config->ProductUrl : TConfig::DefaultProductUrl;
+}
+
+QString TUtils2::QQChatUrl()
+{
+    const TConfig* config = TConfig::Instance();
+    const QString endpoint = config ? config->QQChatEndpoint : TConfig::DefaultQQChatEndpoint;
+    const QString qq = config ? config->SupportQQ : TConfig::DefaultSupportQQ;
+    return endpoint + QStringLiteral("?v=3&uin=") + QString::fromLatin1(QUrl::toPercentEncoding(qq))
+        + QStringLiteral("&site=qq&menu=yes");
+}
+
+QString TUtils2::WangWangChatUrl()
+{
+    const TConfig* config = TConfig::Instance();
+    const QString endpoint = config ? config->WangWangChatEndpoint : TConfig::DefaultWangWangChatEndpoint;
+    const QString account = config ? config->SupportWangWang : TConfig::DefaultSupportWangWang;
+    return endpoint + QStringLiteral("?v=2&uid=") + QString::fromLatin1(QUrl::toPercentEncoding(account))
+        + QStringLiteral("&site=cntaobao&s=1");
+}

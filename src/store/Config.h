@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+/// The list columns that have a visibility flag, in the order they are held, written and shown.
+enum TListColumn {
+    lcOrderid,
+    lcTitle,
+    lcCount,
+    lcCreateDate,
+    lcPayDate,
+    lcActalPay,
+    lcShowTotalAmount,
+    lcUsername,
+    lcPayId,
+    lcActpaid,
+    lcPostage,
+    lcPayScore,
+    lcBackScore,
+    lcActScore,
+    lcOrderStatus,
+    lcRecvname,
+    lcRecvAddr,
+    lcDeliveryType,
+    lcContactTel,
+    lcContactPhone,
+    lcItemCategory,
+    lcLogisticsID,
+    lcLogisticsCompany,
+    lcOrderRemark,
+    ListColumnCount
+};
+
+/// The program's settings, kept in dbconfig.ini. One object for the whole run (Instance()), read directly
+/// by every window; only the settings window changes and saves it. Window thread only, except that the
+/// store reads PageSize from worker threads while the window thread waits.
+class TConfig
+{
+public:
+    static constexpr int DefaultPageSize = 100;
+    static const QString DefaultShopTitle;
+    static const QString DefaultProductUrl;
+    static const QString DefaultSupportQQ;
+    static const QString DefaultSupportWangWang;
+    static const QString DefaultQQChatEndpoint;
+    static const QString DefaultWangWangChatEndpoint;
+
+    /// Defaults, then Load from the file.
+    explicit TConfig(const QString& fileName);
+
+    void Load();
+    /// Writes PageSize, ShopTitle and the list flags; everything else in the file stays as it was.
+    /// False, with LastError set, when the file cannot be written.
+    bool Save();
+
+    QString FileName() const { return FFileName; }
+    QString LastError() const { return FLastError; }
+
+    /// The [LISTVIEW] key of a column flag.
+    static QString ColumnKey(TListColumn column);
+
+    /// dbconfig.ini in the program folder, or in the user's configuration folder when the program
+    /// folder cannot be written (an installed copy).
+    static QString ChooseFileName(const QString& programFolder, const QString& userConfigFolder);
+    static QString ChooseFileName(
+        const QString& programFolder, const QString& userConfigFolder, bool programFolderWritable);
+
+    /// The process-wide settings object; set once at start-up.
+    static TConfig* Instance();
+    static void SetInstance(TConfig* config);
+
+    int PageSize = DefaultPageSize;
+    QString ShopTitle;
+    QString DataSource;
+    /// [SHOP] Identity: the shop whose orders table is used when none is given on the command line.
+    QString Identity;
+    std::array<bool, ListColumnCount> Columns {};
+
+    /// Where the About window and the menu's contact entries lead ([SUPPORT], read only, never written).
+    QString ProductUrl;
+    QString SupportQQ;
+    QString SupportWangWang;
+    QString QQChatEndpoint;
+    QString WangWangChatEndpoint;
+
+private:
+    void SetDefaults();
+
+    QString FFileName;
+    QString FLastError;
+};

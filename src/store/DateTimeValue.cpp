@@ -1,0 +1,51 @@
+#include "DateTimeValue.h"
+
+#include <cmath>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+} // namespace
+
+TDateTime DateTimeFromQDateTime(const QDateTime& value)
+{
+    if (!value.isValid())
+        return 0;
+    const qint64 days = kEpoch.daysTo(value.date());
+    const double fraction = value.time().msecsSinceStartOfDay() / kMsPerDay;
+    // Before the epoch the fraction still counts forward from midnight, as the OLE date does.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime QDateTimeFromDateTime(TDateTime value)
+{
+    double days = std::trunc(value);
+    double fraction = std::fabs(value - days);
+    qint64 ms = std::llround(fraction * kMsPerDay);
+    if (ms >= qint64(kMsPerDay)) {
+        ms -= qint64(kMsPerDay);
+        days += value >= 0 ? 1 : -1;
+    }
+    return QDateTime(kEpoch.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QString DateTimeToStoreText(TDateTime value)
+{
+    QDateTime dt = QDateTimeFromDateTime(value);
+    // Whole seconds: drop the milliseconds rather than round, so a range end of 23:59:59.999 stays in its day.
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return dt.toString(QLatin1String(StoreDateTimeFormat));
+}
+
+TDateTime StoreTextToDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDateTime dt = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            return 0;
+        dt = QDateTime(d, QTime(0, 0));
+    }
+    return DateTimeFromQDateTime(dt);
+}

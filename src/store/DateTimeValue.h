@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+/// A date-time value: days since 1899-12-30 00:00:00 with the time of day as the fraction; 0 means not set.
+using TDateTime = double;
+
+/// The form the store and every SQL condition use: "yyyy-MM-dd hh:mm:ss".
+inline constexpr const char* StoreDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+TDateTime DateTimeFromQDateTime(const QDateTime& value);
+/// Local wall-clock time of the value, rounded to the millisecond. An invalid QDateTime for 0.
+QDateTime QDateTimeFromDateTime(TDateTime value);
+/// "yyyy-MM-dd hh:mm:ss", rounded to whole seconds; the zero value gives "1899-12-30 00:00:00".
+QString DateTimeToStoreText(TDateTime value);
+/// Parses "yyyy-MM-dd hh:mm:ss" (or a date alone); 0 when the text is not of that form.
+TDateTime StoreTextToDateTime(const QString& text);
+/// The same value truncated to whole seconds, as the store's text form carries it.
+inline TDateTime WholeSeconds(TDateTime value)
+{
+    return StoreTextToDateTime(DateTimeToStoreText(value));
+}

@@ -1,0 +1,189 @@
+#include "ProfileFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cctype>
+#include <climits>
+
+namespace {
+constexpr int kMaxValueLength = 2047; // the profile API's read buffer
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024; // anything larger is not a settings file
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+} // namespace
+
+TProfileFile::TProfileFile(const QString& fileName)
+    : FFileName(fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+        return;
+    QByteArray data = file.readAll();
+    if (data.startsWith(kUtf8Bom)) {
+        FUtf8 = true;
+        data.remove(0, kUtf8Bom.size());
+    }
+    if (!data.isEmpty() && !data.contains("\r\n") && data.contains('\n'))
+        FLineBreak = "\n";
+    const QList<QByteArray> raws = data.split('\n');
+    for (int i = 0; i < raws.size(); ++i) {
+        QByteArray raw = raws[i];
+        if (i == raws.size() - 1 && raw.isEmpty())
+            break; // the final line break ends the last line, it does not start another
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        FLines.append(ParseLine(raw));
+    }
+}
+
+QString TProfileFile::Decode(const QByteArray& bytes) const
+{
+    QStringDecoder decoder(FUtf8 ? "UTF-8" : "GB18030");
+    return decoder.decode(bytes);
+}
+
+QByteArray TProfileFile::Encode(const QString& text) const
+{
+    QStringEncoder encoder(FUtf8 ? "UTF-8" : "GB18030");
+    return encoder.encode(text);
+}
+
+TProfileFile::Line TProfileFile::ParseLine(const QByteArray& raw) const
+{
+    Line line;
+    line.raw = raw;
+    const QString text = Decode(raw).trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+        return line;
+    if (text.startsWith(QLatin1Char('['))) {
+        const int close = text.indexOf(QLatin1Char(']'));
+        if (close > 0)
+            line.section = text.mid(1, close - 1).trimmed();
+        return line;
+    }
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq > 0) {
+        line.key = text.left(eq).trimmed();
+        QString value = text.mid(eq + 1).trimmed();
+        if (value.size() >= 2
+            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+            value = value.mid(1, value.size() - 2);
+        line.value = value;
+    }
+    return line;
+}
+
+int TProfileFile::FindSection(const QString& section) const
+{
+    for (int i = 0; i < FLines.size(); ++i)
+        if (!FLines[i].section.isEmpty() && FLines[i].section.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TProfileFile::FindKey(const QString& section, const QString& key) const
+{
+    const int start = FindSection(section);
+    if (start < 0)
+        return -1;
+    for (int i = start + 1; i < FLines.size() && FLines[i].section.isEmpty(); ++i)
+        if (!FLines[i].key.isEmpty() && FLines[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TProfileFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const int i = FindKey(section, key);
+    return i < 0 ? defaultValue : FLines[i].value.left(kMaxValueLength);
+}
+
+bool TProfileFile::ParseInteger(const QString& text, int* value)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t.remove(0, 1);
+    }
+    int base = 10;
+    if (t.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        t.remove(0, 1);
+    } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t.remove(0, 2);
+    }
+    if (t.isEmpty())
+        return false;
+    for (const QChar c : qAsConst(t))
+        if (!(base == 16 ? isxdigit(c.unicode()) && c.unicode() < 128 : c.isDigit() && c.unicode() < 128))
+            return false;
+    bool ok = false;
+    const qint64 magnitude = t.toLongLong(&ok, base);
+    if (!ok)
+        return false;
+    const qint64 result = negative ? -magnitude : magnitude;
+    // Hexadecimal may spell a negative 32-bit value (0xFFFFFFFF is -1), decimal may not overflow.
+    if (base == 16 && !negative && result <= 0xFFFFFFFFLL)
+        *value = int(quint32(result));
+    else if (result >= INT_MIN && result <= INT_MAX)
+        *value = int(result);
+    else
+        return false;
+    return true;
+}
+
+int TProfileFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    int value = defaultValue;
+    if (!ParseInteger(ReadString(section, key, QString()), &value))
+        return defaultValue;
+    return value;
+}
+
+bool TProfileFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TProfileFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    const QByteArray raw = Encode(key + QLatin1Char('=') + value);
+    const int existing = FindKey(section, key);
+    if (existing >= 0) {
+        FLines[existing] = ParseLine(raw);
+        return;
+    }
+    int start = FindSection(section);
+    if (start < 0) {
+        if (!FLines.isEmpty() && !FLines.last().raw.trimmed().isEmpty())
+            FLines.append(ParseLine(QByteArray()));
+        FLines.append(ParseLine(Encode(QLatin1Char('[') + section + QLatin1Char(']'))));
+        FLines.append(ParseLine(raw));
+        return;
+    }
+    // After the section's last key, so blank lines and comments between sections stay where they are.
+    int insertAt = start + 1;
+    for (int i = start + 1; i < FLines.size() && FLines[i].section.isEmpty(); ++i)
+        if (!FLines[i].key.isEmpty())
+            insertAt = i + 1;
+    FLines.insert(insertAt, ParseLine(raw));
+}
+
+bool TProfileFile::UpdateFile()
+{
+    QByteArray data;
+    if (FUtf8)
+        data += kUtf8Bom;
+    for (const Line& line : qAsConst(FLines))
+        data += line.raw + FLineBreak;
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        FErrorString = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,164 @@
+// Starts the real program, as a user would, on an empty home folder.
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+class tst_StartUp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void createsDefaultDatabaseAndTurnsAwaySecondCopy();
+    void crashedCopyDoesNotLockUserOut();
+    void shopOptionNamesTheTable();
+    void missingDataSourceFallsBackToDefaultFile();
+    void corruptDatabaseIsReportedAndLeftAlone();
+    void helpListsOptions();
+
+private:
+    QProcess* start(const QStringList& arguments);
+    bool waitForTable(const QString& databaseFile, const QString& table);
+    QString databaseFile() const { return FHome->path() + "/Documents/Orders_1.dat"; }
+
+    QTemporaryDir* FHome = nullptr;
+    QList<QProcess*> FProcesses;
+};
+
+void tst_StartUp::init()
+{
+    FHome = new QTemporaryDir;
+    QVERIFY(FHome->isValid());
+    QVERIFY(QDir().mkpath(FHome->path() + "/runtime"));
+    QFile::setPermissions(FHome->path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void tst_StartUp::cleanup()
+{
+    for (QProcess* process : qAsConst(FProcesses)) {
+        process->kill();
+        process->waitForFinished();
+        delete process;
+    }
+    FProcesses.clear();
+    delete FHome;
+}
+
+QProcess* tst_StartUp::start(const QStringList& arguments)
+{
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", FHome->path());
+    env.insert("XDG_RUNTIME_DIR", FHome->path() + "/runtime");
+    env.insert("XDG_CONFIG_HOME", FHome->path() + "/config");
+    env.insert("XDG_DATA_HOME", FHome->path() + "/data");
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLMARK_MESSAGES", "stderr");
+    process->setProcessEnvironment(env);
+    QStringList all = arguments;
+    if (!arguments.contains("--config"))
+        all << "--config" << FHome->path() + "/dbconfig.ini";
+    process->start(QStringLiteral(QM_APP_EXE), all);
+    FProcesses << process;
+    return process;
+}
+
+bool tst_StartUp::waitForTable(const QString& file, const QString& table)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (QFile::exists(file)) {
+            TDataModule1 store;
+            if (store.Open(file) && store.TableExists(table))
+                return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void tst_StartUp::createsDefaultDatabaseAndTurnsAwaySecondCopy()
+{
+    QProcess* first = start({});
+    QVERIFY(waitForTable(databaseFile(), "Order_033BD94B8D"));
+    TDataModule1 store;
+    QVERIFY(store.Open(databaseFile()));
+    TSqliteStatement sql(store.Database(), "select sql from sqlite_master where name = 'Order_033BD94B8D'");
+    QVERIFY(sql.Next());
+    QVERIFY(sql.Text(0).startsWith("CREATE TABLE Order_033BD94B8D (   OrderID varchar(32) NOT NULL DEFAULT NULL ,"));
+
+    QProcess* second = start({});
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 1);
+    QCOMPARE(
+        QString::fromUtf8(second->readAllStandardError()).trimmed(), QStringLiteral("提示: 系统已经运行中,请打开即可"));
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_StartUp::crashedCopyDoesNotLockUserOut()
+{
+    QProcess* first = start({});
+    QVERIFY(waitForTable(databaseFile(), "Order_033BD94B8D"));
+    ::kill(pid_t(first->processId()), SIGKILL); // no clean-up of the lock
+    QVERIFY(first->waitForFinished(10000));
+
+    QProcess* next = start({});
+    QVERIFY(!next->waitForFinished(3000)); // still running: it took the lock over
+    QVERIFY2(!next->readAllStandardError().contains("系统已经运行中"), "turned away by a dead copy");
+}
+
+void tst_StartUp::shopOptionNamesTheTable()
+{
+    start({"--shop", QStringLiteral("淘宝小店")});
+    QVERIFY(waitForTable(databaseFile(), "Order_343EF99B61"));
+    TDataModule1 store;
+    QVERIFY(store.Open(databaseFile()));
+    QVERIFY(!store.TableExists("Order_033BD94B8D"));
+}
+
+void tst_StartUp::missingDataSourceFallsBackToDefaultFile()
+{
+    QFile ini(FHome->path() + "/dbconfig.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[DB]\r\nDataSource=" + FHome->path().toUtf8() + "/nowhere/shop.dat\r\n");
+    ini.close();
+    start({});
+    QVERIFY(waitForTable(databaseFile(), "Order_033BD94B8D"));
+    QVERIFY(!QFile::exists(FHome->path() + "/nowhere/shop.dat"));
+}
+
+void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
+{
+    QVERIFY(QDir().mkpath(FHome->path() + "/Documents"));
+    QFile file(databaseFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray garbage = QByteArray("not a database, but the user's file\n").repeated(100);
+    file.write(garbage);
+    file.close();
+
+    QProcess* process = start({});
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(),
+        QStringLiteral("提示信息: 读取数据库配置失败,请检查安装目录下的dbconfig.ini文件"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+}
+
+void tst_StartUp::helpListsOptions()
+{
+    QProcess* process = start({"--help"});
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitCode(), 0);
+    const QString help = QString::fromUtf8(process->readAllStandardOutput());
+    QVERIFY(help.contains("--shop <NAME>"));
+    QVERIFY(help.contains("--config <FILE>"));
+}
+
+QTEST_GUILESS_MAIN(tst_StartUp)
+#include "tst_StartUp.moc"
