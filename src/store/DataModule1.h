@@ -1,10 +1,42 @@
 #pragma once
 
+#include "DateTimeValue.h"
+#include "OrderDetailModel.h"
 #include "Sqlite.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-/// The orders database: one connection and every statement against the current shop's orders table.
+class TConfig;
+
+/// What the main list is narrowed to; every text empty and both date-times 0 when nothing is chosen.
+struct TOrderFilter
+{
+    QString ItemTitle; ///< exact item title
+    QString OrderID; ///< exact order number
+    QString OrderStatus; ///< exact status
+    QString Username; ///< part of the buyer's member name
+    QString UserPayID; ///< part of the buyer's Alipay account
+    TDateTime StartDateTime = 0; ///< creation-time range, both ends inclusive; no range when either is 0
+    TDateTime EndDateTime = 0;
+    QString OrderRemark; ///< part of the seller's remark
+    QString LogisticsID; ///< exact tracking number
+};
+
+/// Totals over every order that matches a filter.
+struct TOrderTotals
+{
+    int TotalItemCount = 0;
+    double TotalPay = 0;
+    double TotalPostage = 0;
+    int TotalActualScore = 0;
+    int TotalPayScore = 0;
+    int TotalBackScore = 0;
+};
+
+/// The orders database: one connection and every statement against the current shop's orders table
+/// (named by GetOrderTableName() afresh for every statement).
 /// Operations show no messages; each returns its failure value (false, 0, empty) when the connection is
 /// closed or its statement fails, and the caller decides what to tell the user.
 /// Threads: one thread at a time. The window thread uses it, except while an import or export worker
@@ -21,10 +53,44 @@ public:
     QString LastError() const { return FDb.LastError(); }
     QString DatabaseFile() const { return FDatabaseFile; }
 
+    /// The settings that give PageSize; TConfig::Instance() when not set.
+    void SetConfig(const TConfig* config) { FConfig = config; }
+    int PageSize() const;
+
+    bool StartTransaction();
+    bool Commit();
+    /// Rows changed by the last statement.
+    int RowsAffected() const;
+
     /// Whether the schema holds a table of that name (compared without regard to case).
     bool TableExists(const QString& tableName);
     bool CreateOrderTable(const QString& tableName);
+    /// Makes an existing orders table ready for use: indexes, one-time upgrade of old files. Start-up
+    /// calls it after the table exists.
+    bool PrepareOrderTable(const QString& tableName);
+    bool DeleteAllOrders();
     int GetOrderCount();
+    /// False when the key (OrderID, OrderCreateDate) is already stored or the statement fails.
+    bool InsertOrder(const TDBOrderDetailModel& order);
+    /// Overwrites the row with the record's key; true whenever the statement ran, also for an unknown key.
+    bool UpdateOrder(const TDBOrderDetailModel& order);
+    /// Renames an item title in every order; the number of orders changed.
+    int UpdateItemTitle(const QString& oldTitle, const QString& newTitle);
+    /// Adds the distinct trimmed titles not yet in the list (compared without case); the number of groups.
+    int GetItemTitles(QStringList& titles);
+    /// "所有状态" followed by the distinct trimmed statuses.
+    int GetOrderStatusList(QStringList& statuses);
+    int GetOrderStatuses(QStringList& statuses);
+    /// The oldest creation time and the newest order's payment time (its creation time when unpaid).
+    /// Both left as they were on an empty table.
+    bool GetFirstLastOrderDate(TDateTime& first, TDateTime& last);
+
+    /// Appends one page (1-based) of the orders matching the filter, newest first; sets the match count
+    /// and, on page 1, the totals. The number of records appended.
+    int QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount,
+        TOrderTotals& totals);
+    /// Pages needed for that many rows, at least 1.
+    int GetPageCount(int rowCount) const;
 
     /// The connection itself, for code of the store that runs its own statements.
     TSqliteDatabase& Database() { return FDb; }
@@ -32,4 +98,5 @@ public:
 private:
     TSqliteDatabase FDb;
     QString FDatabaseFile;
+    const TConfig* FConfig = nullptr;
 };

@@ -51,6 +51,7 @@ bool TAppMainForm::FormCreate()
         TMessageBox::Error(this, QStringLiteral("创建数据文件失败,请联系QQ:") + qq);
         return false;
     }
+    FDataModule->PrepareOrderTable(tableName);
     FStatusPanels[0]->setText(ShopIdentity());
     return true;
 }
