@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TConfig;
 
@@ -44,7 +45,10 @@ struct TOrderTotals
 class TDataModule1
 {
 public:
-    TDataModule1() = default;
+    TDataModule1();
+    ~TDataModule1();
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
 
     /// Opens (creating when missing) the database file. False when it cannot be opened or is no database.
     bool Open(const QString& fileName);
@@ -91,11 +95,19 @@ public:
         TOrderTotals& totals);
     /// Pages needed for that many rows, at least 1.
     int GetPageCount(int rowCount) const;
+    /// A stored "yyyy-MM-dd hh:mm:ss" text as the list shows it: the user's short date, a space, the time
+    /// with seconds. Other texts are returned unchanged, an empty text stays empty.
+    static QString LocaleDateTimeText(const QString& storeText);
 
     /// The connection itself, for code of the store that runs its own statements.
     TSqliteDatabase& Database() { return FDb; }
 
 private:
+    struct TCache;
+    QString TableName();
+    void ResetCache();
+
+    std::unique_ptr<TCache> FCache;
     TSqliteDatabase FDb;
     QString FDatabaseFile;
     const TConfig* FConfig = nullptr;
