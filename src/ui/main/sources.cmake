@@ -1,3 +1,17 @@
+list(APPEND QM_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.h
+    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSort.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSort.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListPaging.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListPaging.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderFilterControls.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderFilterControls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
+)
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.cpp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/OrderDetailModel.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+/// One labelled field of the order details window.
+struct TOrderDetailsField
+{
+    QString Control; ///< the edit's object name
+    QString Label; ///< caption of its label, alignment spaces included
+    QString Value;
+};
+
+/// One entry of the list's copy menu.
+struct TCopyMenuEntry
+{
+    QString Name;
+    QString Caption;
+    bool Separator = false;
+    bool Enabled = true;
+};
+
+/// The texts of the order details window, its 复制全部 text and the list's copy menu.
+class TOrderCopy
+{
+public:
+    static inline const QString CopiedMessage = QStringLiteral("数据已经成功复制,请需要的位置CTRL+V粘贴");
+    static inline const QString CopiedCaption = QStringLiteral("复制数据");
+
+    /// The 24 fields of the details window in the order the window creates them, which is also the
+    /// order 复制全部 copies them in. Counts as integers, amounts in the locale's currency format.
+    static QList<TOrderDetailsField> DetailsFields(const TDBOrderDetailModel& order, const QLocale& locale = QLocale());
+    /// "label:value" lines joined by CR LF, no line break after the last.
+    static QString CopyAllText(const QList<TOrderDetailsField>& fields);
+
+    /// Bytes of the text in the Chinese ANSI code page (an ASCII character 1, a Chinese character 2).
+    static int GbkLength(const QString& text);
+    /// The copy menu for a selected row: a disabled title line, a separator, the order number, then each
+    /// later cell of at least 5 GBK bytes, named by its display position.
+    static QList<TCopyMenuEntry> CopyMenuEntries(const QString& orderId, const QStringList& subItems);
+};

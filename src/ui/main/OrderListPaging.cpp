@@ -1,0 +1,54 @@
+#include "OrderListPaging.h"
+
+#include "OrderListColumns.h"
+
+int TOrderListPaging::First(int currentPage, int)
+{
+    return currentPage != 1 ? 1 : 0;
+}
+
+int TOrderListPaging::Prev(int currentPage, int)
+{
+    return currentPage >= 2 ? currentPage - 1 : 0;
+}
+
+int TOrderListPaging::Next(int currentPage, int pageCount)
+{
+    return currentPage < pageCount ? qMin(currentPage + 1, pageCount) : 0;
+}
+
+int TOrderListPaging::Last(int currentPage, int pageCount)
+{
+    return currentPage != pageCount ? pageCount : 0;
+}
+
+int TOrderListPaging::Jump(int currentPage, int pageCount, int position)
+{
+    if (position < 0 || position >= pageCount)
+        return 0;
+    return position + 1 != currentPage ? position + 1 : 0;
+}
+
+QString TOrderListPaging::PageInfoText(int rows, int total, int currentPage, int pageCount)
+{
+    return QStringLiteral("记录数: %1/%2  页数: %3/%4").arg(rows).arg(total).arg(currentPage).arg(pageCount);
+}
+
+QStringList TOrderListPaging::JumpPageEntries(int pageCount)
+{
+    QStringList entries;
+    entries.reserve(qMax(0, pageCount));
+    for (int page = 1; page <= pageCount; ++page)
+        entries << QStringLiteral("第%1页").arg(page);
+    return entries;
+}
+
+QString TOrderListPaging::TotalsText(const TOrderTotals& t, const QLocale& locale)
+{
+    return QStringLiteral("销量:%1 销售额:%2 邮费:%3 应付积分:%4 实付积分:%5 返点积分:%6")
+        .arg(t.TotalItemCount)
+        .arg(TOrderListColumns::Money(t.TotalPay, locale), TOrderListColumns::Money(t.TotalPostage, locale))
+        .arg(t.TotalPayScore)
+        .arg(t.TotalActualScore)
+        .arg(t.TotalBackScore);
+}

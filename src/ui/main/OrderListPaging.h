@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/DataModule1.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+/// The paging rules of the order list and the texts of its status bar and page jump list. Each paging rule
+/// takes the current page and the page count and gives the page to load, or 0 when nothing is to be loaded.
+class TOrderListPaging
+{
+public:
+    static int First(int currentPage, int pageCount);
+    static int Prev(int currentPage, int pageCount);
+    static int Next(int currentPage, int pageCount);
+    static int Last(int currentPage, int pageCount);
+    /// The user picked the entry at that position of the jump list.
+    static int Jump(int currentPage, int pageCount, int position);
+
+    /// "记录数: rows/total  页数: page/pages".
+    static QString PageInfoText(int rows, int total, int currentPage, int pageCount);
+    /// "第1页" … for every page.
+    static QStringList JumpPageEntries(int pageCount);
+    /// The totals panel, money in the locale's currency format.
+    static QString TotalsText(const TOrderTotals& totals, const QLocale& locale = QLocale());
+};

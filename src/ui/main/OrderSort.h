@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/OrderDetailModel.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+/// Sorting one page of orders in memory by the column whose header was clicked. The column is chosen by
+/// its caption; 宝贝种类 and any unknown caption have no comparison.
+class TOrderSort
+{
+public:
+    static bool HasComparison(const QString& caption);
+    /// Negative, 0 or positive as a sorts before, with or after b in ascending order. Texts compare their
+    /// GBK bytes (no locale rules), counts and amounts their values, date-times to the millisecond; a
+    /// date-time that cannot be read sorts before every readable one.
+    static int Compare(const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b,
+        const QLocale& locale = QLocale());
+    /// Sorts the orders by that column; false (nothing changed) when the caption has no comparison.
+    static bool Sort(
+        QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending, const QLocale& locale = QLocale());
+
+    /// Milliseconds since the epoch of a date-time as the list shows it (the locale's short date-time form
+    /// or the store's form); false when the text is neither.
+    static bool ReadListDateTime(const QString& text, const QLocale& locale, qint64& msecs);
+};
