@@ -1,0 +1,451 @@
+#include "CSVReader.h"
+
+#include "CSVStream.h"
+#include "Provinces.h"
+#include "app/EventManager.h"
+#include "store/DataModule1.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace {
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+bool parseDouble(const QString& text, const QLocale& locale, double& value)
+{
+    bool ok = false;
+    value = text.toDouble(&ok);
+    if (!ok)
+        value = locale.toDouble(text, &ok);
+    return ok && std::isfinite(value);
+}
+
+void appendTwoDigits(QChar*& out, int value)
+{
+    *out++ = QLatin1Char(char('0' + value / 10));
+    *out++ = QLatin1Char(char('0' + value % 10));
+}
+
+/// Where year, month and day stand in the locale's short date (0, 1, 2).
+void shortDateOrder(const QLocale& locale, int& year, int& month, int& day)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype y = format.indexOf(QLatin1Char('y'));
+    const qsizetype m = format.indexOf(QLatin1Char('M'));
+    const qsizetype d = format.indexOf(QLatin1Char('d'));
+    if (y < 0 || m < 0 || d < 0) {
+        year = 0;
+        month = 1;
+        day = 2;
+        return;
+    }
+    year = int((y > m) + (y > d));
+    month = int((m > y) + (m > d));
+    day = int((d > y) + (d > m));
+}
+} // namespace
+
+TCSVReader::TCSVReader(const QString& fileName, TDataModule1* dataModule, QObject* parent)
+    : QObject(parent)
+    , FFileName(fileName)
+    , FDataModule(dataModule)
+    , FLocale(QLocale::system())
+{ }
+
+const QStringList& TCSVReader::ColumnNames()
+{
+    static const QStringList names {
+        QStringLiteral("订单编号"),
+        QStringLiteral("买家会员名"),
+        QStringLiteral("买家支付宝账号"),
+        QStringLiteral("买家应付货款"),
+        QStringLiteral("买家应付邮费"),
+        QStringLiteral("买家支付积分"),
+        QStringLiteral("总金额"),
+        QStringLiteral("返点积分"),
+        QStringLiteral("买家实际支付金额"),
+        QStringLiteral("买家实际支付积分"),
+        QStringLiteral("订单状态"),
+        QStringLiteral("买家留言"),
+        QStringLiteral("收货人姓名"),
+        QStringLiteral("收货地址"),
+        QStringLiteral("运送方式"),
+        QStringLiteral("联系电话"),
+        QStringLiteral("联系手机"),
+        QStringLiteral("订单创建时间"),
+        QStringLiteral("订单付款时间"),
+        QStringLiteral("宝贝标题"),
+        QStringLiteral("宝贝种类"),
+        QStringLiteral("物流单号"),
+        QStringLiteral("物流公司"),
+        QStringLiteral("订单备注"),
+        QStringLiteral("宝贝总数量"),
+    };
+    return names;
+}
+
+QStringList TCSVReader::SplitFields(const QString& line, QChar separator)
+{
+    QStringList fields;
+    if (line.isEmpty())
+        return fields;
+    TCSVSpans spans;
+    SplitCSVRecord(line.constData(), 0, line.size(), true, separator, spans);
+    fields.reserve(spans.size());
+    for (const TCSVFieldSpan& span : spans)
+        fields.append(CSVFieldText(line.constData(), span));
+    return fields;
+}
+
+QString TCSVReader::CleanValue(const QString& raw)
+{
+    QStringView value(raw);
+    // Spreadsheet-safe order numbers: ="35153131473293579".
+    if (value.size() >= 3 && value.startsWith(QLatin1String("=\"")) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(2, value.size() - 3);
+    qsizetype first = 0;
+    qsizetype last = value.size();
+    bool dropsCharacters = false;
+    for (QChar c : value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char(',')) {
+            dropsCharacters = true;
+            break;
+        }
+    }
+    if (!dropsCharacters) {
+        while (first < last && isBlankOrControl(value[first]))
+            ++first;
+        while (last > first && isBlankOrControl(value[last - 1]))
+            --last;
+        if (first == 0 && last == raw.size())
+            return raw; // the common case: no copy
+        return value.mid(first, last - first).toString();
+    }
+    QString cleaned;
+    cleaned.reserve(value.size());
+    for (QChar c : value)
+        if (c != QLatin1Char('\'') && c != QLatin1Char('"') && c != QLatin1Char(','))
+            cleaned += c;
+    while (!cleaned.isEmpty() && isBlankOrControl(cleaned.back()))
+        cleaned.chop(1);
+    while (first < cleaned.size() && isBlankOrControl(cleaned[first]))
+        ++first;
+    return first ? cleaned.mid(first) : cleaned;
+}
+
+int TCSVReader::FindColumn(const QString& headerLine, const QString& name)
+{
+    const QStringList fields = SplitFields(headerLine);
+    for (int i = 0; i < fields.size(); ++i)
+        if (CleanValue(fields.at(i)) == name)
+            return i;
+    return -1;
+}
+
+bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns, QStringList* missing)
+{
+    QStringList cleaned;
+    cleaned.reserve(headerFields.size());
+    for (const QString& field : headerFields)
+        cleaned.append(CleanValue(field));
+    bool complete = true;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QString& name = ColumnNames().at(column);
+        columns.Position[column] = int(cleaned.indexOf(name));
+        if (columns.Position[column] < 0) {
+            complete = false;
+            if (missing)
+                missing->append(name);
+        }
+    }
+    return complete;
+}
+
+bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
+{
+    TCSVStream stream;
+    if (!stream.Open(fileName)) {
+        if (reason)
+            *reason = QStringLiteral("无法打开文件: %1").arg(stream.ErrorString());
+        return false;
+    }
+    const TCSVStream::TResult result = stream.Next();
+    if (result != TCSVStream::crRecord) {
+        if (reason)
+            *reason = result == TCSVStream::crEnd ? QStringLiteral("文件是空的")
+                                                  : QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
+        return false;
+    }
+    QStringList header;
+    for (int i = 0; i < stream.FieldCount(); ++i)
+        header.append(stream.Field(i));
+    QStringList missing;
+    TColumns columns;
+    if (!FindColumns(header, columns, &missing)) {
+        if (reason)
+            *reason = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
+        return false;
+    }
+    return true;
+}
+
+QString TCSVReader::ProvinceOf(const QString& address)
+{
+    return ::ProvinceOf(address);
+}
+
+QString TCSVReader::ToDateTimeText(const QString& text, const QLocale& locale)
+{
+    // Up to six numbers: three of the date, then hours, minutes and maybe seconds.
+    int numbers[6] = {};
+    int digits[6] = {};
+    int count = 0;
+    QChar dateSeparator;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && count < 6) {
+        int value = 0;
+        int length = 0;
+        while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9' && length < 5) {
+            value = value * 10 + (text[i].unicode() - '0');
+            ++length;
+            ++i;
+        }
+        if (length == 0 || length > 4)
+            return {};
+        numbers[count] = value;
+        digits[count] = length;
+        ++count;
+        if (i == n)
+            break;
+        const QChar separator = text[i];
+        if (count <= 2) {
+            if (separator != QLatin1Char('-') && separator != QLatin1Char('/') && separator != QLatin1Char('.'))
+                return {};
+            if (count == 2 && separator != dateSeparator)
+                return {};
+            dateSeparator = separator;
+            ++i;
+        } else if (count == 3) {
+            if (separator != QLatin1Char(' ') && separator != QLatin1Char('T'))
+                return {};
+            while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('T')))
+                ++i;
+        } else if (count <= 5) {
+            if (separator != QLatin1Char(':'))
+                return {};
+            ++i;
+        } else {
+            return {};
+        }
+    }
+    if (i != n || count < 5)
+        return {};
+
+    int yearAt = 0, monthAt = 1, dayAt = 2;
+    if (digits[0] != 4)
+        shortDateOrder(locale, yearAt, monthAt, dayAt);
+    int year = numbers[yearAt];
+    if (digits[yearAt] == 2)
+        year += 2000;
+    else if (digits[yearAt] != 4)
+        return {};
+    const int month = numbers[monthAt];
+    const int day = numbers[dayAt];
+    const int hour = numbers[3];
+    const int minute = numbers[4];
+    const int second = count == 6 ? numbers[5] : 0;
+    if (digits[monthAt] > 2 || digits[dayAt] > 2 || digits[3] > 2 || digits[4] != 2 || (count == 6 && digits[5] != 2))
+        return {};
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return {};
+
+    QString result(19, Qt::Uninitialized);
+    QChar* out = result.data();
+    appendTwoDigits(out, year / 100);
+    appendTwoDigits(out, year % 100);
+    *out++ = QLatin1Char('-');
+    appendTwoDigits(out, month);
+    *out++ = QLatin1Char('-');
+    appendTwoDigits(out, day);
+    *out++ = QLatin1Char(' ');
+    appendTwoDigits(out, hour);
+    *out++ = QLatin1Char(':');
+    appendTwoDigits(out, minute);
+    *out++ = QLatin1Char(':');
+    appendTwoDigits(out, second);
+    return result;
+}
+
+TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<QString(int)>& field,
+    const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order)
+{
+    if (fieldCount == 0 || (fieldCount == 1 && CleanValue(field(0)).isEmpty()))
+        return lkBlank;
+    if (fieldCount < ColumnCount)
+        return lkFailed;
+    for (int position : columns.Position)
+        if (position < 0 || position >= fieldCount)
+            return lkFailed;
+
+    auto text = [&](TColumn column) { return CleanValue(field(columns.Position[column])); };
+    bool ok = true;
+    auto money = [&](TColumn column) {
+        double value = 0;
+        if (!parseDouble(text(column), locale, value))
+            ok = false;
+        return value;
+    };
+    auto integer = [&](TColumn column) {
+        bool converted = false;
+        const int value = text(column).toInt(&converted);
+        ok = ok && converted;
+        return value;
+    };
+
+    order = TDBOrderDetailModel();
+    order.OrderID = text(colOrderID);
+    order.Username = text(colUsername);
+    order.UserPayID = text(colUserPayID);
+    order.Payables = money(colPayables);
+    order.Postage = money(colPostage);
+    order.PayScore = integer(colPayScore);
+    order.TotalAmount = money(colTotalAmount);
+    order.BackScore = integer(colBackScore);
+    order.ActuallyPaid = money(colActuallyPaid);
+    order.ActualScore = integer(colActualScore);
+    order.OrderStatus = text(colOrderStatus);
+    order.LeaveMessage = text(colLeaveMessage);
+    order.recvUserName = text(colRecvUserName);
+    order.addressee = text(colAddressee);
+    order.DeliveryType = text(colDeliveryType);
+    order.ContactTel = text(colContactTel);
+    order.ContactPhone = text(colContactPhone);
+    const QString created = text(colOrderCreateDate);
+    const QString paid = text(colOrderPayDate);
+    order.ItemTitle = text(colItemTitle);
+    order.ItemCategory = text(colItemCategory);
+    order.LogisticsID = text(colLogisticsID);
+    order.LogisticsCompany = text(colLogisticsCompany);
+    order.OrderRemark = text(colOrderRemark);
+    order.ItemCount = integer(colItemCount);
+    if (!ok)
+        return lkFailed;
+
+    // Both times are rewritten only when both can be read; an unpaid order has no payment time.
+    order.OrderCreateDate = ToDateTimeText(created, locale);
+    order.OrderPayDate = paid.isEmpty() ? QString() : ToDateTimeText(paid, locale);
+    if (order.OrderCreateDate.isEmpty() || (!paid.isEmpty() && order.OrderPayDate.isEmpty())) {
+        order.OrderCreateDate = created;
+        order.OrderPayDate = paid;
+    }
+    order.province = ::ProvinceOf(order.addressee);
+    return lkOrder;
+}
+
+TCSVReader::TLineKind TCSVReader::ReadOrder(
+    const QStringList& fields, const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order)
+{
+    return ReadOrder(
+        int(fields.size()), [&fields](int i) { return fields.at(i); }, columns, locale, order);
+}
+
+void TCSVReader::Notify(quint8 kind, int value)
+{
+    TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, value);
+}
+
+bool TCSVReader::Begin()
+{
+    if (!FDataModule->StartTransaction()) {
+        FErrorText = QStringLiteral("数据库操作失败: %1").arg(FDataModule->LastError());
+        return false;
+    }
+    FInTransaction = true;
+    return true;
+}
+
+bool TCSVReader::End()
+{
+    if (!FInTransaction)
+        return true;
+    FInTransaction = false;
+    if (FDataModule->Commit()) {
+        ++FCommitCount;
+        return true;
+    }
+    if (FErrorText.isEmpty())
+        FErrorText = QStringLiteral("数据库操作失败: %1").arg(FDataModule->LastError());
+    // A failed commit leaves the transaction open; close it so the connection stays usable.
+    FDataModule->Database().Exec(QStringLiteral("rollback transaction"));
+    return false;
+}
+
+void TCSVReader::Execute()
+{
+    FNewCount = FUpdateCount = FFailCount = FCommitCount = 0;
+    FErrorText.clear();
+    FStopped = false;
+
+    TCSVStream stream;
+    if (!stream.Open(FFileName)) {
+        FErrorText = QStringLiteral("无法打开文件 %1: %2").arg(FFileName, stream.ErrorString());
+        Notify(ImportFinished, 0);
+        emit Finished();
+        return;
+    }
+    Notify(ImportStarted, 0);
+
+    TColumns columns;
+    const TCSVStream::TResult headerResult = stream.Next();
+    QStringList header;
+    for (int i = 0; i < stream.FieldCount(); ++i)
+        header.append(stream.Field(i));
+    QStringList missing;
+    if (headerResult == TCSVStream::crError)
+        FErrorText = QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
+    else if (headerResult == TCSVStream::crEnd)
+        FErrorText = QStringLiteral("文件是空的");
+    else if (!FindColumns(header, columns, &missing))
+        FErrorText = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
+
+    const auto field = [&stream](int i) { return stream.Field(i); };
+    TDBOrderDetailModel order;
+    int lines = 0;
+    while (FErrorText.isEmpty()) {
+        if (FStopRequested) {
+            FStopped = true;
+            break;
+        }
+        const TCSVStream::TResult result = stream.Next();
+        if (result == TCSVStream::crEnd)
+            break;
+        if (result == TCSVStream::crError) {
+            FErrorText = QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
+            break;
+        }
+        if (lines % BatchSize == 0 && !Begin())
+            break;
+        ++lines;
+        const TLineKind kind =
+            stream.IsBroken() ? lkFailed : ReadOrder(stream.FieldCount(), field, columns, FLocale, order);
+        if (kind == lkOrder) {
+            if (FDataModule->InsertOrder(order))
+                Notify(ImportInserted, ++FNewCount);
+            else if (FDataModule->UpdateOrder(order))
+                Notify(ImportUpdated, ++FUpdateCount);
+            else
+                Notify(ImportFailed, ++FFailCount);
+        } else if (kind == lkFailed) {
+            Notify(ImportFailed, ++FFailCount);
+        }
+        if (lines % BatchSize == 0 && !End())
+            break;
+    }
+    End();
+    Notify(ImportFinished, 0);
+    emit Finished();
+}

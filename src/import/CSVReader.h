@@ -1,0 +1,135 @@
+#pragma once
+
+#include "store/OrderDetailModel.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+class TDataModule1;
+
+/// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
+/// key (order number and creation time) is stored already, in transactions of 1000 records, with a
+/// WM_ORDER_IMPORT notice (see app/EventManager.h) for the start, every order and the end.
+///
+/// Threads: the static parsing functions are safe on any thread. Execute runs the import on the thread
+/// the object lives on (a worker, or the caller's own thread for the headless import); while it runs it
+/// is the only user of the data module. RequestStop may be called from any thread. The counts and
+/// ErrorText may be read once Finished has been emitted, or by a handler of the ImportFinished notice
+/// (the worker waits while it is handled).
+class TCSVReader : public QObject
+{
+    Q_OBJECT
+public:
+    /// The 25 columns the store needs, in the order of the record's fields.
+    enum TColumn {
+        colOrderID,
+        colUsername,
+        colUserPayID,
+        colPayables,
+        colPostage,
+        colPayScore,
+        colTotalAmount,
+        colBackScore,
+        colActuallyPaid,
+        colActualScore,
+        colOrderStatus,
+        colLeaveMessage,
+        colRecvUserName,
+        colAddressee,
+        colDeliveryType,
+        colContactTel,
+        colContactPhone,
+        colOrderCreateDate,
+        colOrderPayDate,
+        colItemTitle,
+        colItemCategory,
+        colLogisticsID,
+        colLogisticsCompany,
+        colOrderRemark,
+        colItemCount,
+        ColumnCount
+    };
+    /// Where each of the 25 columns lies in the file's records.
+    struct TColumns
+    {
+        int Position[ColumnCount] = {};
+    };
+    enum TLineKind { lkOrder, lkBlank, lkFailed };
+
+    /// Orders per transaction.
+    static constexpr int BatchSize = 1000;
+
+    TCSVReader(const QString& fileName, TDataModule1* dataModule, QObject* parent = nullptr);
+
+    /// The header names of the 25 columns, in column order.
+    static const QStringList& ColumnNames();
+
+    /// Whether the file's first record names all 25 columns (in any order, extra columns allowed).
+    /// On refusal *reason (when given) says why, for the headless import.
+    static bool CheckFileFormat(const QString& fileName, QString* reason = nullptr);
+    /// The raw fields of one record: split at the separator outside double quotes, the enclosing quotes
+    /// removed and "" read as one quote. An empty line gives no field.
+    static QStringList SplitFields(const QString& line, QChar separator = QLatin1Char(','));
+    /// A raw field as stored: an Excel text formula ="..." gives the text between its quotes; then every
+    /// apostrophe, double quote and comma goes, and so do leading and trailing blanks and control characters.
+    static QString CleanValue(const QString& raw);
+    /// The 0-based position of the first header field whose cleaned text is the name; -1 when none is.
+    static int FindColumn(const QString& headerLine, const QString& name);
+    /// Fills every position; false (with the missing names) when a column is not in the header.
+    static bool FindColumns(const QStringList& headerFields, TColumns& columns, QStringList* missing = nullptr);
+    /// The province the address begins with, else "其他".
+    static QString ProvinceOf(const QString& address);
+    /// A date-time text of the export as "yyyy-MM-dd hh:mm:ss", or an empty text when it is none.
+    /// Takes the regional short-date order of the locale, "yyyy-MM-dd H:mm[:ss]" and "yyyy/M/d H:mm[:ss]".
+    static QString ToDateTimeText(const QString& text, const QLocale& locale);
+
+    /// Reads one record into an order. lkBlank for a line of white space (skipped silently); lkFailed when
+    /// the record is too short for the columns or an amount or count does not convert.
+    static TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumns& columns,
+        const QLocale& locale, TDBOrderDetailModel& order);
+    static TLineKind ReadOrder(
+        const QStringList& fields, const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order);
+
+    /// The locale whose short-date order and decimal separator the file is read with; the system's by default.
+    void SetLocale(const QLocale& locale) { FLocale = locale; }
+    /// Ends the run before its next record; what was stored is committed.
+    void RequestStop() { FStopRequested = true; }
+
+    int NewCount() const { return FNewCount; }
+    int UpdateCount() const { return FUpdateCount; }
+    int FailCount() const { return FFailCount; }
+    /// Why the run ended early; empty when it read the whole file (or was asked to stop).
+    QString ErrorText() const { return FErrorText; }
+    bool Stopped() const { return FStopped; }
+    /// Transactions the run committed.
+    int CommitCount() const { return FCommitCount; }
+
+public slots:
+    /// The import run. Always ends with the ImportFinished notice and Finished, and never leaves a
+    /// transaction open.
+    void Execute();
+
+signals:
+    void Finished();
+
+private:
+    void Notify(quint8 kind, int value);
+    bool Begin();
+    bool End();
+
+    QString FFileName;
+    TDataModule1* FDataModule;
+    QLocale FLocale;
+    std::atomic<bool> FStopRequested {false};
+    bool FInTransaction = false;
+    bool FStopped = false;
+    int FNewCount = 0;
+    int FUpdateCount = 0;
+    int FFailCount = 0;
+    int FCommitCount = 0;
+    QString FErrorText;
+};

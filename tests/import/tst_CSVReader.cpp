@@ -1,0 +1,656 @@
+#include "app/EventManager.h"
+#include "import/CSVReader.h"
+#include "import/CSVStream.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
+
+QString quotedLine(const QStringList& values)
+{
+    return QLatin1Char('"') + values.join(QLatin1String("\",\"")) + QLatin1Char('"');
+}
+
+/// The 25 names in column order, with one data line's values.
+struct TSample
+{
+    QStringList Header = TCSVReader::ColumnNames();
+    QStringList Values {QStringLiteral("=\"35153131473293579\""), QStringLiteral("小王'的店"),
+        QStringLiteral("wang@163.com"), QStringLiteral("1,234.50"), QStringLiteral("10.00"), QStringLiteral("'0'"),
+        QStringLiteral("1244.50"), QStringLiteral("12"), QStringLiteral("1244.50"), QStringLiteral("0"),
+        QStringLiteral("交易成功"), QStringLiteral("   "), QStringLiteral("王伟"),
+        QStringLiteral("内蒙古自治区 呼和浩特市"), QStringLiteral("快递"), QStringLiteral(""),
+        QStringLiteral("'13800138000"), QStringLiteral("2011-05-10 08:03:07"), QStringLiteral(""),
+        QStringLiteral("纯棉T恤"), QStringLiteral("1"), QStringLiteral("No:5001"), QStringLiteral("圆通速递"),
+        QStringLiteral("发顺丰, 别发\"韵达\""), QStringLiteral("2")};
+    QString Set(TCSVReader::TColumn column, const QString& value)
+    {
+        Values[column] = value;
+        return Line();
+    }
+    QString Line() const { return quotedLine(Values); }
+};
+
+QByteArray gbk(const QString& text)
+{
+    return ToGbk(text);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// A store on a fresh file with the TEST shop's table.
+struct TTestStore
+{
+    QTemporaryDir Dir;
+    TDataModule1 Store;
+    TTestStore()
+    {
+        SetShopIdentity(QStringLiteral("TEST"));
+        Store.Open(Dir.filePath(QStringLiteral("Orders_1.dat")));
+        Store.CreateOrderTable(GetOrderTableName());
+        Store.PrepareOrderTable(GetOrderTableName());
+    }
+    TDBOrderDetailModel Stored(const QString& orderId, const QString& created = QString())
+    {
+        TSqliteStatement query(Store.Database(),
+            QStringLiteral("select OrderID,Username,ContactPhone,LeaveMessage,OrderRemark,province,"
+                           "OrderCreateDate,OrderPayDate,TotalAmount,recvUserName from %1 where OrderID=?%2")
+                .arg(GetOrderTableName(), created.isEmpty() ? "" : " and OrderCreateDate=?"));
+        query.Bind(1, orderId);
+        if (!created.isEmpty())
+            query.Bind(2, created);
+        TDBOrderDetailModel order;
+        if (query.Next()) {
+            order.OrderID = query.Text(0);
+            order.Username = query.Text(1);
+            order.ContactPhone = query.Text(2);
+            order.LeaveMessage = query.Text(3);
+            order.OrderRemark = query.Text(4);
+            order.province = query.Text(5);
+            order.OrderCreateDate = query.Text(6);
+            order.OrderPayDate = query.Text(7);
+            order.TotalAmount = query.Double(8);
+            order.recvUserName = query.Text(9);
+        }
+        return order;
+    }
+};
+
+/// Every import notice, as "kind:value".
+struct TNoticeLog
+{
+    QObject Window;
+    TEventSource Source {&Window};
+    QStringList Notices;
+    std::function<void(quint8, int)> Also;
+    TNoticeLog()
+    {
+        Source.OnImportEvent = [this](TEventSource*, quint8 kind, int value) {
+            Notices << QStringLiteral("%1:%2").arg(kind).arg(value);
+            if (Also)
+                Also(kind, value);
+        };
+    }
+};
+} // namespace
+
+class tst_CSVReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitFields_data();
+    void splitFields();
+    void cleanValue_data();
+    void cleanValue();
+    void provinceOf_data();
+    void provinceOf();
+    void dateTimeText_data();
+    void dateTimeText();
+    void readOrder();
+    void readOrderRefusesOrSkips_data();
+    void readOrderRefusesOrSkips();
+    void headerColumnsAnyOrder();
+    void checkFileFormat_data();
+    void checkFileFormat();
+    void encodings_data();
+    void encodings();
+    void multiLineValuesAcrossChunks();
+    void unclosedQuoteDoesNotSwallowTheFile();
+
+    void noticeSequence();
+    void reimportUpdatesEveryOrder_data();
+    void reimportUpdatesEveryOrder();
+    void transactions_data();
+    void transactions();
+    void failedLinesAreCountedAndRunGoesOn();
+    void sameOrderNumberTwoCreationTimes();
+    void runErrors_data();
+    void runErrors();
+    void stopEndsBeforeNextLineAndCommits();
+};
+
+void tst_CSVReader::splitFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("quoted") << "\"a\",\"b\",\"c\"" << QStringList {"a", "b", "c"};
+    QTest::newRow("bare") << "a,b,,c" << QStringList {"a", "b", "", "c"};
+    QTest::newRow("formula") << "=\"123\",x" << QStringList {"=\"123\"", "x"};
+    QTest::newRow("formula in quotes, doubled") << "\"=\"\"123\"\"\",x" << QStringList {"=\"123\"", "x"};
+    QTest::newRow("formula in quotes, undoubled") << "\"=\"123\"\",\"x\"" << QStringList {"=\"123\"", "x"};
+    QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\",x" << QStringList {"say \"hi\"", "x"};
+    QTest::newRow("comma inside quotes") << "\"1,234.50\",c" << QStringList {"1,234.50", "c"};
+    QTest::newRow("stray quote kept") << "\"5\" screen\",x" << QStringList {"5\" screen", "x"};
+    QTest::newRow("line break inside quotes") << "\"a\r\nb\",c" << QStringList {"a\nb", "c"};
+    QTest::newRow("trailing CR") << "a,b\r" << QStringList {"a", "b"};
+    QTest::newRow("empty line") << "" << QStringList {};
+    QTest::newRow("no separator") << "abc" << QStringList {"abc"};
+}
+
+void tst_CSVReader::splitFields()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QCOMPARE(TCSVReader::SplitFields(line), fields);
+}
+
+void tst_CSVReader::cleanValue_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("apostrophes") << "'0'"
+                                 << "0";
+    QTest::newRow("thousands") << "1,234.50"
+                               << "1234.50";
+    QTest::newRow("apostrophe in name") << "o'neil"
+                                        << "oneil";
+    QTest::newRow("quote and comma in remark") << "发顺丰, 别发\"韵达\""
+                                               << "发顺丰 别发韵达";
+    QTest::newRow("all spaces") << "   "
+                                << "";
+    QTest::newRow("tabs and trailing space") << "\t收货地址 "
+                                             << "收货地址";
+    QTest::newRow("formula") << "=\"35153131473293579\""
+                             << "35153131473293579";
+    QTest::newRow("empty formula") << "=\"\""
+                                   << "";
+    QTest::newRow("equals sign stays") << "=abc"
+                                       << "=abc";
+    QTest::newRow("inner line break kept") << "请尽快发货\n谢谢 "
+                                           << "请尽快发货\n谢谢";
+}
+
+void tst_CSVReader::cleanValue()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, clean);
+    QCOMPARE(TCSVReader::CleanValue(raw), clean);
+}
+
+void tst_CSVReader::provinceOf_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("province");
+    QTest::newRow("内蒙古") << "内蒙古自治区 呼和浩特市"
+                            << "内蒙古";
+    QTest::newRow("广西") << "广西壮族自治区 南宁市"
+                          << "广西";
+    QTest::newRow("黑龙江") << "黑龙江省 哈尔滨市"
+                            << "黑龙江";
+    QTest::newRow("北京") << "北京市 朝阳区"
+                          << "北京";
+    QTest::newRow("海外") << "海外 新加坡"
+                          << "海外";
+    QTest::newRow("empty") << ""
+                           << "其他";
+    QTest::newRow("not at the start") << "中国 北京市"
+                                      << "其他";
+    QTest::newRow("postcode first") << "100000 北京市"
+                                    << "其他";
+}
+
+void tst_CSVReader::provinceOf()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, province);
+    QCOMPARE(TCSVReader::ProvinceOf(address), province);
+}
+
+void tst_CSVReader::dateTimeText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("iso") << "zh_CN"
+                         << "2011-05-10 08:03:07"
+                         << "2011-05-10 08:03:07";
+    QTest::newRow("spreadsheet") << "zh_CN"
+                                 << "2011/5/10 8:03"
+                                 << "2011-05-10 08:03:00";
+    QTest::newRow("spreadsheet seconds") << "en_US"
+                                         << "2011/5/10 18:03:09"
+                                         << "2011-05-10 18:03:09";
+    QTest::newRow("us short date") << "en_US"
+                                   << "5/10/2011 8:03:07"
+                                   << "2011-05-10 08:03:07";
+    QTest::newRow("german short date") << "de_DE"
+                                       << "10.05.11 08:03"
+                                       << "2011-05-10 08:03:00";
+    QTest::newRow("no time") << "zh_CN"
+                             << "2011-05-10"
+                             << "";
+    QTest::newRow("bad month") << "zh_CN"
+                               << "2011-13-10 08:03:07"
+                               << "";
+    QTest::newRow("bad hour") << "zh_CN"
+                              << "2011-05-10 24:03:07"
+                              << "";
+    QTest::newRow("words") << "zh_CN"
+                           << "明天"
+                           << "";
+    QTest::newRow("empty") << "zh_CN"
+                           << ""
+                           << "";
+}
+
+void tst_CSVReader::dateTimeText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QCOMPARE(TCSVReader::ToDateTimeText(text, QLocale(locale)), stored);
+}
+
+void tst_CSVReader::readOrder()
+{
+    TSample sample;
+    TCSVReader::TColumns columns;
+    QVERIFY(TCSVReader::FindColumns(TCSVReader::SplitFields(quotedLine(sample.Header)), columns));
+    TDBOrderDetailModel order;
+    QCOMPARE(TCSVReader::ReadOrder(TCSVReader::SplitFields(sample.Line()), columns, QLocale::c(), order),
+        TCSVReader::lkOrder);
+    QCOMPARE(order.OrderID, QStringLiteral("35153131473293579"));
+    QCOMPARE(order.Username, QStringLiteral("小王的店"));
+    QCOMPARE(order.Payables, 1234.5);
+    QCOMPARE(order.PayScore, 0);
+    QCOMPARE(order.BackScore, 12);
+    QCOMPARE(order.LeaveMessage, QString());
+    QCOMPARE(order.ContactPhone, QStringLiteral("13800138000"));
+    QCOMPARE(order.OrderRemark, QStringLiteral("发顺丰 别发韵达"));
+    QCOMPARE(order.OrderCreateDate, QStringLiteral("2011-05-10 08:03:07"));
+    QCOMPARE(order.OrderPayDate, QString());
+    QCOMPARE(order.ItemCount, 2);
+    QCOMPARE(order.province, QStringLiteral("内蒙古"));
+    QVERIFY(order.ShopID.isEmpty() && order.ShopTitle.isEmpty());
+
+    // A time that cannot be read keeps both texts as they are, and the order is still read.
+    sample.Set(TCSVReader::colOrderPayDate, QStringLiteral("2011-05-10 09:00:00"));
+    QCOMPARE(TCSVReader::ReadOrder(TCSVReader::SplitFields(sample.Set(TCSVReader::colOrderCreateDate, "昨天")), columns,
+                 QLocale::c(), order),
+        TCSVReader::lkOrder);
+    QCOMPARE(order.OrderCreateDate, QStringLiteral("昨天"));
+    QCOMPARE(order.OrderPayDate, QStringLiteral("2011-05-10 09:00:00"));
+}
+
+void tst_CSVReader::readOrderRefusesOrSkips_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+    TSample sample;
+    QTest::newRow("25 fields") << sample.Line() << int(TCSVReader::lkOrder);
+    QTest::newRow("24 fields") << quotedLine(sample.Values.mid(0, 24)) << int(TCSVReader::lkFailed);
+    QTest::newRow("empty line") << "" << int(TCSVReader::lkBlank);
+    QTest::newRow("spaces only") << "   \t" << int(TCSVReader::lkBlank);
+    QTest::newRow("amount not a number") << TSample().Set(TCSVReader::colTotalAmount, "12元")
+                                         << int(TCSVReader::lkFailed);
+    QTest::newRow("empty count") << TSample().Set(TCSVReader::colItemCount, "") << int(TCSVReader::lkFailed);
+    QTest::newRow("negative amount") << TSample().Set(TCSVReader::colPostage, "-5.00") << int(TCSVReader::lkOrder);
+}
+
+void tst_CSVReader::readOrderRefusesOrSkips()
+{
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+    TCSVReader::TColumns columns;
+    QVERIFY(TCSVReader::FindColumns(TCSVReader::ColumnNames(), columns));
+    TDBOrderDetailModel order;
+    QCOMPARE(int(TCSVReader::ReadOrder(TCSVReader::SplitFields(line), columns, QLocale::c(), order)), kind);
+}
+
+void tst_CSVReader::headerColumnsAnyOrder()
+{
+    // 宝贝标题 and 订单编号 trade places; names carry trailing blanks; one name occurs twice; extra columns.
+    TSample sample;
+    sample.Header.swapItemsAt(TCSVReader::colOrderID, TCSVReader::colItemTitle);
+    sample.Values.swapItemsAt(TCSVReader::colOrderID, TCSVReader::colItemTitle);
+    sample.Header[TCSVReader::colAddressee] += QStringLiteral(" \t");
+    sample.Header << QStringLiteral("订单状态") << QStringLiteral("店铺名称");
+    sample.Values << QStringLiteral("另一个状态") << QStringLiteral("小店");
+    const QString header = sample.Header.join(QLatin1Char(','));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单编号")), int(TCSVReader::colItemTitle));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单状态")), int(TCSVReader::colOrderStatus));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("收货地址")), int(TCSVReader::colAddressee));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("不存在")), -1);
+
+    TCSVReader::TColumns columns;
+    QVERIFY(TCSVReader::FindColumns(TCSVReader::SplitFields(header), columns));
+    TDBOrderDetailModel order;
+    QCOMPARE(TCSVReader::ReadOrder(TCSVReader::SplitFields(sample.Line()), columns, QLocale::c(), order),
+        TCSVReader::lkOrder);
+    QCOMPARE(order.OrderID, QStringLiteral("35153131473293579"));
+    QCOMPARE(order.ItemTitle, QStringLiteral("纯棉T恤"));
+    QCOMPARE(order.OrderStatus, QStringLiteral("交易成功"));
+}
+
+void tst_CSVReader::checkFileFormat_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: use the fixture named by `fixture`
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("accepted");
+    const QStringList names = TCSVReader::ColumnNames();
+    QStringList reversed(names.rbegin(), names.rend());
+    QTest::newRow("2017 export, 46 columns") << QByteArray() << "export_2017.csv" << true;
+    QTest::newRow("later export, 56 columns") << QByteArray() << "export_2019.csv" << true;
+    QTest::newRow("quoted names") << gbk(quotedLine(names) + "\r\n") << "" << true;
+    QTest::newRow("any order") << gbk(reversed.join(',') + "\n") << "" << true;
+    QTest::newRow("one name missing") << gbk(names.mid(1).join(',') + ",店铺名称\n") << "" << false;
+    QTest::newRow("empty file") << QByteArray("") << "" << false;
+    QTest::newRow("no such file") << QByteArray() << "missing.csv" << false;
+}
+
+void tst_CSVReader::checkFileFormat()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fixture);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    QString path = kData + '/' + fixture;
+    if (fixture.isEmpty()) {
+        path = dir.filePath("export.csv");
+        QVERIFY(writeFile(path, bytes));
+    }
+    QString reason;
+    QCOMPARE(TCSVReader::CheckFileFormat(path, &reason), accepted);
+    QCOMPARE(reason.isEmpty(), accepted);
+}
+
+void tst_CSVReader::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    // 䶮 is outside GBK's two-byte range: GB18030 keeps it.
+    const QString text = TCSVReader::ColumnNames().join(',') + "\r\n" + "刘䶮,北京市\r\n";
+    QTest::newRow("GBK") << ToGbk(text) << int(TCSVStream::ceGb18030);
+    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + text.toUtf8() << int(TCSVStream::ceUtf8);
+    QTest::newRow("UTF-8") << text.toUtf8() << int(TCSVStream::ceUtf8);
+}
+
+void tst_CSVReader::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("e.csv"), bytes));
+    TCSVStream stream;
+    QVERIFY(stream.Open(dir.filePath("e.csv")));
+    QCOMPARE(int(stream.Encoding()), encoding);
+    QCOMPARE(stream.Next(), TCSVStream::crRecord);
+    QCOMPARE(stream.Field(0), QStringLiteral("订单编号")); // no byte-order mark left in front
+    QCOMPARE(stream.Next(), TCSVStream::crRecord);
+    QCOMPARE(stream.Field(0), QStringLiteral("刘䶮"));
+    QCOMPARE(stream.Next(), TCSVStream::crEnd);
+}
+
+void tst_CSVReader::multiLineValuesAcrossChunks()
+{
+    // Enough records that some cross the reader's 256 KB blocks, GBK characters and line breaks included.
+    QTemporaryDir dir;
+    QByteArray bytes = gbk("订单编号,买家留言,收货地址\r\n");
+    const int records = 12000;
+    for (int i = 0; i < records; ++i)
+        bytes += gbk(
+            QStringLiteral("=\"%1\",\"请尽快发货\r\n第二行 \"\"加急\"\"\r\n第三行\",\"北京市朝阳区%1号\"\r\n").arg(i));
+    QVERIFY(bytes.size() > 2 * 256 * 1024);
+    QVERIFY(writeFile(dir.filePath("m.csv"), bytes));
+    TCSVStream stream;
+    QVERIFY(stream.Open(dir.filePath("m.csv")));
+    QCOMPARE(stream.Next(), TCSVStream::crRecord);
+    int count = 0;
+    while (stream.Next() == TCSVStream::crRecord) {
+        QCOMPARE(stream.FieldCount(), 3);
+        QCOMPARE(TCSVReader::CleanValue(stream.Field(0)), QString::number(count));
+        QCOMPARE(stream.Field(1), QStringLiteral("请尽快发货\n第二行 \"加急\"\n第三行"));
+        QCOMPARE(stream.Field(2), QStringLiteral("北京市朝阳区%1号").arg(count));
+        QCOMPARE(stream.LineNumber(), qint64(2 + 3 * count));
+        ++count;
+    }
+    QCOMPARE(count, records);
+}
+
+void tst_CSVReader::unclosedQuoteDoesNotSwallowTheFile()
+{
+    QTemporaryDir dir;
+    QByteArray bytes = "a,b\n1,\"never closed\n";
+    const QByteArray filler(100, 'x');
+    while (bytes.size() < TCSVStream::MaxRecordChars + 200 * 1024)
+        bytes += filler + "\n";
+    bytes += "last,line\n";
+    QVERIFY(writeFile(dir.filePath("q.csv"), bytes));
+    TCSVStream stream;
+    QVERIFY(stream.Open(dir.filePath("q.csv")));
+    QCOMPARE(stream.Next(), TCSVStream::crRecord);
+    QCOMPARE(stream.Next(), TCSVStream::crRecord);
+    QVERIFY(stream.IsBroken());
+    QCOMPARE(stream.LineNumber(), qint64(2));
+    int records = 0;
+    QString lastField;
+    while (stream.Next() == TCSVStream::crRecord) {
+        ++records;
+        lastField = stream.FieldCount() ? stream.Field(0) : QString();
+    }
+    QVERIFY(records > 10000);
+    QCOMPARE(lastField, QStringLiteral("last"));
+}
+
+void tst_CSVReader::noticeSequence()
+{
+    TTestStore store;
+    TSample sample;
+    QTemporaryDir dir;
+    QString text = quotedLine(sample.Header) + "\r\n";
+    for (const char* id : {"1001", "1002", "1003"})
+        text += sample.Set(TCSVReader::colOrderID, QString::fromLatin1(id)) + "\r\n";
+    QVERIFY(writeFile(dir.filePath("a.csv"), gbk(text)));
+    // The second file: one stored order, then three new ones.
+    text = quotedLine(sample.Header) + "\r\n";
+    for (const char* id : {"2001", "1002", "2002", "2003"})
+        text += sample.Set(TCSVReader::colOrderID, QString::fromLatin1(id)) + "\r\n";
+    QVERIFY(writeFile(dir.filePath("b.csv"), gbk(text)));
+
+    TCSVReader(dir.filePath("a.csv"), &store.Store).Execute();
+    TNoticeLog log;
+    TCSVReader reader(dir.filePath("b.csv"), &store.Store);
+    reader.Execute();
+    QCOMPARE(log.Notices, QStringList({"1:0", "2:1", "3:1", "2:2", "2:3", "5:0"}));
+    QCOMPARE(reader.NewCount(), 3);
+    QCOMPARE(reader.UpdateCount(), 1);
+    QCOMPARE(store.Store.GetOrderCount(), 6);
+}
+
+void tst_CSVReader::reimportUpdatesEveryOrder_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("orders");
+    QTest::newRow("2017") << "export_2017.csv" << 12;
+    QTest::newRow("2019") << "export_2019.csv" << 30;
+}
+
+void tst_CSVReader::reimportUpdatesEveryOrder()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, orders);
+    TTestStore store;
+    TCSVReader first(kData + '/' + fixture, &store.Store);
+    first.Execute();
+    QCOMPARE(first.ErrorText(), QString());
+    QCOMPARE(first.NewCount(), orders);
+    QCOMPARE(first.FailCount(), 0);
+    TCSVReader second(kData + '/' + fixture, &store.Store);
+    TNoticeLog log;
+    second.Execute();
+    QCOMPARE(second.NewCount(), 0);
+    QCOMPARE(second.UpdateCount(), orders);
+    QCOMPARE(log.Notices.last(), QStringLiteral("5:0"));
+    QCOMPARE(store.Store.GetOrderCount(), orders);
+
+    // The generator's first orders: a message over three lines, an unpaid order, an apostrophe in a buyer
+    // name, a remark with a comma and quotes, an amount with a thousands separator, a name character
+    // outside GBK, an address in 内蒙古.
+    const QString firstId = QString::number(35153131473293579LL - (fixture.contains("2017") ? 7 : 11));
+    auto id = [&](int i) { return QString::number(firstId.toLongLong() - i * 1013); };
+    QCOMPARE(store.Stored(id(0)).ContactPhone.left(1), QStringLiteral("1"));
+    QCOMPARE(store.Stored(id(1)).LeaveMessage, QStringLiteral("请尽快发货\n到了放门卫谢谢!\n-- 买家"));
+    QCOMPARE(store.Stored(id(2)).OrderPayDate, QString());
+    QCOMPARE(store.Stored(id(3)).Username, QStringLiteral("oneil_3"));
+    QCOMPARE(store.Stored(id(4)).OrderRemark, QStringLiteral("客户要求发顺丰 到付标注加急"));
+    QCOMPARE(store.Stored(id(5)).TotalAmount, 1501.2);
+    QCOMPARE(store.Stored(id(6)).recvUserName, QStringLiteral("刘䶮"));
+    QCOMPARE(store.Stored(id(7)).province, QStringLiteral("内蒙古"));
+}
+
+void tst_CSVReader::transactions_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("header only") << 0 << 0;
+    QTest::newRow("1000 lines") << 1000 << 1;
+    QTest::newRow("1001 lines") << 1001 << 2;
+    QTest::newRow("2000 lines") << 2000 << 2;
+}
+
+void tst_CSVReader::transactions()
+{
+    QFETCH(int, lines);
+    QFETCH(int, commits);
+    TTestStore store;
+    TSample sample;
+    QString text = quotedLine(sample.Header) + "\r\n";
+    for (int i = 0; i < lines; ++i) {
+        // A blank and a short line count towards their batch like any other line.
+        if (i == 10)
+            text += "\r\n";
+        else if (i == 11)
+            text += "\"short\",\"line\"\r\n";
+        else
+            text += sample.Set(TCSVReader::colOrderID, QString::number(i)) + "\r\n";
+    }
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("t.csv"), gbk(text)));
+    TNoticeLog log;
+    TCSVReader reader(dir.filePath("t.csv"), &store.Store);
+    reader.Execute();
+    QCOMPARE(reader.CommitCount(), commits);
+    QCOMPARE(reader.NewCount(), qMax(0, lines - 2));
+    QCOMPARE(reader.FailCount(), lines > 11 ? 1 : 0);
+    if (lines == 0)
+        QCOMPARE(log.Notices, QStringList({"1:0", "5:0"}));
+    QVERIFY(store.Store.StartTransaction()); // none left open
+    QVERIFY(store.Store.Commit());
+}
+
+void tst_CSVReader::failedLinesAreCountedAndRunGoesOn()
+{
+    TTestStore store;
+    TSample sample;
+    const QString text = quotedLine(sample.Header) + "\r\n" + sample.Set(TCSVReader::colOrderID, "1") + "\r\n"
+        + quotedLine(sample.Values.mid(0, 24)) + "\r\n" + TSample().Set(TCSVReader::colPayables, "abc") + "\r\n"
+        + "   \r\n" + sample.Set(TCSVReader::colOrderID, "2") + "\r\n";
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("f.csv"), gbk(text)));
+    TNoticeLog log;
+    TCSVReader reader(dir.filePath("f.csv"), &store.Store);
+    reader.Execute();
+    QCOMPARE(log.Notices, QStringList({"1:0", "2:1", "4:1", "4:2", "2:2", "5:0"}));
+    QCOMPARE(store.Store.GetOrderCount(), 2);
+}
+
+void tst_CSVReader::sameOrderNumberTwoCreationTimes()
+{
+    TTestStore store;
+    TSample sample;
+    QString text = quotedLine(sample.Header) + "\r\n";
+    text += sample.Set(TCSVReader::colOrderCreateDate, "2011-05-10 08:03:07") + "\r\n";
+    text += sample.Set(TCSVReader::colOrderCreateDate, "2011/5/11 9:00") + "\r\n";
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("d.csv"), gbk(text)));
+    TCSVReader reader(dir.filePath("d.csv"), &store.Store);
+    reader.Execute();
+    QCOMPARE(reader.NewCount(), 2);
+    QCOMPARE(store.Store.GetOrderCount(), 2);
+    QCOMPARE(store.Stored("35153131473293579", "2011-05-11 09:00:00").OrderID, QStringLiteral("35153131473293579"));
+}
+
+void tst_CSVReader::runErrors_data()
+{
+    QTest::addColumn<QString>("file"); // in the temporary folder
+    QTest::addColumn<bool>("storeOpen");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("file missing") << "missing.csv" << true << QStringList {"5:0"};
+    QTest::newRow("header lacks a name") << "bad.csv" << true << QStringList {"1:0", "5:0"};
+    QTest::newRow("store closed") << "good.csv" << false << QStringList {"1:0", "5:0"};
+}
+
+void tst_CSVReader::runErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, storeOpen);
+    QFETCH(QStringList, notices);
+    TSample sample;
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("bad.csv"), gbk(quotedLine(sample.Header.mid(1)) + "\r\n" + sample.Line())));
+    QVERIFY(writeFile(dir.filePath("good.csv"), gbk(quotedLine(sample.Header) + "\r\n" + sample.Line())));
+    TTestStore open;
+    TDataModule1 closed;
+    TNoticeLog log;
+    TCSVReader reader(dir.filePath(file), storeOpen ? &open.Store : &closed);
+    reader.Execute();
+    QCOMPARE(log.Notices, notices);
+    QVERIFY(!reader.ErrorText().isEmpty());
+    QCOMPARE(reader.NewCount() + reader.UpdateCount() + reader.FailCount(), 0);
+}
+
+void tst_CSVReader::stopEndsBeforeNextLineAndCommits()
+{
+    TTestStore store;
+    TSample sample;
+    QString text = quotedLine(sample.Header) + "\r\n";
+    for (int i = 0; i < 50; ++i)
+        text += sample.Set(TCSVReader::colOrderID, QString::number(i)) + "\r\n";
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("s.csv"), gbk(text)));
+    TCSVReader reader(dir.filePath("s.csv"), &store.Store);
+    TNoticeLog log;
+    log.Also = [&reader](quint8 kind, int value) {
+        if (kind == ImportInserted && value == 5)
+            reader.RequestStop(); // e.g. the import window is closing
+    };
+    reader.Execute();
+    QVERIFY(reader.Stopped());
+    QCOMPARE(reader.NewCount(), 5);
+    QCOMPARE(log.Notices.last(), QStringLiteral("5:0"));
+    QCOMPARE(reader.CommitCount(), 1);
+    QCOMPARE(store.Store.GetOrderCount(), 5);
+}
+
+QTEST_GUILESS_MAIN(tst_CSVReader)
+#include "tst_CSVReader.moc"
