@@ -1,0 +1,224 @@
+#include "ExportGenerator.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringEncoder>
+#include <QStringList>
+#include <random>
+
+namespace {
+const char* const kColumns2017[] = {"订单编号", "买家会员名", "买家支付宝账号", "买家应付货款", "买家应付邮费",
+    "买家支付积分", "总金额", "返点积分", "买家实际支付金额", "买家实际支付积分", "订单状态", "买家留言", "收货人姓名",
+    "收货地址 ", "运送方式", "联系电话 ", "联系手机", "订单创建时间", "订单付款时间 ", "宝贝标题 ", "宝贝种类 ",
+    "物流单号 ", "物流公司", "订单备注", "宝贝总数量", "店铺Id", "店铺名称", "订单关闭原因", "卖家服务费", "买家服务费",
+    "发票抬头", "是否手机订单", "分阶段订单信息", "特权订金订单id", "是否上传合同照片", "是否上传小票", "是否代付",
+    "定金排名", "修改后的sku", "修改后的收货地址", "异常信息", "天猫卡券抵扣", "集分宝抵扣", "是否是O2O交易",
+    "退款金额", "预约门店"};
+const char* const kExtra2019[] = {"新零售交易类型", "新零售导购门店id", "新零售导购人id", "新零售发货门店id",
+    "新零售发货人id", "退款状态", "直播间id", "主订单编号"};
+
+const char* const kProvinces[] = {"山东省", "江苏省", "安徽省", "浙江省", "福建省", "上海", "广东省", "广西壮族自治区",
+    "海南省", "湖北省", "湖南省", "河南省", "江西省", "北京", "天津", "河北省", "山西省", "内蒙古自治区",
+    "宁夏回族自治区", "新疆维吾尔自治区", "青海省", "陕西省", "甘肃省", "四川省", "云南省", "贵州省", "西藏自治区",
+    "重庆", "辽宁省", "吉林省", "黑龙江省", "台湾", "香港特别行政区", "澳门特别行政区", "海外", "中国"};
+const char* const kCities[] = {"市辖区", "杭州市", "南京市", "合肥市", "济南市", "广州市", "南宁市", "成都市",
+    "呼和浩特市", "乌鲁木齐市", "哈尔滨市", "昆明市"};
+const char* const kDistricts[] = {"西湖区", "鼓楼区", "蜀山区", "历下区", "天河区", "青秀区", "武侯区", "新城区"};
+const char* const kStreets[] = {"文三路", "中山北路", "长江西路", "解放路", "人民大道", "建设街", "和平里"};
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "龑", "喆"};
+const char* const kGiven[] = {
+    "伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "䶮"};
+const char* const kStatuses[] = {"交易成功", "卖家已发货,等待买家确认", "买家已付款,等待卖家发货", "等待买家付款",
+    "交易关闭", "付款以后用户退款成功,交易自动关闭"};
+const char* const kCarriers[] = {"圆通速递", "中通快递", "申通E物流", "顺丰速运", "韵达快运", "EMS"};
+const char* const kDelivery[] = {"快递", "快递", "快递", "EMS", "平邮"};
+const char* const kProducts[] = {
+    "纯棉T恤", "牛仔裤", "连衣裙", "羽绒服", "运动鞋", "双肩包", "保温杯", "数据线", "手机壳", "蓝牙耳机"};
+const char* const kAdjectives[] = {"2017新款", "韩版", "加厚", "包邮", "正品", "特价", "爆款", "清仓", "夏季", "冬季",
+    "男女", "情侣", "大码", "修身", "复古", "简约", "潮流", "纯色", "印花", "加绒"};
+const char* const kMessages[] = {"请尽快发货", "发顺丰,谢谢", "颜色要\"黑色\"的", "不要放发票", "周末送货"};
+const char* const kRemarks[] = {"已联系买家", "客户要求发顺丰, 到付", "标注\"加急\"", "补发一件", "赠品已放"};
+
+const char* const kFilled[] = {"订单编号", "买家会员名", "买家支付宝账号", "支付单号", "支付详情", "买家应付货款",
+    "买家应付邮费", "总金额", "返点积分", "买家实际支付金额", "买家支付积分", "买家实际支付积分", "订单状态",
+    "买家留言", "收货人姓名", "收货地址", "运送方式", "联系电话", "联系手机", "订单创建时间", "订单付款时间",
+    "宝贝标题", "宝贝种类", "物流单号", "物流公司", "订单备注", "宝贝总数量", "店铺名称", "是否手机订单", "退款金额",
+    "主订单编号"};
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+template <typename T, size_t N> const char* pick(std::mt19937& random, const T (&items)[N])
+{
+    return items[random() % N];
+}
+
+/// Around 200 titles; every 40th item was renamed while on sale, so its orders carry two titles.
+QString itemTitle(int item, bool renamed)
+{
+    const QString title = u(kAdjectives[item % 20]) + u(kAdjectives[(item / 20 + 7) % 20]) + u(kProducts[item % 10])
+        + QStringLiteral(" %1号").arg(item);
+    return renamed && item % 40 == 0 ? title + QStringLiteral("【升级版】") : title;
+}
+} // namespace
+
+bool TExportGenerator::Write(const QString& fileName, const TOptions& options, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QStringEncoder encoder("GB18030");
+    QStringList header;
+    for (const char* name : kColumns2017)
+        header.append(u(name));
+    if (options.Layout == Layout2019) {
+        header.insert(3, QStringLiteral("支付单号"));
+        header.insert(4, QStringLiteral("支付详情"));
+        for (const char* name : kExtra2019)
+            header.append(u(name));
+    }
+    // Which of kFilled each column is, -1 for the columns left empty.
+    QList<int> ids;
+    for (const QString& column : qAsConst(header)) {
+        int id = -1;
+        for (int k = 0; k < int(std::size(kFilled)); ++k)
+            if (column.trimmed() == u(kFilled[k]))
+                id = k;
+        ids.append(id);
+    }
+    std::mt19937 random(options.Seed);
+    const QDateTime last(QDate(2019, 12, 31), QTime(23, 59, 59));
+    const qint64 span = qint64(options.Days) * 86400;
+
+    QString chunk = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    QStringList row;
+    for (int i = 0; i < options.Count; ++i) {
+        // The first orders of every file show one awkward case each, so even a small file has them all.
+        const int statusIndex = i == 2 ? 3 : int(random() % 6);
+        const bool unpaid = statusIndex == 3 || (statusIndex == 4 && random() % 2);
+        const bool shipped = statusIndex <= 1;
+        const int item = i == 5 ? 199 : int(random() % 200);
+        const int count = i == 5 ? 3 : 1 + int(random() % 3);
+        const double price = 9.9 + double(item % 50) * 10 + (item % 3) * 0.5;
+        const double postage = i == 5 || random() % 3 ? 0.0 : double(6 + 2 * (random() % 4));
+        const double total = price * count + postage;
+        const QDateTime created = last.addSecs(-qint64(random() % quint32(span)));
+        const QString orderId = QString::number(35153131473293579LL - qint64(i) * 1013 - options.Seed);
+        const QString name = i == 6 ? QStringLiteral("刘䶮") : u(pick(random, kSurnames)) + u(pick(random, kGiven));
+        QString address = i == 7 ? QStringLiteral("内蒙古自治区") : u(pick(random, kProvinces));
+        address += QLatin1Char(' ') + u(pick(random, kCities)) + QLatin1Char(' ') + u(pick(random, kDistricts))
+            + QLatin1Char(' ') + u(pick(random, kStreets)) + QString::number(1 + random() % 300) + QStringLiteral("号")
+            + QStringLiteral("(%1)").arg(100000 + random() % 800000);
+        QString message;
+        if (random() % 20 == 0)
+            message = u(pick(random, kMessages));
+        if (i == 1 || random() % 100 == 0)
+            message = QStringLiteral("请尽快发货\r\n到了放门卫,谢谢!\r\n-- 买家");
+        const QString remark = i == 4 ? u(kRemarks[1]) + u(kRemarks[2])
+            : random() % 15 == 0      ? u(pick(random, kRemarks))
+                                      : QString();
+        const QString buyer = i == 3 || random() % 50 == 0
+            ? QStringLiteral("o'neil_%1").arg(i)
+            : QStringLiteral("tb%1").arg(random() % 100000000, 8, 10, QLatin1Char('0'));
+        const QString mobile =
+            QStringLiteral("'1%1").arg(3 + random() % 6) + QString::number(100000000 + random() % 899999999);
+
+        row.clear();
+        for (int id : qAsConst(ids)) {
+            QString v;
+            if (id == 0)
+                v = QStringLiteral("=\"%1\"").arg(orderId);
+            else if (id == 1)
+                v = quoted(buyer);
+            else if (id == 2)
+                v = quoted(QStringLiteral("%1@163.com").arg(buyer.right(6)));
+            else if (id == 3)
+                v = unpaid ? QString() : QStringLiteral("=\"2017%1\"").arg(orderId.right(12));
+            else if (id == 4)
+                v = unpaid ? QString() : quoted(QStringLiteral("支付宝:%1元").arg(money(total)));
+            else if (id == 5)
+                v = money(price * count);
+            else if (id == 6)
+                v = money(postage);
+            else if (id == 7)
+                v = total >= 1000 && (i == 5 || i % 7 == 0) ? quoted(QLocale(QLocale::English).toString(total, 'f', 2))
+                                                            : money(total);
+            else if (id == 8)
+                v = QString::number(int(total) / 100);
+            else if (id == 9)
+                v = money(unpaid ? 0.0 : total);
+            else if (id == 10 || id == 11)
+                v = QStringLiteral("0");
+            else if (id == 12)
+                v = quoted(u(kStatuses[statusIndex]));
+            else if (id == 13)
+                v = quoted(message);
+            else if (id == 14)
+                v = quoted(name);
+            else if (id == 15)
+                v = quoted(address);
+            else if (id == 16)
+                v = quoted(u(pick(random, kDelivery)));
+            else if (id == 17)
+                v = random() % 10 == 0 ? QStringLiteral("'0571-8%1").arg(1000000 + random() % 8999999) : QString();
+            else if (id == 18)
+                v = mobile;
+            else if (id == 19)
+                v = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (id == 20)
+                v = unpaid ? QString()
+                           : created.addSecs(30 + random() % 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (id == 21)
+                v = quoted(itemTitle(item, i % 2 == 1));
+            else if (id == 22)
+                v = QString::number(1 + item % 3);
+            else if (id == 23)
+                v = shipped ? QStringLiteral("No:%1").arg(qint64(500000000000LL) + random()) : QString();
+            else if (id == 24)
+                v = shipped ? quoted(u(pick(random, kCarriers))) : QString();
+            else if (id == 25)
+                v = quoted(remark);
+            else if (id == 26)
+                v = QString::number(count);
+            else if (id == 27)
+                v = quoted(QStringLiteral("羽毛笔小店"));
+            else if (id == 28)
+                v = random() % 2 ? QStringLiteral("手机订单") : QString();
+            else if (id == 29)
+                v = QStringLiteral("0");
+            else if (id == 30)
+                v = QStringLiteral("=\"%1\"").arg(orderId);
+            row.append(v);
+        }
+        chunk += row.join(QLatin1Char(','));
+        chunk += QLatin1String("\r\n");
+        if (chunk.size() > 256 * 1024) {
+            file.write(encoder.encode(chunk));
+            chunk.clear();
+        }
+    }
+    file.write(encoder.encode(chunk));
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
