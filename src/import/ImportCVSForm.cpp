@@ -1,0 +1,228 @@
+#include "ImportCVSForm.h"
+
+#include "CSVReader.h"
+#include "app/EventManager.h"
+#include "app/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+const QString kEnterSystem = QStringLiteral("进入系统");
+const QString kStartImport = QStringLiteral("开始导入");
+/// The label shows new counts at most this often; a repaint per order would slow a large import down.
+constexpr int LabelIntervalMs = 50;
+} // namespace
+
+TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
+    : QDialog(parent)
+    , FDataModule(dataModule)
+{
+    setObjectName(QStringLiteral("ImportCVSForm"));
+    setWindowTitle(QStringLiteral("导入订单数据"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
+    setFixedSize(647, 360);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(16, 16, 128, 128);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogOpenButton).pixmap(128, 128));
+
+    Label1 = new QLabel(QStringLiteral("导入淘宝销售订单数据(*.CSV)"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(160, 24, 470, 40);
+    QFont headingFont = Label1->font();
+    headingFont.setPointSize(16);
+    headingFont.setBold(true);
+    Label1->setFont(headingFont);
+    Label1->setStyleSheet(QStringLiteral("color: green;"));
+
+    Label2 = new QLabel(QStringLiteral("选择淘宝销售订单文件(*.CSV)"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(160, 88, 240, 24);
+
+    btnHelp = new QPushButton(QStringLiteral("查看如何获得淘宝订单文件"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setGeometry(420, 84, 210, 30);
+    btnHelp->setAutoDefault(false);
+
+    edtFile = new QLineEdit(this);
+    edtFile->setObjectName(QStringLiteral("edtFile"));
+    edtFile->setGeometry(160, 124, 350, 28);
+    edtFile->setReadOnly(true);
+
+    btnSelectFile = new QPushButton(QStringLiteral("选择订单文件"), this);
+    btnSelectFile->setObjectName(QStringLiteral("btnSelectFile"));
+    btnSelectFile->setGeometry(520, 123, 110, 30);
+    btnSelectFile->setAutoDefault(false);
+
+    lbInformation = new QLabel(this);
+    lbInformation->setObjectName(QStringLiteral("lbInformation"));
+    lbInformation->setGeometry(160, 176, 470, 90);
+    lbInformation->setWordWrap(true);
+    lbInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    btnImport = new QPushButton(kStartImport, this);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setGeometry(263, 300, 120, 36);
+    btnImport->setDefault(true);
+
+    FLabelTimer = new QTimer(this);
+    FLabelTimer->setSingleShot(true);
+    FLabelTimer->setInterval(LabelIntervalMs);
+
+    connect(btnSelectFile, &QPushButton::clicked, this, &TImportCVSForm::btnSelectFileClick);
+    connect(btnImport, &QPushButton::clicked, this, &TImportCVSForm::btnImportClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TImportCVSForm::btnHelpClick);
+    connect(FLabelTimer, &QTimer::timeout, this, &TImportCVSForm::ShowCounts);
+
+    FormCreate();
+}
+
+TImportCVSForm::~TImportCVSForm()
+{
+    // done() waits for the run; this is for a window destroyed without closing.
+    if (FThread) {
+        FReader->RequestStop();
+        FEventSource.reset();
+        // The worker may be waiting for a notice to be handled on this thread: keep handling until it ends.
+        while (!FThread->wait(10))
+            QCoreApplication::sendPostedEvents(TEventManager::Instance());
+        delete FReader;
+    }
+}
+
+void TImportCVSForm::FormCreate()
+{
+    FEventSource = std::make_unique<TEventSource>(this);
+    FEventSource->OnImportEvent = [this](TEventSource*, quint8 kind, int value) { OnImportProgress(kind, value); };
+}
+
+QString TImportCVSForm::ChooseFile()
+{
+    if (FFileChooser)
+        return FFileChooser();
+    QFileDialog OpenDialog1(this, QStringLiteral("选择淘宝订单文件(CSV)"));
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setNameFilters(
+        {QStringLiteral("淘宝销售订单导出列表文件 (*.CSV *.csv)"), QStringLiteral("所有文件 (*)")});
+    OpenDialog1.setSizeGripEnabled(true);
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
+        return QString();
+    return OpenDialog1.selectedFiles().first();
+}
+
+void TImportCVSForm::btnSelectFileClick()
+{
+    const QString fileName = ChooseFile();
+    if (fileName.isEmpty())
+        return;
+    if (TCSVReader::CheckFileFormat(fileName))
+        edtFile->setText(fileName);
+    else
+        TMessageBox::Error(
+            this, QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!"), QStringLiteral("提示信息"));
+}
+
+void TImportCVSForm::btnImportClick()
+{
+    if (btnImport->text() == kEnterSystem) {
+        accept();
+        return;
+    }
+    if (edtFile->text().isEmpty()) {
+        btnSelectFileClick();
+        return;
+    }
+    if (FThread)
+        return;
+    FNewCount = FUpdateCount = FFailCount = 0;
+    FReader = new TCSVReader(edtFile->text(), FDataModule);
+    FThread = new QThread(this);
+    FThread->setObjectName(QStringLiteral("ImportRun"));
+    FReader->moveToThread(FThread);
+    connect(FThread, &QThread::started, FReader, &TCSVReader::Execute);
+    // Direct: the window thread may be waiting for the worker and not running its event loop.
+    connect(FReader, &TCSVReader::Finished, FThread, &QThread::quit, Qt::DirectConnection);
+    connect(FThread, &QThread::finished, this, &TImportCVSForm::ReaderFinished);
+    btnImport->setEnabled(false);
+    FThread->start();
+}
+
+void TImportCVSForm::btnHelpClick()
+{
+    emit HelpRequested(HelpContext);
+}
+
+void TImportCVSForm::OnImportProgress(quint8 kind, int value)
+{
+    switch (kind) {
+    case ImportStarted:
+        lbInformation->setText(QStringLiteral("开始导入..."));
+        break;
+    case ImportInserted:
+    case ImportUpdated:
+    case ImportFailed:
+        (kind == ImportInserted ? FNewCount : kind == ImportUpdated ? FUpdateCount : FFailCount) = value;
+        if (!FLabelClock.isValid() || FLabelClock.elapsed() >= LabelIntervalMs)
+            ShowCounts();
+        else if (!FLabelTimer->isActive())
+            FLabelTimer->start();
+        break;
+    case ImportFinished: {
+        FLabelTimer->stop();
+        const QString counts =
+            QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
+        const QString error = FReader ? FReader->ErrorText() : QString();
+        if (error.isEmpty())
+            lbInformation->setText(QStringLiteral("导入完毕...") + counts);
+        else
+            lbInformation->setText(QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(error, counts));
+        btnSelectFile->setEnabled(false);
+        btnImport->setText(kEnterSystem);
+        btnImport->setEnabled(true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TImportCVSForm::ShowCounts()
+{
+    FLabelClock.start();
+    lbInformation->setText(
+        QStringLiteral("正在导入... 新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount));
+}
+
+void TImportCVSForm::ReaderFinished()
+{
+    FThread->wait();
+    delete FReader;
+    FReader = nullptr;
+    FThread->deleteLater();
+    FThread = nullptr;
+    if (FCloseRequested)
+        done(FCloseResult);
+}
+
+void TImportCVSForm::done(int result)
+{
+    if (FThread) {
+        // Closing mid-run: stop before the next order and close once the worker has committed and ended.
+        FCloseRequested = true;
+        FCloseResult = result;
+        FReader->RequestStop();
+        return;
+    }
+    FEventSource.reset();
+    QDialog::done(result);
+}

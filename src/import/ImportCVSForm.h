@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+class QTimer;
+class TCSVReader;
+class TDataModule1;
+class TEventSource;
+
+/// The import window: the user picks a marketplace export, its header is checked, and 开始导入 runs the
+/// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
+/// Closing during a run stops the run before its next order, waits for it to commit, then closes, so the
+/// store is never used by two threads at once. Window thread only.
+class TImportCVSForm : public QDialog
+{
+    Q_OBJECT
+public:
+    /// The help context of btnHelp: the page on exporting orders from the marketplace.
+    static constexpr int HelpContext = 10100;
+
+    explicit TImportCVSForm(TDataModule1* dataModule, QWidget* parent = nullptr);
+    ~TImportCVSForm() override;
+
+    /// Replaces the open-file dialog (tests); the chooser returns the chosen path or an empty text.
+    void SetFileChooser(std::function<QString()> chooser) { FFileChooser = std::move(chooser); }
+    bool IsRunning() const { return FThread != nullptr; }
+
+    void done(int result) override;
+
+signals:
+    /// btnHelp asks the application for help with HelpContext.
+    void HelpRequested(int helpContext);
+
+private:
+    void FormCreate();
+    void btnSelectFileClick();
+    void btnImportClick();
+    void btnHelpClick();
+    void OnImportProgress(quint8 kind, int value);
+    void ShowCounts();
+    void ReaderFinished();
+    QString ChooseFile();
+
+    TDataModule1* FDataModule;
+    std::unique_ptr<TEventSource> FEventSource;
+    std::function<QString()> FFileChooser;
+    int FNewCount = 0;
+    int FUpdateCount = 0;
+    int FFailCount = 0;
+    TCSVReader* FReader = nullptr;
+    QThread* FThread = nullptr;
+    bool FCloseRequested = false;
+    int FCloseResult = Rejected;
+    QElapsedTimer FLabelClock;
+    QTimer* FLabelTimer = nullptr;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QLineEdit* edtFile = nullptr;
+    QPushButton* btnSelectFile = nullptr;
+    QLabel* lbInformation = nullptr;
+    QPushButton* btnImport = nullptr;
+};
