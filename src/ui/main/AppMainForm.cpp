@@ -1,22 +1,78 @@
 #include "AppMainForm.h"
 
+#include "OrderCopy.h"
+#include "OrderDetailsForm.h"
+#include "OrderFilterControls.h"
+#include "OrderListColumns.h"
+#include "OrderListModel.h"
+#include "OrderListPaging.h"
+#include "OrderSort.h"
+#include "PopupMenuDate.h"
+#include "app/EventManager.h"
 #include "app/MessageBox.h"
 #include "app/Utils2.h"
+#include "import/ImportCVSForm.h"
 #include "store/Config.h"
-#include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+const QColor kSilver(192, 192, 192);
+
+QFont chineseFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+/// Runs at scope exit, so the tool bars come back on even when a load goes wrong.
+template <typename F> struct TScopeExit
+{
+    F Action;
+    ~TScopeExit() { Action(); }
+};
+template <typename F> TScopeExit(F) -> TScopeExit<F>;
+} // namespace
 
 TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     : QMainWindow(parent)
     , FDataModule(dataModule)
 {
     setObjectName(QStringLiteral("AppMainForm"));
+    setFont(chineseFont(14));
     resize(1013, 712);
+
+    BuildMainMenu();
+    BuildToolBars();
+    BuildList();
+
     auto* statusBar1 = new QStatusBar(this);
     statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     const int widths[4] = {260, 180, 600, 120};
@@ -27,11 +83,264 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
         statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
     setStatusBar(statusBar1);
+
+    FOpenImportWindow = [this](TAppMainForm*) {
+        TImportCVSForm importForm(FDataModule);
+        importForm.exec();
+    };
+
+    BuildListColumns();
+    FFilter = TOrderFilter();
+    SetHeaderFontNormal();
+    FEventSource = std::make_unique<TEventSource>(this);
+    FEventSource->OnImportEvent = [this](TEventSource*, quint8 kind, int value) { HandleImportEvent(kind, value); };
+    connect(TEventManager::Instance(), &TEventManager::SettingsChanged, this, &TAppMainForm::WMSettingsChanged);
+}
+
+TAppMainForm::~TAppMainForm() = default;
+
+void TAppMainForm::BuildMainMenu()
+{
+    QMenuBar* mainMenu1 = menuBar();
+    mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [](QMenu* menu, const char* name, const QString& caption, bool enabled) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        return action;
+    };
+    // Entries whose windows are not part of this program yet stay visible but disabled.
+    QMenu* system = mainMenu1->addMenu(QStringLiteral("系统"));
+    QAction* miImportOrderList = item(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), true);
+    connect(miImportOrderList, &QAction::triggered, this, &TAppMainForm::miImportOrderListClick);
+    system->addSeparator();
+    item(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), false);
+    system->addSeparator();
+    item(system, "miSystemSetup", QStringLiteral("系统设置"), false);
+    system->addSeparator();
+    QAction* miExit = item(system, "miExit", QStringLiteral("退出"), true);
+    connect(miExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
+    item(reports, "miReport_Details", QStringLiteral("销售清单汇总"), false);
+    QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
+    item(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), false);
+    item(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), false);
+    item(byDate, "miReport_ByYear", QStringLiteral("年汇总"), false);
+    QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
+    item(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), false);
+    item(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), false);
+    item(reports, "miReport_Item", QStringLiteral("宝贝汇总"), false);
+    item(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), false);
+    item(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), false);
+
+    QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
+    item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), false);
+
+    QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
+    item(help, "miHelp", QStringLiteral("使用帮助"), false);
+    help->addSeparator();
+    item(help, "miAbout", QStringLiteral("关于"), false);
+
+    QMenu* contact = mainMenu1->addMenu(QStringLiteral("联系我们"));
+    connect(item(contact, "miQQ", QStringLiteral("联系QQ"), true), &QAction::triggered, this,
+        [] { TUtils2::OpenQQChat(); });
+    connect(item(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), true), &QAction::triggered, this,
+        [] { TUtils2::OpenWangWangChat(); });
+    connect(item(contact, "miWebsite", QStringLiteral("访问网站"), true), &QAction::triggered, this,
+        [] { TUtils2::OpenWebsite(); });
+}
+
+void TAppMainForm::BuildToolBars()
+{
+    auto toolBar = [this](const char* name) {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QLatin1String(name));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setFixedHeight(29);
+        bar->toggleViewAction()->setEnabled(false);
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    auto button = [](QToolBar* bar, const char* name, const QString& caption, int width) {
+        auto* b = new QPushButton(caption, bar);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedWidth(width);
+        bar->addWidget(b);
+        return b;
+    };
+
+    ToolBar1 = toolBar("ToolBar1");
+    ToolBar1->addSeparator();
+    struct TReportButton
+    {
+        const char* Name;
+        const char16_t* Caption;
+        int Width;
+    };
+    static const TReportButton reportButtons[] = {
+        {"btnReport_Details", u"销售清单汇总", 104},
+        {"btnReportByItem", u"宝贝汇总", 107},
+        {"btnReport_Day", u"天数汇总", 72},
+        {"btnReport_Month", u"月份汇总", 64},
+        {"btnReport_Year", u"年汇总", 77},
+        {"btnReport_Province", u"区域排行", 78},
+        {"btnReport_ProvinceDetails", u"区域汇总", 80},
+        {"btnReport_OrderStatus", u"订单状态汇总", 99},
+        {"btnReport_OrderHours", u"下单时间汇总", 105},
+        {"btnReport_Export", u"导出数据", 104},
+    };
+    QPalette green = palette();
+    green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
+    for (const TReportButton& r : reportButtons) {
+        QPushButton* b = button(ToolBar1, r.Name, QString::fromUtf16(r.Caption), r.Width);
+        b->setFlat(true);
+        b->setPalette(green);
+        // The report and export windows are not part of this program yet.
+        b->setEnabled(false);
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    ToolBar1->findChild<QPushButton*>(QStringLiteral("btnReport_Export"))->setFont(bold);
+    ToolBar1->addSeparator();
+    addToolBarBreak();
+
+    ToolBar2 = toolBar("ToolBar2");
+    auto searchEdit = [&](const char* name, const QString& placeholder, const QString& hint, int width) {
+        auto* edit = new QLineEdit(placeholder, ToolBar2);
+        edit->setObjectName(QLatin1String(name));
+        edit->setToolTip(hint);
+        edit->setFixedWidth(width);
+        setTextColour(edit, kSilver);
+        edit->installEventFilter(this);
+        ToolBar2->addWidget(edit);
+        return edit;
+    };
+    edtOrderId =
+        searchEdit("edtOrderId", TOrderFilterControls::OrderIdPlaceholder, QStringLiteral("输入订单号码进行查询"), 104);
+    edtUsername = searchEdit(
+        "edtUsername", TOrderFilterControls::UsernamePlaceholder, QStringLiteral("输入买家用户名进行查询"), 107);
+    edtLogisticsID = searchEdit(
+        "edtLogisticsID", TOrderFilterControls::LogisticsIdPlaceholder, QStringLiteral("输入快递单号进行查询"), 78);
+    btnQueryOrder = button(ToolBar2, "btnQueryOrder", QStringLiteral("查询"), 57);
+
+    auto datePicker = [this](const char* name, int width) {
+        auto* picker = new QDateEdit(ToolBar2);
+        picker->setObjectName(QLatin1String(name));
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker->setCalendarPopup(true);
+        picker->setDate(QDate(1899, 12, 30));
+        picker->setFixedWidth(width);
+        ToolBar2->addWidget(picker);
+        return picker;
+    };
+    auto timePicker = [this](const char* name, int width) {
+        auto* picker = new QTimeEdit(ToolBar2);
+        picker->setObjectName(QLatin1String(name));
+        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        picker->setFixedWidth(width);
+        ToolBar2->addWidget(picker);
+        return picker;
+    };
+    dtpStartDate = datePicker("dtpStartDate", 113);
+    dtpStartTime = timePicker("dtpStartTime", 80);
+    QPushButton* to = button(ToolBar2, "btnTo", QStringLiteral("至"), 33);
+    to->setEnabled(false);
+    dtpEndDate = datePicker("dtpEndDate", 116);
+    dtpEndTime = timePicker("dtpEndTime", 87);
+    btnQueryDateTime = button(ToolBar2, "btnQueryDateTime", QStringLiteral("过滤日期"), 81);
+    btnFastQueryDate = new QToolButton(ToolBar2);
+    btnFastQueryDate->setObjectName(QStringLiteral("btnFastQueryDate"));
+    btnFastQueryDate->setArrowType(Qt::DownArrow);
+    btnFastQueryDate->setFixedWidth(16);
+    btnFastQueryDate->setToolTip(QStringLiteral("快速选择日期范围"));
+    ToolBar2->addWidget(btnFastQueryDate);
+    btnShowAllRecord = button(ToolBar2, "btnShowAllRecord", QStringLiteral("所有订单"), 94);
+    QFont bold2 = btnShowAllRecord->font();
+    bold2.setBold(true);
+    btnShowAllRecord->setFont(bold2);
+    QPalette navy = btnShowAllRecord->palette();
+    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    btnShowAllRecord->setPalette(navy);
+    addToolBarBreak();
+
+    ToolBar3 = toolBar("ToolBar3");
+    auto dropDown = [this](const char* name, int width) {
+        auto* combo = new QComboBox(ToolBar3);
+        combo->setObjectName(QLatin1String(name));
+        combo->setFixedWidth(width);
+        ToolBar3->addWidget(combo);
+        return combo;
+    };
+    cbItemTitle = dropDown("cbItemTitle", 385);
+    cbItemTitle->addItem(QStringLiteral("所有宝贝"));
+    cbOrderStatus = dropDown("cbOrderStatus", 257);
+    cbOrderStatus->addItem(QStringLiteral("交易成功"));
+    btnFirst = button(ToolBar3, "btnFirst", QStringLiteral("首页"), 60);
+    btnPrev = button(ToolBar3, "btnPrev", QStringLiteral("上一页"), 60);
+    btnNext = button(ToolBar3, "btnNext", QStringLiteral("下一页"), 60);
+    btnLast = button(ToolBar3, "btnLast", QStringLiteral("末页"), 60);
+    cbJumpPage = dropDown("cbJumpPage", 80);
+
+    PopupMenuDate = new TPopupMenuDate(TDateRangeMenuKind::Main, this);
+    PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
+    PopupMenuDate->SetOrderDates(&FFirstOrderDate, &FLastOrderDate);
+    PopupMenuDate->AttachButton(btnFastQueryDate);
+    PopupMenuDate->OnDateRangeChosen = [this] { ShowFirstPage(); };
+
+    connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
+    connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
+    connect(btnShowAllRecord, &QPushButton::clicked, this, &TAppMainForm::btnShowAllRecordClick);
+    connect(cbItemTitle, &QComboBox::activated, this, &TAppMainForm::cbItemTitleChange);
+    connect(cbOrderStatus, &QComboBox::activated, this, &TAppMainForm::cbOrderStatusChange);
+    connect(btnFirst, &QPushButton::clicked, this, &TAppMainForm::btnFirstClick);
+    connect(btnPrev, &QPushButton::clicked, this, &TAppMainForm::btnPrevClick);
+    connect(btnNext, &QPushButton::clicked, this, &TAppMainForm::btnNextClick);
+    connect(btnLast, &QPushButton::clicked, this, &TAppMainForm::btnLastClick);
+    connect(cbJumpPage, &QComboBox::activated, this, &TAppMainForm::cbJumpPageChange);
+}
+
+void TAppMainForm::BuildList()
+{
+    lvData = new QTableView(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    FListModel = new TOrderListModel(&FPageOrders, this);
+    lvData->setModel(FListModel);
+    lvData->setShowGrid(true);
+    lvData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvData->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvData->setWordWrap(false);
+    lvData->setSortingEnabled(false);
+    lvData->verticalHeader()->hide();
+    lvData->verticalHeader()->setDefaultSectionSize(lvData->fontMetrics().height() + 6);
+    lvData->horizontalHeader()->setSectionsMovable(false);
+    lvData->horizontalHeader()->setSectionsClickable(true);
+    lvData->horizontalHeader()->setHighlightSections(false);
+    lvData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lvData->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(lvData);
+    // The list, not a search edit, has the focus when the window opens, so the placeholders stay.
+    lvData->setFocus();
+
+    PopupMenuItem = new QMenu(this);
+    PopupMenuItem->setObjectName(QStringLiteral("PopupMenuItem"));
+
+    connect(lvData->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAppMainForm::lvDataColumnClick);
+    connect(lvData, &QTableView::doubleClicked, this, &TAppMainForm::lvDataDblClick);
+    connect(lvData, &QWidget::customContextMenuRequested, this, &TAppMainForm::lvDataMouseDown);
+    connect(PopupMenuItem, &QMenu::triggered, this, &TAppMainForm::CopyMenuItemClick);
 }
 
 QLabel* TAppMainForm::StatusPanel(int index) const
 {
     return FStatusPanels[index];
+}
+
+void TAppMainForm::SetClock(TClock clock)
+{
+    PopupMenuDate->SetClock(std::move(clock));
 }
 
 bool TAppMainForm::FormCreate()
@@ -52,6 +361,354 @@ bool TAppMainForm::FormCreate()
         return false;
     }
     FDataModule->PrepareOrderTable(tableName);
+    if (FDataModule->GetOrderCount() < 1) {
+        // Nothing to show yet: the list fills when the import reports that it has finished.
+        FOpenImportWindow(this);
+    } else {
+        LoadStoreChoices();
+        FCurrentPage = 1;
+        LoadCurrentPage();
+    }
     FStatusPanels[0]->setText(ShopIdentity());
     return true;
+}
+
+void TAppMainForm::LoadStoreChoices()
+{
+    LoadItemTitles();
+    QStringList statuses;
+    FDataModule->GetOrderStatusList(statuses);
+    cbOrderStatus->clear();
+    cbOrderStatus->addItems(statuses);
+    cbOrderStatus->setCurrentIndex(0);
+    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
+    SetPickers(FFirstOrderDate, FLastOrderDate);
+}
+
+void TAppMainForm::SetPickers(TDateTime start, TDateTime end)
+{
+    QDate date;
+    QTime time;
+    SplitDateTime(start, date, time);
+    dtpStartDate->setDate(date);
+    dtpStartTime->setTime(time);
+    SplitDateTime(end, date, time);
+    dtpEndDate->setDate(date);
+    dtpEndTime->setTime(time);
+}
+
+void TAppMainForm::BuildListColumns()
+{
+    const QList<int> columns = TOrderListColumns::Visible(TConfig::Instance());
+    FListModel->SetColumns(columns);
+    for (int i = 0; i < columns.size(); ++i)
+        lvData->horizontalHeader()->resizeSection(i, TOrderListColumns::Column(columns[i]).Width);
+}
+
+void TAppMainForm::LoadItemTitles()
+{
+    QStringList titles;
+    FDataModule->GetItemTitles(titles);
+    cbItemTitle->clear();
+    cbItemTitle->addItem(QStringLiteral("全部商品"));
+    cbItemTitle->addItems(titles);
+    if (cbItemTitle->count() > 0)
+        cbItemTitle->setCurrentIndex(0);
+}
+
+void TAppMainForm::EnableToolBars(bool on)
+{
+    ToolBar1->setEnabled(on);
+    ToolBar2->setEnabled(on);
+    ToolBar3->setEnabled(on);
+}
+
+void TAppMainForm::ReadFilterControls()
+{
+    TFilterControls c;
+    c.OrderIdText = edtOrderId->text();
+    c.UsernameText = edtUsername->text();
+    c.LogisticsIdText = edtLogisticsID->text();
+    c.StatusIndex = cbOrderStatus->currentIndex();
+    c.StatusText = cbOrderStatus->currentText();
+    c.StartDate = dtpStartDate->date();
+    c.StartTime = dtpStartTime->time();
+    c.EndDate = dtpEndDate->date();
+    c.EndTime = dtpEndTime->time();
+    TOrderFilterControls::Read(c, FFilter);
+}
+
+void TAppMainForm::ResetFilters()
+{
+    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
+    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
+    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
+    cbOrderStatus->setCurrentIndex(0);
+    cbItemTitle->setCurrentIndex(0);
+    SetPickers(FFirstOrderDate, FLastOrderDate);
+    FFilter = TOrderFilter();
+}
+
+void TAppMainForm::ShowPageInfo(int rows, int total)
+{
+    FStatusPanels[1]->setText(TOrderListPaging::PageInfoText(rows, total, FCurrentPage, FPageCount));
+    cbJumpPage->clear();
+    cbJumpPage->addItems(TOrderListPaging::JumpPageEntries(FPageCount));
+    cbJumpPage->setCurrentIndex(FCurrentPage - 1);
+}
+
+void TAppMainForm::LoadCurrentPage()
+{
+    FListModel->Clear();
+    FPageOrders.clear();
+    // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards without
+    // counting as the user entering or leaving the edit.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    FLoading = true;
+    EnableToolBars(false);
+    TScopeExit enableAgain {[this, focused] {
+        EnableToolBars(true);
+        if (focused && focused->window() == this && !focused->hasFocus())
+            focused->setFocus(Qt::OtherFocusReason);
+        FLoading = false;
+    }};
+
+    ReadFilterControls();
+    int total = 0;
+    TOrderTotals totals;
+    const int rows = FDataModule->QueryOrderPage(FPageOrders, FCurrentPage, FFilter, total, totals);
+    FListModel->SetItemCount(rows);
+    FPageCount = FDataModule->GetPageCount(total);
+    ShowPageInfo(rows, total);
+    if (FCurrentPage == 1)
+        FStatusPanels[2]->setText(TOrderListPaging::TotalsText(totals));
+}
+
+void TAppMainForm::SetHeaderFontNormal()
+{
+    QFont font = lvData->horizontalHeader()->font();
+    font.setBold(false);
+    font.setUnderline(false);
+    lvData->horizontalHeader()->setFont(font);
+}
+
+void TAppMainForm::HandleImportEvent(quint8 kind, int)
+{
+    if (kind != ImportFinished)
+        return;
+    FCurrentPage = 1;
+    FPageCount = 1;
+    ResetFilters();
+    LoadStoreChoices();
+    FCurrentPage = 1;
+    LoadCurrentPage();
+}
+
+void TAppMainForm::WMSettingsChanged(int code)
+{
+    if (code == SettingsSaved) {
+        BuildListColumns();
+    } else if (code == AllOrdersCleared) {
+        FCurrentPage = 1;
+        FPageCount = 1;
+        LoadCurrentPage();
+    }
+}
+
+void TAppMainForm::GoToPage(int page)
+{
+    if (page < 1)
+        return;
+    FCurrentPage = page;
+    LoadCurrentPage();
+}
+
+void TAppMainForm::ShowFirstPage()
+{
+    FCurrentPage = 1;
+    FPageCount = 1;
+    LoadCurrentPage();
+}
+
+void TAppMainForm::btnFirstClick()
+{
+    GoToPage(TOrderListPaging::First(FCurrentPage, FPageCount));
+}
+
+void TAppMainForm::btnPrevClick()
+{
+    GoToPage(TOrderListPaging::Prev(FCurrentPage, FPageCount));
+}
+
+void TAppMainForm::btnNextClick()
+{
+    GoToPage(TOrderListPaging::Next(FCurrentPage, FPageCount));
+}
+
+void TAppMainForm::btnLastClick()
+{
+    GoToPage(TOrderListPaging::Last(FCurrentPage, FPageCount));
+}
+
+void TAppMainForm::cbJumpPageChange(int index)
+{
+    GoToPage(TOrderListPaging::Jump(FCurrentPage, FPageCount, index));
+}
+
+void TAppMainForm::lvDataColumnClick(int section)
+{
+    const QString caption = FListModel->headerData(section, Qt::Horizontal).toString();
+    if (!TOrderSort::Sort(FPageOrders, caption, SortAscending))
+        return;
+    FListModel->RowsReordered();
+    SortAscending = !SortAscending;
+}
+
+int TAppMainForm::SelectedRow() const
+{
+    const QModelIndexList rows = lvData->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TAppMainForm::lvDataDblClick()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= FPageOrders.size())
+        return;
+    TOrderDetailsForm details;
+    details.Fill(FPageOrders[row]);
+    details.exec();
+}
+
+void TAppMainForm::lvDataMouseDown(const QPoint& position)
+{
+    PopupMenuItemPopup();
+    if (!PopupMenuItem->isEmpty())
+        PopupMenuItem->popup(lvData->viewport()->mapToGlobal(position));
+}
+
+void TAppMainForm::PopupMenuItemPopup()
+{
+    PopupMenuItem->clear();
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    QStringList texts = FListModel->RowTexts(row);
+    const QString orderId = texts.isEmpty() ? QString() : texts.takeFirst();
+    for (const TCopyMenuEntry& entry : TOrderCopy::CopyMenuEntries(orderId, texts)) {
+        if (entry.Separator) {
+            PopupMenuItem->addSeparator();
+            continue;
+        }
+        // Shown as it stands: an "&" in a title is no accelerator.
+        QAction* action =
+            PopupMenuItem->addAction(QString(entry.Caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+        action->setObjectName(entry.Name);
+        action->setData(entry.Caption);
+        action->setEnabled(entry.Enabled);
+    }
+}
+
+void TAppMainForm::CopyMenuItemClick(QAction* action)
+{
+    if (!action || !action->isEnabled())
+        return;
+    const QString caption = action->data().toString();
+    if (caption.isEmpty())
+        return;
+    TUtils2::CopyTextToClipboard(caption);
+    TMessageBox::Information(this, TOrderCopy::CopiedMessage, TOrderCopy::CopiedCaption);
+}
+
+bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || (edit != edtOrderId && edit != edtUsername && edit != edtLogisticsID))
+        return QMainWindow::eventFilter(watched, event);
+    // Switching windows or opening a menu is no move between controls: a typed search stays.
+    const bool controlChange = !FLoading && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (controlChange)
+            edtSearchEnter(edit);
+        break;
+    case QEvent::FocusOut:
+        if (controlChange)
+            edtSearchExit(edit,
+                edit == edtOrderId        ? TOrderFilterControls::OrderIdPlaceholder
+                    : edit == edtUsername ? TOrderFilterControls::UsernamePlaceholder
+                                          : TOrderFilterControls::LogisticsIdPlaceholder);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edtOrderIdKeyDown();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAppMainForm::edtSearchEnter(QLineEdit* edit)
+{
+    edit->clear();
+    setTextColour(edit, palette().color(QPalette::WindowText));
+}
+
+void TAppMainForm::edtSearchExit(QLineEdit* edit, const QString& placeholder)
+{
+    if (edit->text().trimmed().isEmpty())
+        edit->setText(placeholder);
+    setTextColour(edit, kSilver);
+}
+
+void TAppMainForm::edtOrderIdKeyDown()
+{
+    btnQueryOrderClick();
+}
+
+void TAppMainForm::btnQueryOrderClick()
+{
+    ShowFirstPage();
+    // The text searches apply to this one load only.
+    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
+    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
+    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
+}
+
+void TAppMainForm::btnQueryDateTimeClick()
+{
+    ShowFirstPage();
+}
+
+void TAppMainForm::btnShowAllRecordClick()
+{
+    FCurrentPage = 1;
+    FPageCount = 1;
+    ResetFilters();
+    LoadCurrentPage();
+}
+
+void TAppMainForm::cbItemTitleChange(int index)
+{
+    FCurrentPage = 1;
+    FPageCount = 1;
+    FFilter.ItemTitle = TOrderFilterControls::ItemTitleFilter(index, cbItemTitle->itemText(index));
+    LoadCurrentPage();
+}
+
+void TAppMainForm::cbOrderStatusChange(int)
+{
+    ShowFirstPage();
+}
+
+void TAppMainForm::miImportOrderListClick()
+{
+    FOpenImportWindow(this);
 }

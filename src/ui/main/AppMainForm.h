@@ -1,25 +1,152 @@
 #pragma once
 
+#include "DateRangeMenu.h"
+#include "store/DataModule1.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
+class QAction;
+class QComboBox;
+class QDateEdit;
 class QLabel;
-class TDataModule1;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimeEdit;
+class QToolBar;
+class QToolButton;
+class TEventSource;
+class TOrderListModel;
+class TPopupMenuDate;
 
-/// The main window: the shop's orders page by page, with counts and totals in the status bar.
-/// Window thread only.
+/// The main window: the shop's orders page by page with search, filters and quick date ranges, counts and
+/// totals in the status bar, the order details and copying. It never runs SQL itself: every page comes from
+/// the data module's QueryOrderPage with the filter read from the controls. Window thread only.
 class TAppMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TAppMainForm(TDataModule1* dataModule, QWidget* parent = nullptr);
+    ~TAppMainForm() override;
 
     /// Opens the store and makes sure the shop's table exists. False (after telling the user) when the
-    /// program cannot go on.
+    /// program cannot go on. With orders stored it shows page 1; with none it opens the import window first.
     bool FormCreate();
 
     QLabel* StatusPanel(int index) const;
 
+    /// Rebuilds the list's columns from the settings' column flags; the page in memory is drawn again.
+    void BuildListColumns();
+    /// 全部商品 and the store's item titles; entry 0 chosen.
+    void LoadItemTitles();
+    void EnableToolBars(bool on);
+    /// Copies the search edits, the status choice and the date pickers into the filter.
+    void ReadFilterControls();
+    /// Every filter control back to no filter: placeholders, entry 0 of both lists, the store's date span.
+    void ResetFilters();
+    /// Panel 1 and the page jump list.
+    void ShowPageInfo(int rows, int total);
+    /// Queries and shows page FCurrentPage with the filter the controls show.
+    void LoadCurrentPage();
+    void SetHeaderFontNormal();
+    /// An import notice; only "finished" (5) is acted on: filters reset, choices reloaded, page 1 shown.
+    void HandleImportEvent(quint8 kind, int value);
+    /// Settings saved (102): the columns follow the flags. All orders cleared (103): page 1 again.
+    void WMSettingsChanged(int code);
+
+    /// The menu handlers also used by tests.
+    void btnFirstClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void btnLastClick();
+    void cbJumpPageChange(int index);
+    void lvDataColumnClick(int section);
+    void lvDataDblClick();
+    /// Rebuilds the copy menu for the selected row; empty when no row is selected.
+    void PopupMenuItemPopup();
+    void CopyMenuItemClick(QAction* action);
+    void btnQueryOrderClick();
+    void btnQueryDateTimeClick();
+    void btnShowAllRecordClick();
+    void cbItemTitleChange(int index);
+    void cbOrderStatusChange(int index);
+
+    int CurrentPage() const { return FCurrentPage; }
+    int PageCount() const { return FPageCount; }
+    const TOrderFilter& Filter() const { return FFilter; }
+    const QList<TDBOrderDetailModel>& PageOrders() const { return FPageOrders; }
+    TDateTime FirstOrderDate() const { return FFirstOrderDate; }
+    TDateTime LastOrderDate() const { return FLastOrderDate; }
+    TOrderListModel* ListModel() const { return FListModel; }
+    TPopupMenuDate* DateMenu() const { return PopupMenuDate; }
+    QMenu* CopyMenu() const { return PopupMenuItem; }
+
+    /// The clock the quick date ranges read; tests fix "now".
+    void SetClock(TClock clock);
+    /// How the import window is shown when the store is empty and from the menu; tests replace it.
+    using TImportWindowOpener = std::function<void(TAppMainForm* owner)>;
+    void SetImportWindowOpener(TImportWindowOpener opener) { FOpenImportWindow = std::move(opener); }
+
+    /// Direction of the next sort, shared by every column and inverted after each sort. Starts descending.
+    static inline bool SortAscending = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void BuildMainMenu();
+    void BuildToolBars();
+    void BuildList();
+    void LoadStoreChoices();
+    void SetPickers(TDateTime start, TDateTime end);
+    void GoToPage(int page);
+    void ShowFirstPage();
+    void lvDataMouseDown(const QPoint& position);
+    void edtSearchEnter(QLineEdit* edit);
+    void edtSearchExit(QLineEdit* edit, const QString& placeholder);
+    void edtOrderIdKeyDown();
+    void miImportOrderListClick();
+    int SelectedRow() const;
+
     TDataModule1* FDataModule;
+    TDateTime FFirstOrderDate = 0;
+    TDateTime FLastOrderDate = 0;
+    int FCurrentPage = 0;
+    int FPageCount = 0;
+    bool FLoading = false;
+    TOrderFilter FFilter;
+    QList<TDBOrderDetailModel> FPageOrders;
+    std::unique_ptr<TEventSource> FEventSource;
+    TImportWindowOpener FOpenImportWindow;
+
     QLabel* FStatusPanels[4] = {};
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolBar* ToolBar3 = nullptr;
+    QLineEdit* edtOrderId = nullptr;
+    QLineEdit* edtUsername = nullptr;
+    QLineEdit* edtLogisticsID = nullptr;
+    QPushButton* btnQueryOrder = nullptr;
+    QDateEdit* dtpStartDate = nullptr;
+    QTimeEdit* dtpStartTime = nullptr;
+    QDateEdit* dtpEndDate = nullptr;
+    QTimeEdit* dtpEndTime = nullptr;
+    QPushButton* btnQueryDateTime = nullptr;
+    QToolButton* btnFastQueryDate = nullptr;
+    QPushButton* btnShowAllRecord = nullptr;
+    QComboBox* cbItemTitle = nullptr;
+    QComboBox* cbOrderStatus = nullptr;
+    QPushButton* btnFirst = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnLast = nullptr;
+    QComboBox* cbJumpPage = nullptr;
+    QTableView* lvData = nullptr;
+    TOrderListModel* FListModel = nullptr;
+    TPopupMenuDate* PopupMenuDate = nullptr;
+    QMenu* PopupMenuItem = nullptr;
 };

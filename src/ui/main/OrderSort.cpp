@@ -161,11 +161,16 @@ bool TOrderSort::ReadListDateTime(const QString& text, const QLocale& locale, qi
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    QDateTime dt = locale.toDateTime(t, QLocale::ShortFormat);
-    if (!dt.isValid())
-        dt = locale.toDateTime(t, QLocale::LongFormat);
+    // The store writes the short date, a space and the long time without its time-zone part.
+    QStringList timeParts = locale.timeFormat(QLocale::LongFormat).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    timeParts.removeIf([](const QString& part) { return part.count(QLatin1Char('t')) == part.size(); });
+    const QString listFormat
+        = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + timeParts.join(QLatin1Char(' '));
+    QDateTime dt = locale.toDateTime(t, listFormat);
     if (!dt.isValid())
         dt = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
+    if (!dt.isValid())
+        dt = locale.toDateTime(t, QLocale::ShortFormat);
     if (!dt.isValid())
         return false;
     // Zone-free: only the order of the values matters.

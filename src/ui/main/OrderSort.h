@@ -16,12 +16,12 @@ public:
     /// GBK bytes (no locale rules), counts and amounts their values, date-times to the millisecond; a
     /// date-time that cannot be read sorts before every readable one.
     static int Compare(const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b,
-        const QLocale& locale = QLocale());
+        const QLocale& locale = QLocale::system());
     /// Sorts the orders by that column; false (nothing changed) when the caption has no comparison.
     static bool Sort(
-        QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending, const QLocale& locale = QLocale());
+        QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending, const QLocale& locale = QLocale::system());
 
-    /// Milliseconds since the epoch of a date-time as the list shows it (the locale's short date-time form
-    /// or the store's form); false when the text is neither.
+    /// Milliseconds since 1970 of a date-time as the list shows it (the store's locale text: short date and
+    /// long time; or the stored form); false when the text is neither.
     static bool ReadListDateTime(const QString& text, const QLocale& locale, qint64& msecs);
 };

@@ -13,6 +13,12 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
 )
 list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.h
+    ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.cpp
 )
