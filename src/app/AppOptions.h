@@ -9,6 +9,7 @@ struct TAppOptions
     QString Shop; ///< --shop NAME; empty when not given
     bool ShopGiven = false;
     QString ConfigFile; ///< --config FILE: settings file instead of dbconfig.ini
+    QString ImportFile; ///< --import FILE: import that export without a window, then exit
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString Error; ///< set when the command line cannot be understood

@@ -1,8 +1,11 @@
 #include "StartUp.h"
 
 #include "AppOptions.h"
+#include "EventManager.h"
 #include "MessageBox.h"
 #include "Utils2.h"
+#include "import/ImportCommand.h"
+#include "import/Provinces.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -32,6 +35,24 @@ QString settingsFileName(const TAppOptions& options)
         TUtils2::GetProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+/// --import FILE: no window and no display needed, so it runs from a scheduler too.
+int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    TEventManager::Instance();
+    ProvinceList();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (TUtils2::IsAppRunning()) {
+        err << QStringLiteral("系统已经运行中,请先退出窗口程序再导入") << Qt::endl;
+        return ImportExitRunning;
+    }
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+}
+
 void installChineseTranslations(QApplication& app)
 {
     // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
@@ -59,6 +80,9 @@ int RunQuillmark(int argc, char** argv)
         return 0;
     }
 
+    if (!options.ImportFile.isEmpty())
+        return runHeadlessImport(argc, argv, options);
+
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
     installChineseTranslations(app);
@@ -66,6 +90,9 @@ int RunQuillmark(int argc, char** argv)
     // Settings come first: the database file and the shop depend on them.
     static TConfig config(settingsFileName(options));
     TConfig::SetInstance(&config);
+    // The dispatcher belongs to the window thread; the province list is complete before any worker reads it.
+    TEventManager::Instance();
+    ProvinceList();
 
     if (TUtils2::IsAppRunning()) {
         TMessageBox::Information(nullptr, QStringLiteral("系统已经运行中,请打开即可"), QStringLiteral("提示"));

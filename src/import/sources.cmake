@@ -5,6 +5,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.cpp
 )
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.h

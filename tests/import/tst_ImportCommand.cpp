@@ -1,0 +1,143 @@
+// Runs the real program with --import, as a scheduled job would.
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
+}
+
+class tst_ImportCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void importsAndReimports();
+    void shopOptionChoosesTheTable();
+    void refusedFile_data();
+    void refusedFile();
+    void refusedWhileWindowRuns();
+
+private:
+    QProcess* start(const QStringList& arguments);
+    /// Runs to the end; the exit code, with the output in *out and *err.
+    int run(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
+    int storedOrders(const QString& shop);
+    QString databaseFile() const { return FHome->path() + "/Documents/Orders_1.dat"; }
+
+    QTemporaryDir* FHome = nullptr;
+    QList<QProcess*> FProcesses;
+};
+
+void tst_ImportCommand::init()
+{
+    FHome = new QTemporaryDir;
+    QVERIFY(QDir().mkpath(FHome->path() + "/runtime"));
+    QFile::setPermissions(FHome->path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void tst_ImportCommand::cleanup()
+{
+    for (QProcess* process : qAsConst(FProcesses)) {
+        process->kill();
+        process->waitForFinished();
+        delete process;
+    }
+    FProcesses.clear();
+    delete FHome;
+}
+
+QProcess* tst_ImportCommand::start(const QStringList& arguments)
+{
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", FHome->path());
+    env.insert("XDG_RUNTIME_DIR", FHome->path() + "/runtime");
+    env.insert("XDG_CONFIG_HOME", FHome->path() + "/config");
+    env.insert("XDG_DATA_HOME", FHome->path() + "/data");
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLMARK_MESSAGES", "stderr");
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(QM_APP_EXE), arguments + QStringList {"--config", FHome->path() + "/dbconfig.ini"});
+    FProcesses << process;
+    return process;
+}
+
+int tst_ImportCommand::run(const QStringList& arguments, QString* out, QString* err)
+{
+    QProcess* process = start(arguments);
+    if (!process->waitForFinished(60000))
+        return -1;
+    if (out)
+        *out = QString::fromUtf8(process->readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(process->readAllStandardError());
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+int tst_ImportCommand::storedOrders(const QString& shop)
+{
+    TDataModule1 store;
+    if (!store.Open(databaseFile()))
+        return -1;
+    TSqliteStatement query(store.Database(), QStringLiteral("select count(*) from %1").arg(GetOrderTableName(shop)));
+    return query.Next() ? query.Int(0) : -1;
+}
+
+void tst_ImportCommand::importsAndReimports()
+{
+    QString out, err;
+    QCOMPARE(run({"--import", kData + "/export_2019.csv"}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("开始导入...")), qPrintable(out));
+    QVERIFY2(out.trimmed().endsWith(QStringLiteral("导入完毕...新增30条,更新0条,失败0条")), qPrintable(out + err));
+    QCOMPARE(storedOrders("TEST"), 30);
+
+    QCOMPARE(run({"--import", kData + "/export_2019.csv"}, &out, &err), 0);
+    QVERIFY2(out.trimmed().endsWith(QStringLiteral("导入完毕...新增0条,更新30条,失败0条")), qPrintable(out + err));
+    QCOMPARE(storedOrders("TEST"), 30);
+}
+
+void tst_ImportCommand::shopOptionChoosesTheTable()
+{
+    QCOMPARE(run({"--import", kData + "/export_2017.csv", "--shop", QStringLiteral("淘宝小店")}), 0);
+    QCOMPARE(storedOrders(QStringLiteral("淘宝小店")), 12);
+    QCOMPARE(storedOrders("TEST"), -1); // that shop's table was never made
+}
+
+void tst_ImportCommand::refusedFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing") << "/no/such/export.csv";
+    QTest::newRow("not an export") << kData + "/../import/CMakeLists.txt";
+}
+
+void tst_ImportCommand::refusedFile()
+{
+    QFETCH(QString, file);
+    QString out, err;
+    QCOMPARE(run({"--import", file}, &out, &err), 3);
+    QVERIFY2(err.contains(QStringLiteral("您选择的文件格式不正确")), qPrintable(err));
+    QVERIFY(!out.contains(QStringLiteral("导入完毕")));
+}
+
+void tst_ImportCommand::refusedWhileWindowRuns()
+{
+    QProcess* window = start({});
+    // The window program has taken the lock once it has made the database file.
+    for (int i = 0; i < 200 && !QFile::exists(databaseFile()); ++i)
+        QTest::qWait(50);
+    QVERIFY(QFile::exists(databaseFile()));
+    QString err;
+    QCOMPARE(run({"--import", kData + "/export_2019.csv"}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("系统已经运行中")), qPrintable(err));
+    QCOMPARE(window->state(), QProcess::Running);
+}
+
+QTEST_MAIN(tst_ImportCommand)
+#include "tst_ImportCommand.moc"
