@@ -1,0 +1,133 @@
+// bench_import [ORDERS]: imports a generated export of ORDERS orders (100,000 by default) into an empty
+// store, then the same file again (every order updated), with every notice delivered to a subscriber, and
+// prints the times and the peak memory of the process.
+#include "ExportGenerator.h"
+#include "app/EventManager.h"
+#include "import/CSVReader.h"
+#include "import/CSVStream.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+/// Peak resident memory of the process so far, in MB.
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+bool runImport(const QString& file, TDataModule1& store, const char* label, double target, int& notices)
+{
+    notices = 0;
+    TCSVReader reader(file, &store);
+    QElapsedTimer timer;
+    timer.start();
+    reader.Execute();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%-34s %6.2f s  (target <= %.1f s)  new %d, updated %d, failed %d, notices %d%s\n", label, seconds,
+        target, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices,
+        reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
+    return reader.ErrorText().isEmpty() && seconds <= target;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int orders = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orders.csv"));
+    TExportGenerator::TOptions options;
+    options.Count = orders;
+    options.Layout = TExportGenerator::Layout2019;
+    if (!TExportGenerator::Write(file, options)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    std::printf("export: %d orders, %.1f MB, GBK, 56 columns\n", orders, QFileInfo(file).size() / 1e6);
+    std::printf("peak memory after writing the export: %.1f MB\n", peakMemoryMB());
+
+    // The reader alone, for scale.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TCSVStream stream;
+        stream.Open(file);
+        qint64 records = 0;
+        while (stream.Next() == TCSVStream::crRecord)
+            ++records;
+        std::printf("%-34s %6.2f s  (%lld records)\n", "split records only", timer.nsecsElapsed() / 1e9, records);
+    }
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TCSVStream stream;
+        stream.Open(file);
+        stream.Next();
+        QStringList header;
+        for (int i = 0; i < stream.FieldCount(); ++i)
+            header << stream.Field(i);
+        TCSVReader::TColumns columns;
+        TCSVReader::FindColumns(header, columns);
+        const QLocale locale = QLocale::system();
+        const auto field = [&stream](int i) { return stream.Field(i); };
+        TDBOrderDetailModel order;
+        int read = 0;
+        while (stream.Next() == TCSVStream::crRecord)
+            read += TCSVReader::ReadOrder(stream.FieldCount(), field, columns, locale, order) == TCSVReader::lkOrder;
+        std::printf("%-34s %6.2f s  (%d orders)\n", "read orders, no store", timer.nsecsElapsed() / 1e9, read);
+    }
+
+    SetShopIdentity(QStringLiteral("TEST"));
+    TDataModule1 store;
+    if (!store.Open(dir.filePath(QStringLiteral("Orders_1.dat"))) || !store.CreateOrderTable(GetOrderTableName())
+        || !store.PrepareOrderTable(GetOrderTableName())) {
+        std::fprintf(stderr, "cannot create the store: %s\n", qPrintable(store.LastError()));
+        return 1;
+    }
+    QObject window;
+    TEventSource source(&window);
+    int notices = 0;
+    source.OnImportEvent = [&notices](TEventSource*, quint8, int) { ++notices; };
+
+    bool ok = runImport(file, store, "import into an empty store", 2.0, notices);
+    ok = runImport(file, store, "same file again (all updates)", 3.0, notices) && ok;
+
+    // As the import window runs it: a worker thread, each notice handled on this thread while the worker
+    // waits. Not a target; it shows what the hand-over between threads costs.
+    {
+        auto* worker = new QThread;
+        TCSVReader reader(file, &store);
+        reader.moveToThread(worker);
+        QObject::connect(worker, &QThread::started, &reader, &TCSVReader::Execute);
+        QObject::connect(&reader, &TCSVReader::Finished, worker, &QThread::quit);
+        QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
+        notices = 0;
+        QElapsedTimer timer;
+        timer.start();
+        worker->start();
+        app.exec();
+        worker->wait();
+        std::printf("%-34s %6.2f s  updated %d, notices %d\n", "again on a worker thread", timer.nsecsElapsed() / 1e9,
+            reader.UpdateCount(), notices);
+        delete worker;
+    }
+    const double peak = peakMemoryMB();
+    std::printf("peak memory (VmHWM): %.1f MB  (target <= 100 MB)\n", peak);
+    ok = ok && peak <= 100;
+    std::printf("%s\n", ok ? "all targets met" : "TARGET MISSED");
+    return ok ? 0 : 1;
+}
