@@ -6,7 +6,13 @@
 #include "store/DataModule1.h"
 
 #include <QDate>
+#include <QMutex>
+#include <QWaitCondition>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 bool isBlankOrControl(QChar c)
@@ -46,6 +52,114 @@ void shortDateOrder(const QLocale& locale, int& year, int& month, int& day)
     month = int((m > y) + (m > d));
     day = int((d > y) + (d > m));
 }
+struct TParsedLine
+{
+    TCSVReader::TLineKind Kind = TCSVReader::lkBlank;
+    TDBOrderDetailModel Order;
+};
+
+/// Reads and converts records on a thread of its own, at most a few batches ahead of the consumer.
+/// Next is for the consuming thread only; the stream belongs to the helper thread until destruction.
+class TLinePipe
+{
+public:
+    TLinePipe(TCSVStream& stream, const TCSVReader::TColumns& columns, const QLocale& locale)
+        : FStream(stream)
+        , FColumns(columns)
+        , FLocale(locale)
+        , FThread([this] { Produce(); })
+    { }
+    ~TLinePipe()
+    {
+        {
+            QMutexLocker locker(&FLock);
+            FStop = true;
+            FNotFull.wakeAll();
+        }
+        FThread.join();
+    }
+
+    /// The next line, valid until the next call; false at the end of the file or after a read error.
+    bool Next(TParsedLine*& line)
+    {
+        if (FIndex >= FCurrent.size()) {
+            QMutexLocker locker(&FLock);
+            while (FFull.empty() && !FDone)
+                FNotEmpty.wait(&FLock);
+            if (FFull.empty())
+                return false;
+            FCurrent = std::move(FFull.front());
+            FFull.pop_front();
+            FIndex = 0;
+            FNotFull.wakeOne();
+        }
+        line = &FCurrent[FIndex++];
+        return true;
+    }
+    /// Why reading stopped early; empty at the end of the file.
+    QString ErrorText() const
+    {
+        QMutexLocker locker(&FLock);
+        return FError;
+    }
+
+private:
+    static constexpr size_t LinesPerBatch = 256;
+    static constexpr size_t BatchesAhead = 4;
+
+    void Produce()
+    {
+        const auto field = [this](int i) { return FStream.Field(i); };
+        for (;;) {
+            std::vector<TParsedLine> batch(LinesPerBatch);
+            size_t count = 0;
+            bool end = false;
+            QString error;
+            while (count < LinesPerBatch) {
+                const TCSVStream::TResult result = FStream.Next();
+                if (result != TCSVStream::crRecord) {
+                    end = true;
+                    if (result == TCSVStream::crError)
+                        error = QStringLiteral("读取文件出错: %1").arg(FStream.ErrorString());
+                    break;
+                }
+                TParsedLine& line = batch[count++];
+                line.Kind = FStream.IsBroken()
+                    ? TCSVReader::lkFailed
+                    : TCSVReader::ReadOrder(FStream.FieldCount(), field, FColumns, FLocale, line.Order);
+            }
+            batch.resize(count);
+            QMutexLocker locker(&FLock);
+            while (FFull.size() >= BatchesAhead && !FStop)
+                FNotFull.wait(&FLock);
+            if (FStop)
+                return;
+            if (count > 0)
+                FFull.push_back(std::move(batch));
+            if (end) {
+                FDone = true;
+                FError = error;
+            }
+            FNotEmpty.wakeOne();
+            if (end)
+                return;
+        }
+    }
+
+    TCSVStream& FStream;
+    const TCSVReader::TColumns FColumns;
+    const QLocale FLocale;
+    mutable QMutex FLock;
+    QWaitCondition FNotEmpty;
+    QWaitCondition FNotFull;
+    std::deque<std::vector<TParsedLine>> FFull;
+    bool FDone = false;
+    bool FStop = false;
+    QString FError;
+    std::vector<TParsedLine> FCurrent;
+    size_t FIndex = 0;
+    std::thread FThread; ///< last: starts once everything above is in place
+};
 } // namespace
 
 TCSVReader::TCSVReader(const QString& fileName, TDataModule1* dataModule, QObject* parent)
@@ -412,39 +526,39 @@ void TCSVReader::Execute()
     else if (!FindColumns(header, columns, &missing))
         FErrorText = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
 
-    const auto field = [&stream](int i) { return stream.Field(i); };
-    TDBOrderDetailModel order;
+    // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
+    // work; storing, the transactions and the notices stay on this thread, in file order.
+    std::unique_ptr<TLinePipe> pipe;
+    if (FErrorText.isEmpty())
+        pipe = std::make_unique<TLinePipe>(stream, columns, FLocale);
     int lines = 0;
+    TParsedLine* line = nullptr;
     while (FErrorText.isEmpty()) {
         if (FStopRequested) {
             FStopped = true;
             break;
         }
-        const TCSVStream::TResult result = stream.Next();
-        if (result == TCSVStream::crEnd)
-            break;
-        if (result == TCSVStream::crError) {
-            FErrorText = QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
+        if (!pipe->Next(line)) {
+            FErrorText = pipe->ErrorText();
             break;
         }
         if (lines % BatchSize == 0 && !Begin())
             break;
         ++lines;
-        const TLineKind kind =
-            stream.IsBroken() ? lkFailed : ReadOrder(stream.FieldCount(), field, columns, FLocale, order);
-        if (kind == lkOrder) {
-            if (FDataModule->InsertOrder(order))
+        if (line->Kind == lkOrder) {
+            if (FDataModule->InsertOrder(line->Order))
                 Notify(ImportInserted, ++FNewCount);
-            else if (FDataModule->UpdateOrder(order))
+            else if (FDataModule->UpdateOrder(line->Order))
                 Notify(ImportUpdated, ++FUpdateCount);
             else
                 Notify(ImportFailed, ++FFailCount);
-        } else if (kind == lkFailed) {
+        } else if (line->Kind == lkFailed) {
             Notify(ImportFailed, ++FFailCount);
         }
         if (lines % BatchSize == 0 && !End())
             break;
     }
+    pipe.reset();
     End();
     Notify(ImportFinished, 0);
     emit Finished();
