@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 /// Peak resident memory of the process so far, in MB.
@@ -29,16 +30,26 @@ double peakMemoryMB()
     return -1;
 }
 
+/// CPU time of the whole process (every thread), in seconds: less disturbed than the wall clock when other
+/// programs share the machine.
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 bool runImport(const QString& file, TDataModule1& store, const char* label, double target, int& notices)
 {
     notices = 0;
     TCSVReader reader(file, &store);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     reader.Execute();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%-34s %6.2f s  (target <= %.1f s)  new %d, updated %d, failed %d, notices %d%s\n", label, seconds,
-        target, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices,
+    std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d%s\n", label,
+        seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices,
         reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
