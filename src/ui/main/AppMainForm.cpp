@@ -79,7 +79,11 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new QLabel(statusBar1);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setMinimumWidth(widths[i]);
+        // Fixed panels that clip their text, so a long text never widens the window.
+        if (i == 2)
+            FStatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        else
+            FStatusPanels[i]->setFixedWidth(widths[i]);
         statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
     setStatusBar(statusBar1);
