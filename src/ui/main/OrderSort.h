@@ -18,8 +18,8 @@ public:
     static int Compare(const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b,
         const QLocale& locale = QLocale::system());
     /// Sorts the orders by that column; false (nothing changed) when the caption has no comparison.
-    static bool Sort(
-        QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending, const QLocale& locale = QLocale::system());
+    static bool Sort(QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending,
+        const QLocale& locale = QLocale::system());
 
     /// Milliseconds since 1970 of a date-time as the list shows it (the store's locale text: short date and
     /// long time; or the stored form); false when the text is neither.
