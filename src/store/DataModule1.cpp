@@ -2,8 +2,11 @@
 
 #include "Config.h"
 #include "OrderTable.h"
+#include "OrderTableSetup.h"
 
 #include <QLocale>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 // "%f" of the old statements stored money with two decimals; keep exactly that rounding.
@@ -12,15 +15,17 @@ double Money(double value)
     return QByteArray::number(value, 'f', 2).toDouble();
 }
 
+// "or fail": a stored key is refused without the per-statement undo journal that "abort" needs once the
+// running-totals triggers make every insert write two tables; the outcome is the same.
 const char* const kInsertSql =
-    "insert into %1 "
+    "insert or fail into %1 "
     "(OrderID,Username,UserPayID,Payables,Postage,PayScore,TotalAmount,BackScore,ActuallyPaid,ActualScore,"
     "OrderStatus,LeaveMessage,recvUserName,addressee,DeliveryType,ContactTel,ContactPhone,OrderCreateDate,"
     "OrderPayDate,ItemTitle,ItemCategory,logisticsId,LogisticsCompany,OrderRemark,ItemCount,ShopID,ShopTitle,"
     "province) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
 
 const char* const kUpdateSql =
-    "update %1 Set "
+    "update or fail %1 Set "
     "OrderID=?,Username=?,UserPayID=?,Payables=?,Postage=?,PayScore=?,TotalAmount=?,BackScore=?,ActuallyPaid=?,"
     "ActualScore=?,OrderStatus=?,LeaveMessage=?,recvUserName=?,addressee=?,DeliveryType=?,ContactTel=?,"
     "ContactPhone=?,OrderCreateDate=?,OrderPayDate=?,ItemTitle=?,ItemCategory=?,logisticsId=?,"
@@ -81,6 +86,7 @@ struct TDataModule1::TCache
     std::unique_ptr<TSqliteStatement> Insert;
     std::unique_ptr<TSqliteStatement> Update;
     QString StatementTable; ///< the table Insert and Update were prepared for
+    QSet<QString> TotalsTables; ///< tables whose running totals PrepareOrderTable has put in place
 };
 
 TDataModule1::TDataModule1()
@@ -93,6 +99,12 @@ TDataModule1::~TDataModule1()
 }
 
 void TDataModule1::ResetCache()
+{
+    FCache->TotalsTables.clear();
+    ResetStatements();
+}
+
+void TDataModule1::ResetStatements()
 {
     FCache->Insert.reset();
     FCache->Update.reset();
@@ -165,29 +177,46 @@ bool TDataModule1::TableExists(const QString& tableName)
 
 bool TDataModule1::CreateOrderTable(const QString& tableName)
 {
-    if (!Connected())
+    if (!Connected() || !FDb.Exec(CreateOrderTableStatement(tableName)))
         return false;
-    return FDb.Exec(CreateOrderTableStatement(tableName));
+    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text.
+    TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8();
+    return true;
 }
 
 int TDataModule1::GetOrderCount()
 {
     if (!Connected())
         return 0;
-    TSqliteStatement query(FDb, QStringLiteral("Select Count(*) as Count from  %1  ").arg(TableName()));
+    const QString table = TableName();
+    // The running totals know the count without walking a million rows.
+    TSqliteStatement query(FDb,
+        FCache->TotalsTables.contains(table)
+            ? QStringLiteral("select sum(OrderCount) as Count from %1").arg(TOrderTableSetup::TotalsTableName(table))
+            : QStringLiteral("Select Count(*) as Count from  %1  ").arg(table));
     return query.Next() ? query.Int(0) : 0;
 }
 
 bool TDataModule1::PrepareOrderTable(const QString& tableName)
 {
-    return Connected() && TableExists(tableName);
+    if (!Connected() || !TOrderTableSetup::IsPlainName(tableName) || !TableExists(tableName))
+        return false;
+    TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
+    if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals())
+        return false;
+    FCache->TotalsTables.insert(tableName);
+    return true;
 }
 
 bool TDataModule1::DeleteAllOrders()
 {
     if (!Connected())
         return false;
-    return FDb.Exec(QStringLiteral("Delete from %1 ").arg(TableName()));
+    const QString table = TableName();
+    if (!FCache->TotalsTables.contains(table))
+        return FDb.Exec(QStringLiteral("Delete from %1 ").arg(table));
+    TOrderTableSetup setup(FDb, table, FDatabaseFile);
+    return setup.DeleteAllOrders();
 }
 
 bool TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
@@ -196,7 +225,7 @@ bool TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
         return false;
     const QString table = TableName();
     if (FCache->StatementTable != table)
-        ResetCache();
+        ResetStatements();
     if (!FCache->Insert) {
         FCache->Insert = std::make_unique<TSqliteStatement>(FDb, QString::fromLatin1(kInsertSql).arg(table));
         FCache->StatementTable = table;
@@ -216,7 +245,7 @@ bool TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
         return false;
     const QString table = TableName();
     if (FCache->StatementTable != table)
-        ResetCache();
+        ResetStatements();
     if (!FCache->Update) {
         FCache->Update = std::make_unique<TSqliteStatement>(FDb, QString::fromLatin1(kUpdateSql).arg(table));
         FCache->StatementTable = table;
@@ -265,12 +294,37 @@ int AddDistinctTrimmed(TSqliteStatement& query, QStringList& list)
 }
 } // namespace
 
+int TDataModule1::ListGroups(const QString& column, QStringList& list)
+{
+    const QString table = TableName();
+    if (!FCache->TotalsTables.contains(table)) {
+        TSqliteStatement query(FDb, QStringLiteral("Select %1 from %2 group by %1").arg(column, table));
+        return qMax(0, AddDistinctTrimmed(query, list));
+    }
+    // The running totals hold every value once, in the same order as grouping the orders gives.
+    const QString totalsTable = TOrderTableSetup::TotalsTableName(table);
+    TSqliteStatement query(
+        FDb, QStringLiteral("select %1 from %2 where OrderCount > 0 group by %1").arg(column, totalsTable));
+    int rows = AddDistinctTrimmed(query, list);
+    if (rows <= 0)
+        return 0;
+    // They keep NULL and '' as one group; grouping the orders counts each that occurs.
+    TSqliteStatement blank(
+        FDb, QStringLiteral("select 1 from %1 where %2 = '' and OrderCount > 0").arg(totalsTable, column));
+    if (blank.Next()) {
+        TSqliteStatement hasNull(FDb, QStringLiteral("select 1 from %1 where %2 is null limit 1").arg(table, column));
+        TSqliteStatement hasEmpty(FDb, QStringLiteral("select 1 from %1 where %2 = '' limit 1").arg(table, column));
+        if (hasNull.Next() && hasEmpty.Next())
+            ++rows;
+    }
+    return rows;
+}
+
 int TDataModule1::GetItemTitles(QStringList& titles)
 {
     if (!Connected())
         return 0;
-    TSqliteStatement query(FDb, QStringLiteral("Select itemtitle from %1 group by itemtitle").arg(TableName()));
-    return qMax(0, AddDistinctTrimmed(query, titles));
+    return ListGroups(QStringLiteral("ItemTitle"), titles);
 }
 
 int TDataModule1::GetOrderStatusList(QStringList& statuses)
@@ -278,8 +332,7 @@ int TDataModule1::GetOrderStatusList(QStringList& statuses)
     statuses = QStringList {QStringLiteral("所有状态")};
     if (!Connected())
         return 0;
-    TSqliteStatement query(FDb, QStringLiteral("Select orderstatus from %1 group by orderstatus").arg(TableName()));
-    return qMax(0, AddDistinctTrimmed(query, statuses));
+    return ListGroups(QStringLiteral("OrderStatus"), statuses);
 }
 
 int TDataModule1::GetOrderStatuses(QStringList& statuses)
@@ -287,8 +340,7 @@ int TDataModule1::GetOrderStatuses(QStringList& statuses)
     statuses.clear();
     if (!Connected())
         return 0;
-    TSqliteStatement query(FDb, QStringLiteral("Select orderstatus from %1 group by orderstatus").arg(TableName()));
-    return qMax(0, AddDistinctTrimmed(query, statuses));
+    return ListGroups(QStringLiteral("OrderStatus"), statuses);
 }
 
 bool TDataModule1::GetFirstLastOrderDate(TDateTime& first, TDateTime& last)
@@ -312,12 +364,225 @@ bool TDataModule1::GetFirstLastOrderDate(TDateTime& first, TDateTime& last)
     return true;
 }
 
+namespace {
+// The filter as conditions with their bound values, in the order of the old statement text.
+struct TFilterSql
+{
+    QString Where = QStringLiteral(" where 1=1 ");
+    QStringList Values;
+    bool Search = false; ///< a search text or a date range: beyond what the running totals group by
+    QString SearchColumn; ///< the column of the search box in use, if any
+    QString LikeColumn; ///< the column of a substring search, if any
+
+    void Add(const QString& condition, const QString& value)
+    {
+        Where += condition;
+        Values.append(value);
+    }
+};
+
+// A LIKE pattern that finds the text anywhere, its own % and _ (and the escape character) matched as text.
+QString ContainsPattern(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+TFilterSql BuildFilter(const TOrderFilter& filter)
+{
+    TFilterSql sql;
+    // At most one search: an order number beats the other boxes.
+    const struct
+    {
+        const QString& Value;
+        const char* Column;
+        bool Like;
+    } searches[] = {
+        {filter.OrderID, "orderid", false},
+        {filter.Username, "Username", true},
+        {filter.UserPayID, "UserPayID", true},
+        {filter.OrderRemark, "OrderRemark", true},
+        {filter.LogisticsID, "logisticsID", false},
+    };
+    for (const auto& search : searches) {
+        if (search.Value.isEmpty())
+            continue;
+        const QString column = QString::fromLatin1(search.Column);
+        if (search.Like) {
+            sql.Add(QStringLiteral(" and %1 like ? escape '\\' ").arg(column), ContainsPattern(search.Value));
+            sql.LikeColumn = column;
+        } else {
+            sql.Add(QStringLiteral(" and %1=? ").arg(column), search.Value);
+        }
+        sql.SearchColumn = column;
+        sql.Search = true;
+        break;
+    }
+    if (!filter.OrderStatus.isEmpty())
+        sql.Add(QStringLiteral(" and OrderStatus=? "), filter.OrderStatus);
+    if (filter.StartDateTime != 0 && filter.EndDateTime != 0) {
+        sql.Add(QStringLiteral(" and OrderCreateDate between ? and ? "), DateTimeToStoreText(filter.StartDateTime));
+        sql.Values.append(DateTimeToStoreText(filter.EndDateTime));
+        sql.Search = true;
+    }
+    if (!filter.ItemTitle.isEmpty())
+        sql.Add(QStringLiteral(" and ItemTitle=? "), filter.ItemTitle);
+    return sql;
+}
+
+void BindAll(TSqliteStatement& query, const QStringList& values, int first = 1)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.Bind(first + i, values.at(i));
+}
+
+double Cents(qint64 cents)
+{
+    return cents / 100.0;
+}
+
+const char* const kPageColumns =
+    "OrderID,Username,UserPayID,Payables,Postage,PayScore,TotalAmount,BackScore,ActuallyPaid,ActualScore,"
+    "OrderStatus,LeaveMessage,recvUserName,addressee,DeliveryType,ContactTel,ContactPhone,OrderCreateDate,"
+    "OrderPayDate,ItemTitle,ItemCategory,LogisticsID,LogisticsCompany,OrderRemark,ItemCount,ShopID,ShopTitle";
+
+TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
+{
+    TDBOrderDetailModel o;
+    int c = 0;
+    o.OrderID = q.Text(c++);
+    o.Username = q.Text(c++);
+    o.UserPayID = q.Text(c++);
+    o.Payables = q.Double(c++);
+    o.Postage = q.Double(c++);
+    o.PayScore = q.Int(c++);
+    o.TotalAmount = q.Double(c++);
+    o.BackScore = q.Int(c++);
+    o.ActuallyPaid = q.Double(c++);
+    o.ActualScore = q.Int(c++);
+    o.OrderStatus = q.Text(c++);
+    o.LeaveMessage = q.Text(c++);
+    o.recvUserName = q.Text(c++);
+    o.addressee = q.Text(c++);
+    o.DeliveryType = q.Text(c++);
+    o.ContactTel = q.Text(c++);
+    o.ContactPhone = q.Text(c++);
+    o.OrderCreateDate = TDataModule1::LocaleDateTimeText(q.Text(c++));
+    o.OrderPayDate = TDataModule1::LocaleDateTimeText(q.Text(c++));
+    o.ItemTitle = q.Text(c++);
+    o.ItemCategory = q.Text(c++);
+    o.LogisticsID = q.Text(c++);
+    o.LogisticsCompany = q.Text(c++);
+    o.OrderRemark = q.Text(c++);
+    o.ItemCount = q.Int(c++);
+    o.ShopID = q.Text(c++);
+    o.ShopTitle = q.Text(c++);
+    return o;
+}
+} // namespace
+
 int TDataModule1::QueryOrderPage(
-    QList<TDBOrderDetailModel>&, int, const TOrderFilter&, int& matchCount, TOrderTotals& totals)
+    QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount, TOrderTotals& totals)
 {
     matchCount = 0;
     totals = TOrderTotals();
-    return 0;
+    if (!Connected())
+        return 0;
+    const QString table = TableName();
+    const TFilterSql sql = BuildFilter(filter);
+    const bool withTotals = page == 1;
+
+    const bool prepared = FCache->TotalsTables.contains(table);
+    // Filters on the columns the list index carries are tested on it, never on the much wider table; an
+    // order or tracking number has its own index; the other substring searches read the table.
+    const bool fromListIndex =
+        prepared && (sql.SearchColumn.isEmpty() || sql.SearchColumn == QLatin1String("Username"));
+    const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
+
+    // Count (and on page 1 sum) in SQL; the running totals answer at once when the filter is only a status
+    // and/or an item title, which is what they are grouped by.
+    int count = 0;
+    if (!sql.Search && prepared) {
+        TSqliteStatement query(FDb,
+            QStringLiteral("select sum(OrderCount), sum(ItemCount), sum(PostageCents), sum(ActualScore), "
+                           "sum(PayScore), sum(BackScore), sum(TotalCents) from %1")
+                    .arg(TOrderTableSetup::TotalsTableName(table))
+                + sql.Where);
+        BindAll(query, sql.Values);
+        if (!query.Next())
+            return 0;
+        count = query.Int(0);
+        if (withTotals) {
+            totals.TotalItemCount = query.Int(1);
+            totals.TotalPostage = Cents(query.Int64(2));
+            totals.TotalActualScore = query.Int(3);
+            totals.TotalPayScore = query.Int(4);
+            totals.TotalBackScore = query.Int(5);
+            totals.TotalPay = Cents(query.Int64(6));
+        }
+    } else {
+        TSqliteStatement query(FDb,
+            (withTotals ? QStringLiteral("Select count(*),Sum(ItemCount),Sum(Postage),Sum(ActualScore),Sum(PayScore),"
+                                         "Sum(BackScore),Sum(TotalAmount) from %1")
+                        : QStringLiteral("Select count(*) from %1"))
+                    .arg(source)
+                + sql.Where);
+        BindAll(query, sql.Values);
+        if (!query.Next())
+            return 0;
+        count = query.Int(0);
+        // A sum over no rows is NULL and leaves its total at 0. Money to whole cents, as it is stored.
+        if (withTotals) {
+            totals.TotalItemCount = query.Int(1);
+            totals.TotalPostage = Money(query.Double(2));
+            totals.TotalActualScore = query.Int(3);
+            totals.TotalPayScore = query.Int(4);
+            totals.TotalBackScore = query.Int(5);
+            totals.TotalPay = Money(query.Double(6));
+        }
+    }
+    matchCount = count;
+
+    const qint64 offset = qint64(page - 1) * PageSize();
+    if (page < 1 || offset >= count)
+        return 0;
+    // Only the requested page is read, in a stable order: newest first, then by order number. A page in the
+    // second half is read from the other end, so no page skips more than half of the matches.
+    const qint64 take = qMin<qint64>(PageSize(), count - offset);
+    const qint64 fromEnd = count - offset - take;
+    const bool reverse = fromEnd < offset;
+    QString order = reverse ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
+                            : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
+    // Without the list index a substring search reads the table once and sorts only the matching keys,
+    // rather than visiting the table in date order for every order.
+    if (!fromListIndex && !sql.LikeColumn.isEmpty())
+        order.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
+    TSqliteStatement keys(FDb, QStringLiteral("select rowid from %1").arg(source) + sql.Where + order);
+    BindAll(keys, sql.Values);
+    keys.Bind(sql.Values.size() + 1, take);
+    keys.Bind(sql.Values.size() + 2, reverse ? fromEnd : offset);
+    QList<qint64> rowIds;
+    while (keys.Next())
+        rowIds.append(keys.Int64(0));
+    if (keys.HasError())
+        return 0;
+    if (reverse)
+        std::reverse(rowIds.begin(), rowIds.end());
+    TSqliteStatement row(
+        FDb, QStringLiteral("select %1 from %2 where rowid = ?").arg(QLatin1String(kPageColumns), table));
+    QList<TDBOrderDetailModel> records;
+    records.reserve(rowIds.size());
+    for (const qint64 rowId : rowIds) {
+        row.Reset();
+        row.Bind(1, rowId);
+        if (!row.Next())
+            return 0;
+        records.append(ReadPageRecord(row));
+    }
+    orders.append(records);
+    return int(records.size());
 }
 
 int TDataModule1::GetPageCount(int rowCount) const

@@ -106,6 +106,8 @@ private:
     struct TCache;
     QString TableName();
     void ResetCache();
+    void ResetStatements();
+    int ListGroups(const QString& column, QStringList& list);
 
     std::unique_ptr<TCache> FCache;
     TSqliteDatabase FDb;

@@ -111,6 +111,12 @@ void TSqliteStatement::Bind(int index, qint64 value)
         Fail();
 }
 
+void TSqliteStatement::BindRawText(int index, const QByteArray& bytes)
+{
+    if (FStmt && sqlite3_bind_text(FStmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail();
+}
+
 void TSqliteStatement::BindNull(int index)
 {
     if (FStmt && sqlite3_bind_null(FStmt, index) != SQLITE_OK)

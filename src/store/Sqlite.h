@@ -50,6 +50,8 @@ public:
     void Bind(int index, int value);
     void Bind(int index, qint64 value);
     void BindNull(int index);
+    /// Text given as its bytes, stored unchanged whatever their encoding.
+    void BindRawText(int index, const QByteArray& bytes);
 
     /// Steps once: true while a row is available. Errors end the walk and are kept in HasError.
     bool Next();

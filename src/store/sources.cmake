@@ -12,4 +12,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.h
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.cpp
 )

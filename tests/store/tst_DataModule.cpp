@@ -1,85 +1,8 @@
-#include "store/Config.h"
-#include "store/DataModule1.h"
-#include "store/OrderTable.h"
+#include "DataModuleFixture.h"
 
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QTest>
-
-namespace {
-TDBOrderDetailModel MakeOrder(const QString& id, const QString& created)
-{
-    TDBOrderDetailModel o;
-    o.OrderID = id;
-    o.Username = QStringLiteral("王小明");
-    o.UserPayID = QStringLiteral("wxm@example.com");
-    o.Payables = 12.3456; // "%f" rounding: 12.35
-    o.Postage = 2.675; // just below 2.675 in binary: 2.67
-    o.PayScore = 3;
-    o.TotalAmount = 14.99;
-    o.BackScore = -1;
-    o.ActuallyPaid = 15;
-    o.ActualScore = 4;
-    o.OrderStatus = QStringLiteral("交易成功");
-    o.LeaveMessage = QStringLiteral("请尽快发货 🙂");
-    o.recvUserName = QStringLiteral("王小明");
-    o.addressee = QStringLiteral("浙江省 杭州市 西湖区");
-    o.DeliveryType = QStringLiteral("快递");
-    o.ContactTel = QStringLiteral("0571-1234567");
-    o.ContactPhone = QStringLiteral("13800000000");
-    o.OrderCreateDate = created;
-    o.OrderPayDate = created;
-    o.ItemTitle = QStringLiteral("羊毛围巾");
-    o.ItemCategory = QStringLiteral("1");
-    o.LogisticsID = QStringLiteral("SF100");
-    o.LogisticsCompany = QStringLiteral("顺丰");
-    o.OrderRemark = QStringLiteral("老客户");
-    o.ItemCount = 2;
-    o.province = QStringLiteral("浙江省");
-    return o;
-}
-
-// The stored row as the store wrote it, read back without the list query's conversions.
-TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, const QString& created)
-{
-    TSqliteStatement q(store.Database(),
-        QStringLiteral("select * from %1 where OrderID = ? and OrderCreateDate = ?").arg(GetOrderTableName()));
-    q.Bind(1, id);
-    q.Bind(2, created);
-    TDBOrderDetailModel o;
-    if (!q.Next())
-        return o;
-    int c = 0;
-    o.OrderID = q.Text(c++);
-    o.Username = q.Text(c++);
-    o.UserPayID = q.Text(c++);
-    o.Payables = q.Double(c++);
-    o.Postage = q.Double(c++);
-    o.PayScore = q.Int(c++);
-    o.TotalAmount = q.Double(c++);
-    o.BackScore = q.Int(c++);
-    o.ActuallyPaid = q.Double(c++);
-    o.ActualScore = q.Int(c++);
-    o.OrderStatus = q.Text(c++);
-    o.LeaveMessage = q.Text(c++);
-    o.recvUserName = q.Text(c++);
-    o.addressee = q.Text(c++);
-    o.DeliveryType = q.Text(c++);
-    o.ContactTel = q.Text(c++);
-    o.ContactPhone = q.Text(c++);
-    o.OrderCreateDate = q.Text(c++);
-    o.OrderPayDate = q.Text(c++);
-    o.ItemTitle = q.Text(c++);
-    o.ItemCategory = q.Text(c++);
-    o.LogisticsID = q.Text(c++);
-    o.LogisticsCompany = q.Text(c++);
-    o.OrderRemark = q.Text(c++);
-    o.ItemCount = q.Int(c++);
-    o.ShopID = q.Text(c++);
-    o.ShopTitle = q.Text(c++);
-    o.province = q.Text(c++);
-    return o;
-}
-} // namespace
 
 class tst_DataModule : public QObject
 {
@@ -96,30 +19,30 @@ private slots:
     void deleteAllOrdersKeepsTheTable();
     void failureValues_data();
     void failureValues();
+    void listsAreDistinctAndTrimmed_data();
+    void listsAreDistinctAndTrimmed();
+    void firstLastOrderDate_data();
+    void firstLastOrderDate();
+    void twoShopsInOneFile();
+    void gbkTableIsConvertedOnce_data();
+    void gbkTableIsConvertedOnce();
 
 private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TConfig> FConfig;
-    std::unique_ptr<TDataModule1> FStore;
+    std::unique_ptr<TStoreFixture> FFixture;
+    TDataModule1* FStore = nullptr;
 };
 
 void tst_DataModule::init()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    FConfig = std::make_unique<TConfig>(FDir->filePath(QStringLiteral("dbconfig.ini")));
-    FStore = std::make_unique<TDataModule1>();
-    FStore->SetConfig(FConfig.get());
     SetShopIdentity(QStringLiteral("测试小店"));
-    QVERIFY(FStore->Open(FDir->filePath(QStringLiteral("Orders_1.dat"))));
-    QVERIFY(FStore->CreateOrderTable(GetOrderTableName()));
-    QVERIFY(FStore->PrepareOrderTable(GetOrderTableName()));
+    FFixture = std::make_unique<TStoreFixture>();
+    FStore = &FFixture->Store;
+    QVERIFY(FFixture->Open());
 }
 
 void tst_DataModule::cleanup()
 {
-    FStore.reset();
-    FConfig.reset();
-    FDir.reset();
+    FFixture.reset();
     SetShopIdentity(QString());
 }
 
@@ -280,6 +203,193 @@ void tst_DataModule::failureValues()
     QCOMPARE(matches, 0);
     QCOMPARE(totals.TotalItemCount, 0);
     QVERIFY(!FStore->PrepareOrderTable(GetOrderTableName()));
+}
+
+void tst_DataModule::listsAreDistinctAndTrimmed_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("prepared table") << true;
+    QTest::newRow("unprepared table") << false;
+}
+
+void tst_DataModule::listsAreDistinctAndTrimmed()
+{
+    QFETCH(bool, prepared);
+    TStoreFixture fixture;
+    QVERIFY(fixture.Open(prepared));
+    TDataModule1& store = fixture.Store;
+
+    QStringList statuses;
+    QCOMPARE(store.GetOrderStatusList(statuses), 0);
+    QCOMPARE(statuses, QStringList {QStringLiteral("所有状态")});
+
+    const QStringList titles {QStringLiteral("围巾"), QStringLiteral(" 围巾 "), QStringLiteral("围巾 "),
+        QStringLiteral("Hat"), QStringLiteral("hat"), QString(), QStringLiteral("  ")};
+    const QStringList states {QStringLiteral("交易成功"), QStringLiteral(" 交易成功"), QStringLiteral("交易关闭"),
+        QStringLiteral("交易成功"), QStringLiteral("交易关闭 "), QStringLiteral("交易成功"),
+        QStringLiteral("交易成功")};
+    for (int i = 0; i < titles.size(); ++i) {
+        TDBOrderDetailModel order = MakeOrder(QString::number(i), QStringLiteral("2024-01-01 08:00:00"));
+        order.ItemTitle = titles.at(i);
+        order.OrderStatus = states.at(i);
+        QVERIFY(store.InsertOrder(order));
+    }
+    // A title no statement of ours writes, but another program may have.
+    TDBOrderDetailModel unnamed = MakeOrder(QStringLiteral("null"), QStringLiteral("2024-01-01 08:00:00"));
+    QVERIFY(store.InsertOrder(unnamed));
+    QVERIFY(store.Database().Exec(
+        QStringLiteral("update %1 set ItemTitle = null where OrderID = 'null'").arg(GetOrderTableName())));
+
+    // Not cleared first; one entry per trimmed title, compared without case; every group counted
+    // (NULL, '', '  ', ' 围巾 ', 'Hat', 'hat', '围巾', '围巾 ').
+    QStringList listed {QStringLiteral("HAT")};
+    QCOMPARE(store.GetItemTitles(listed), 8);
+    QCOMPARE(listed, (QStringList {QStringLiteral("HAT"), QStringLiteral("围巾")}));
+
+    QCOMPARE(store.GetOrderStatusList(statuses), 4);
+    QCOMPARE(
+        statuses, (QStringList {QStringLiteral("所有状态"), QStringLiteral("交易成功"), QStringLiteral("交易关闭")}));
+    QCOMPARE(store.GetOrderStatuses(statuses), 4);
+    QCOMPARE(statuses, (QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")}));
+}
+
+void tst_DataModule::firstLastOrderDate_data()
+{
+    QTest::addColumn<QStringList>("created");
+    QTest::addColumn<QStringList>("paid");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("empty table: untouched") << QStringList() << QStringList() << "2000-01-01 00:00:00"
+                                            << "2000-01-02 00:00:00";
+    QTest::newRow("newest order paid") << QStringList {"2024-02-01 09:00:00", "2023-12-31 23:59:59",
+        "2024-01-15 12:00:00"} << QStringList {"2024-02-02 08:00:01", "2024-01-01 00:00:00", ""}
+                                       << "2023-12-31 23:59:59"
+                                       << "2024-02-02 08:00:01";
+    // The zero date-time would put the end of every range in 1899.
+    QTest::newRow("newest order unpaid") << QStringList {"2024-02-01 09:00:00", "2023-12-31 23:59:59"}
+                                         << QStringList {"", "2024-01-01 00:00:00"} << "2023-12-31 23:59:59"
+                                         << "2024-02-01 09:00:00";
+}
+
+void tst_DataModule::firstLastOrderDate()
+{
+    QFETCH(QStringList, created);
+    QFETCH(QStringList, paid);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    for (int i = 0; i < created.size(); ++i) {
+        TDBOrderDetailModel order = MakeOrder(QString::number(i), created.at(i));
+        order.OrderPayDate = paid.at(i);
+        QVERIFY(FStore->InsertOrder(order));
+    }
+    TDateTime from = StoreTextToDateTime(QStringLiteral("2000-01-01 00:00:00"));
+    TDateTime to = StoreTextToDateTime(QStringLiteral("2000-01-02 00:00:00"));
+    QVERIFY(FStore->GetFirstLastOrderDate(from, to));
+    QCOMPARE(DateTimeToStoreText(from), first);
+    QCOMPARE(DateTimeToStoreText(to), last);
+}
+
+void tst_DataModule::twoShopsInOneFile()
+{
+    const QString created = QStringLiteral("2024-01-01 08:00:00");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(FStore->InsertOrder(MakeOrder(QString::number(i), created)));
+    SetShopIdentity(QStringLiteral("另一家店"));
+    QVERIFY(FStore->CreateOrderTable(GetOrderTableName()));
+    QVERIFY(FStore->PrepareOrderTable(GetOrderTableName()));
+    TDBOrderDetailModel other = MakeOrder(QStringLiteral("0"), created); // the same key, another shop
+    other.ItemTitle = QStringLiteral("手套");
+    other.TotalAmount = 1;
+    QVERIFY(FStore->InsertOrder(other));
+
+    QCOMPARE(FStore->GetOrderCount(), 1);
+    QStringList titles;
+    FStore->GetItemTitles(titles);
+    QCOMPARE(titles, QStringList {QStringLiteral("手套")});
+    QList<TDBOrderDetailModel> page;
+    int matches = 0;
+    TOrderTotals totals;
+    QCOMPARE(FStore->QueryOrderPage(page, 1, TOrderFilter(), matches, totals), 1);
+    QCOMPARE(page.at(0).ItemTitle, QStringLiteral("手套"));
+    QCOMPARE(totals.TotalPay, 1.0);
+    QVERIFY(FStore->DeleteAllOrders());
+
+    SetShopIdentity(QStringLiteral("测试小店"));
+    QCOMPARE(FStore->GetOrderCount(), 3);
+    page.clear();
+    QCOMPARE(FStore->QueryOrderPage(page, 1, TOrderFilter(), matches, totals), 3);
+    QCOMPARE(totals.TotalPay, 3 * 14.99);
+    QCOMPARE(FStore->UpdateItemTitle(QStringLiteral("羊毛围巾"), QStringLiteral("手套")), 3);
+    SetShopIdentity(QStringLiteral("另一家店"));
+    QCOMPARE(FStore->GetOrderCount(), 0);
+}
+
+void tst_DataModule::gbkTableIsConvertedOnce_data()
+{
+    QTest::addColumn<bool>("gbk");
+    QTest::newRow("GBK text of the older program") << true;
+    QTest::newRow("UTF-8 text written elsewhere") << false;
+}
+
+void tst_DataModule::gbkTableIsConvertedOnce()
+{
+    QFETCH(bool, gbk);
+    // A table as the older program made and filled it: its own CREATE statement and text as GBK bytes.
+    SetShopIdentity(QStringLiteral("老店"));
+    const QString table = GetOrderTableName();
+    QVERIFY(FStore->Database().Exec(CreateOrderTableStatement(table)));
+    const QStringList titles {QStringLiteral("羊毛围巾 加厚"), QStringLiteral("真丝丝巾"), QStringLiteral("Hat 100%")};
+    for (int i = 0; i < titles.size(); ++i) {
+        TSqliteStatement insert(FStore->Database(),
+            QStringLiteral("insert into %1 (OrderID, Username, OrderStatus, ItemTitle, OrderCreateDate, TotalAmount) "
+                           "values (?, ?, ?, ?, ?, 10)")
+                .arg(table));
+        const auto bytes = [gbk](const QString& text) { return gbk ? ToGbk(text) : text.toUtf8(); };
+        insert.Bind(1, QString::number(i));
+        insert.BindRawText(2, bytes(QStringLiteral("王小明")));
+        insert.BindRawText(3, bytes(QStringLiteral("交易成功")));
+        insert.BindRawText(4, bytes(titles.at(i)));
+        insert.Bind(5, QStringLiteral("2024-01-0%1 08:00:00").arg(i + 1));
+        QVERIFY(insert.Exec());
+    }
+    FStore->Close();
+
+    const QString backup = FFixture->File() + QStringLiteral(".gbk-backup");
+    QVERIFY(FStore->Open(FFixture->File()));
+    QVERIFY(FStore->PrepareOrderTable(table));
+    QCOMPARE(QFileInfo::exists(backup), gbk);
+    QCOMPARE(ReadStored(*FStore, QStringLiteral("0"), QStringLiteral("2024-01-01 08:00:00")).ItemTitle, titles.at(0));
+    QStringList listed;
+    QCOMPARE(FStore->GetItemTitles(listed), 3);
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(titles.begin(), titles.end()));
+    TOrderFilter filter;
+    filter.OrderStatus = QStringLiteral("交易成功");
+    filter.Username = QStringLiteral("小明");
+    QList<TDBOrderDetailModel> page;
+    int matches = 0;
+    TOrderTotals totals;
+    QCOMPARE(FStore->QueryOrderPage(page, 1, filter, matches, totals), 3);
+    QCOMPARE(totals.TotalPay, 30.0);
+
+    if (gbk) {
+        // The copy holds the file as it was.
+        TSqliteDatabase copy;
+        QVERIFY(copy.Open(backup));
+        TSqliteStatement old(copy, QStringLiteral("select ItemTitle from %1 where OrderID = '0'").arg(table));
+        QVERIFY(old.Next());
+        QCOMPARE(old.Bytes(0), ToGbk(titles.at(0)));
+    }
+
+    // Checked once: a later open neither copies nor converts again (text added since stays as written).
+    TDBOrderDetailModel added = MakeOrder(QStringLiteral("9"), QStringLiteral("2024-02-01 08:00:00"));
+    added.ItemTitle = QStringLiteral("手套");
+    QVERIFY(FStore->InsertOrder(added));
+    FStore->Close();
+    QVERIFY(FStore->Open(FFixture->File()));
+    QVERIFY(FStore->PrepareOrderTable(table));
+    QVERIFY(!QFileInfo::exists(backup + QStringLiteral("-2")));
+    QCOMPARE(ReadStored(*FStore, added.OrderID, added.OrderCreateDate).ItemTitle, added.ItemTitle);
+    QCOMPARE(FStore->GetOrderCount(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_DataModule)

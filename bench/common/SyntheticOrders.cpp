@@ -1,0 +1,105 @@
+#include "SyntheticOrders.h"
+
+#include "store/DataModule1.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+const char* const SyntheticStatuses[6] = {"交易成功", "交易关闭", "卖家已发货，等待买家确认",
+    "买家已付款，等待卖家发货", "等待买家付款", "付款以后用户退款成功，交易自动关闭"};
+
+namespace {
+const int kStatusWeights[6] = {70, 12, 7, 5, 4, 2}; // percent
+
+QStringList Titles()
+{
+    const QStringList kinds {QStringLiteral("羊毛围巾"), QStringLiteral("真丝丝巾"), QStringLiteral("针织帽"),
+        QStringLiteral("皮手套"), QStringLiteral("棉麻披肩"), QStringLiteral("羊绒围脖"), QStringLiteral("毛线手套"),
+        QStringLiteral("贝雷帽"), QStringLiteral("渔夫帽"), QStringLiteral("发箍"), QStringLiteral("耳罩"),
+        QStringLiteral("方巾"), QStringLiteral("领带"), QStringLiteral("腰带"), QStringLiteral("袜子"),
+        QStringLiteral("帆布包"), QStringLiteral("钱包"), QStringLiteral("钥匙扣"), QStringLiteral("眼镜盒"),
+        QStringLiteral("手机壳")};
+    const QStringList styles {QStringLiteral("2024新款 女 冬季加厚"), QStringLiteral("男士 商务 简约"),
+        QStringLiteral("韩版 百搭 学生"), QStringLiteral("复古 格子"), QStringLiteral("纯色 包邮"),
+        QStringLiteral("亲子款 卡通"), QStringLiteral("特价清仓 不退换"), QStringLiteral("情侣款 礼盒装"),
+        QStringLiteral("日系 森女"), QStringLiteral("欧美 大牌同款")};
+    QStringList titles;
+    for (const QString& kind : kinds)
+        for (const QString& style : styles)
+            titles.append(style + QLatin1Char(' ') + kind);
+    return titles;
+}
+} // namespace
+
+int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QStringList titles = Titles();
+    QList<double> prices;
+    for (int i = 0; i < titles.size(); ++i)
+        prices.append(9.9 + random.bounded(2000) / 10.0);
+    const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹");
+    const QString given = QStringLiteral("小明红丽华强军伟芳娜敏静秀英杰涛超勇艳丹霞平刚桂兰玉梅");
+    const QStringList provinces {QStringLiteral("浙江省"), QStringLiteral("江苏省"), QStringLiteral("广东省"),
+        QStringLiteral("上海"), QStringLiteral("北京"), QStringLiteral("四川省"), QStringLiteral("山东省"),
+        QStringLiteral("湖北省")};
+    const QStringList carriers {
+        QStringLiteral("顺丰速运"), QStringLiteral("圆通速递"), QStringLiteral("中通快递"), QStringLiteral("韵达快递")};
+
+    const QDateTime end(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC);
+    const qint64 span = 3LL * 365 * 86400;
+    const QDateTime start = end.addSecs(-span);
+    const double step = double(span) / qMax(1, count);
+    int stored = 0;
+    bool inTransaction = false;
+    for (int i = 0; i < count; ++i) {
+        if (i % 1000 == 0)
+            inTransaction = store.StartTransaction();
+        TDBOrderDetailModel o;
+        const QDateTime created = start.addSecs(qint64(i * step) + random.bounded(qMax(1, int(step))));
+        o.OrderID = QString::number(100000000000LL + qint64(i) * 37 + random.bounded(37));
+        o.Username = QString(surnames.at(random.bounded(surnames.size()))) + given.at(random.bounded(given.size()))
+            + given.at(random.bounded(given.size())) + QString::number(random.bounded(1000));
+        o.UserPayID = QStringLiteral("buyer%1@example.com").arg(random.bounded(200000));
+        const int title = random.bounded(titles.size());
+        o.ItemTitle = titles.at(title);
+        o.ItemCount = 1 + (random.bounded(10) == 0 ? random.bounded(5) : 0);
+        o.Payables = prices.at(title) * o.ItemCount;
+        o.Postage = random.bounded(3) == 0 ? 10 : 0;
+        o.TotalAmount = o.Payables + o.Postage;
+        int pick = random.bounded(100);
+        int status = 0;
+        while (pick >= kStatusWeights[status]) {
+            pick -= kStatusWeights[status];
+            ++status;
+        }
+        o.OrderStatus = QString::fromUtf8(SyntheticStatuses[status]);
+        const bool paid = status != 4 && !(status == 1 && random.bounded(2) == 0);
+        o.ActuallyPaid = paid ? o.TotalAmount : 0;
+        o.PayScore = 0;
+        o.ActualScore = paid ? int(o.TotalAmount) : 0;
+        o.BackScore = paid ? int(o.TotalAmount / 100) : 0;
+        o.OrderCreateDate = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        o.OrderPayDate = paid
+            ? created.addSecs(30 + random.bounded(3600)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            : QString();
+        o.LeaveMessage = random.bounded(5) == 0 ? QStringLiteral("请尽快发货，谢谢") : QString();
+        o.recvUserName = o.Username.left(3);
+        o.province = provinces.at(random.bounded(provinces.size()));
+        o.addressee = o.province + QStringLiteral(" 某市 某区 幸福路%1号").arg(random.bounded(500));
+        o.DeliveryType = QStringLiteral("快递");
+        o.ContactPhone = QStringLiteral("13%1").arg(random.bounded(1000000000), 9, 10, QLatin1Char('0'));
+        o.ItemCategory = QString::number(1 + random.bounded(3));
+        if (status == 0 || status == 2) {
+            o.LogisticsCompany = carriers.at(random.bounded(carriers.size()));
+            o.LogisticsID = QStringLiteral("YT%1").arg(1000000000LL + i);
+        }
+        o.OrderRemark = random.bounded(20) == 0 ? QStringLiteral("老客户，送小礼物") : QString();
+        if (store.InsertOrder(o))
+            ++stored;
+        if (inTransaction && (i % 1000 == 999 || i == count - 1))
+            store.Commit();
+    }
+    return stored;
+}

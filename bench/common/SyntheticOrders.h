@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+class TDataModule1;
+
+/// Fills the current shop's orders table with `count` realistic synthetic orders, streaming (one record at
+/// a time, committed every 1000 orders): about 200 item titles, the marketplace's six usual statuses,
+/// creation times spread over the three years before 2026-12-01, ascending in insertion order, with order
+/// numbers that grow with them. The same seed gives the same orders. The number of orders stored.
+int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed);
+
+/// The six statuses the synthetic orders carry, most frequent first.
+extern const char* const SyntheticStatuses[6];

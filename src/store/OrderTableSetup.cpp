@@ -1,0 +1,304 @@
+#include "OrderTableSetup.h"
+
+#include "OrderTable.h"
+#include "Sqlite.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <memory>
+#include <vector>
+
+namespace {
+// The text columns of an orders table; the others hold numbers.
+const char* const kTextColumns[] = {"OrderID", "Username", "UserPayID", "OrderStatus", "LeaveMessage", "recvUserName",
+    "addressee", "DeliveryType", "ContactTel", "ContactPhone", "OrderCreateDate", "OrderPayDate", "ItemTitle",
+    "ItemCategory", "LogisticsID", "LogisticsCompany", "OrderRemark", "ShopID", "ShopTitle", "province"};
+constexpr int kTextColumnCount = int(sizeof(kTextColumns) / sizeof(kTextColumns[0]));
+
+// Which tables have been checked for GBK text (and converted); one row per orders table.
+const char* const kStateTable = "QuillmarkTables";
+
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes); // decoding is lazy: only the conversion runs it
+    return !decoder.hasError();
+}
+
+QString TextColumnList()
+{
+    QStringList names;
+    for (const char* name : kTextColumns)
+        names.append(QString::fromLatin1(name));
+    return names.join(QLatin1Char(','));
+}
+} // namespace
+
+TOrderTableSetup::TOrderTableSetup(TSqliteDatabase& db, const QString& tableName, const QString& databaseFile)
+    : FDb(db)
+    , FTable(tableName)
+    , FTotals(TotalsTableName(tableName))
+    , FDatabaseFile(databaseFile)
+{ }
+
+bool TOrderTableSetup::IsPlainName(const QString& tableName)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return plain.match(tableName).hasMatch();
+}
+
+QString TOrderTableSetup::TotalsTableName(const QString& tableName)
+{
+    return QStringLiteral("QmTotals_") + tableName;
+}
+
+QString TOrderTableSetup::BackupFileName(const QString& databaseFile)
+{
+    const QString base = databaseFile + QStringLiteral(".gbk-backup");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+bool TOrderTableSetup::Run(const QString& sql)
+{
+    return FDb.Exec(sql);
+}
+
+bool TOrderTableSetup::InSavepoint(const std::function<bool()>& work)
+{
+    // A savepoint nests inside a caller's transaction and is a transaction of its own otherwise.
+    if (!Run(QStringLiteral("savepoint QuillmarkSetup")))
+        return false;
+    if (work())
+        return Run(QStringLiteral("release QuillmarkSetup"));
+    const QString error = FDb.LastError();
+    Run(QStringLiteral("rollback to QuillmarkSetup"));
+    Run(QStringLiteral("release QuillmarkSetup"));
+    FDb.SetLastError(error);
+    return false;
+}
+
+bool TOrderTableSetup::MarkUtf8()
+{
+    if (!Run(QStringLiteral("create table if not exists %1 (TableName text primary key collate nocase, "
+                            "Utf8 integer not null default 0)")
+                 .arg(QLatin1String(kStateTable))))
+        return false;
+    TSqliteStatement mark(FDb,
+        QStringLiteral("insert or replace into %1 (TableName, Utf8) values (?, 1)").arg(QLatin1String(kStateTable)));
+    mark.Bind(1, FTable);
+    return mark.Exec();
+}
+
+bool TOrderTableSetup::HoldsGbkText(bool& holdsGbk)
+{
+    holdsGbk = false;
+    TSqliteStatement query(FDb, QStringLiteral("select %1 from %2").arg(TextColumnList(), FTable));
+    while (query.Next()) {
+        for (int c = 0; c < kTextColumnCount; ++c) {
+            const QByteArray bytes = query.Bytes(c);
+            if (!IsAscii(bytes) && !IsValidUtf8(bytes)) {
+                holdsGbk = true;
+                return true;
+            }
+        }
+    }
+    return !query.HasError();
+}
+
+bool TOrderTableSetup::ConvertRows()
+{
+    // Every non-ASCII text of a table written in GBK is GBK, also where its bytes happen to form valid UTF-8.
+    std::vector<std::unique_ptr<TSqliteStatement>> updates(kTextColumnCount);
+    TSqliteStatement rows(FDb,
+        QStringLiteral("select rowid,%1 from %2 where rowid > ? order by rowid limit 1000")
+            .arg(TextColumnList(), FTable));
+    struct TChange
+    {
+        qint64 RowId;
+        int Column;
+        QString Text;
+    };
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        // Read a block, then write it, so no row is changed under a running read.
+        rows.Reset();
+        rows.Bind(1, last);
+        QList<TChange> changes;
+        int read = 0;
+        while (rows.Next()) {
+            ++read;
+            last = rows.Int64(0);
+            for (int c = 0; c < kTextColumnCount; ++c) {
+                const QByteArray bytes = rows.Bytes(c + 1);
+                if (!IsAscii(bytes))
+                    changes.append({last, c, FromGbk(bytes)});
+            }
+        }
+        if (rows.HasError())
+            return false;
+        for (const TChange& change : changes) {
+            auto& update = updates[change.Column];
+            if (!update)
+                update = std::make_unique<TSqliteStatement>(FDb,
+                    QStringLiteral("update %1 set %2 = ? where rowid = ?")
+                        .arg(FTable, QLatin1String(kTextColumns[change.Column])));
+            update->Reset();
+            update->Bind(1, change.Text);
+            update->Bind(2, change.RowId);
+            if (!update->Exec())
+                return false;
+        }
+        if (read == 0)
+            return true;
+    }
+}
+
+bool TOrderTableSetup::ConvertToUtf8()
+{
+    if (!Run(QStringLiteral("create table if not exists %1 (TableName text primary key collate nocase, "
+                            "Utf8 integer not null default 0)")
+                 .arg(QLatin1String(kStateTable))))
+        return false;
+    {
+        TSqliteStatement state(
+            FDb, QStringLiteral("select Utf8 from %1 where TableName = ?").arg(QLatin1String(kStateTable)));
+        state.Bind(1, FTable);
+        if (state.Next() && state.Int(0) == 1)
+            return true;
+        if (state.HasError())
+            return false;
+    }
+    bool holdsGbk = false;
+    if (!HoldsGbkText(holdsGbk))
+        return false;
+    if (!holdsGbk)
+        return MarkUtf8();
+    if (!FDatabaseFile.isEmpty() && FDatabaseFile != QLatin1String(":memory:")) {
+        TSqliteStatement backup(FDb, QStringLiteral("vacuum into ?"));
+        backup.Bind(1, BackupFileName(FDatabaseFile));
+        if (!backup.Exec())
+            return false;
+    }
+    return InSavepoint([this] { return ConvertRows() && MarkUtf8(); });
+}
+
+bool TOrderTableSetup::CreateIndexes()
+{
+    // One index in the list's order (newest first, then order number) that also carries the columns the
+    // main window filters on, so every page is read from it without sorting and a filter is tested without
+    // visiting the table; new orders mostly land at its end, which keeps importing fast. Tracking numbers
+    // are looked up exactly.
+    const QString statements[] = {
+        QStringLiteral("create index if not exists QmIdx_%1_List on %1 "
+                       "(OrderCreateDate desc, OrderID, OrderStatus, ItemTitle, Username)"),
+        QStringLiteral("create index if not exists QmIdx_%1_Logistics on %1 (LogisticsID)"),
+    };
+    for (const QString& statement : statements)
+        if (!Run(statement.arg(FTable)))
+            return false;
+    return true;
+}
+
+QString TOrderTableSetup::TriggerStatement(const QString& kind) const
+{
+    // Money is kept in whole cents so that adding and taking away orders never drifts.
+    // No statement here may meet a conflict: the import's insert fails, rather than aborts, on a stored key,
+    // and that choice reaches into the trigger.
+    const QString add = QStringLiteral(
+        "insert into %1 (OrderStatus, ItemTitle) select coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,'') "
+        "where not exists (select 1 from %1 where OrderStatus = coalesce(new.OrderStatus,'') and "
+        "ItemTitle = coalesce(new.ItemTitle,'')); "
+        "update %1 set OrderCount = OrderCount + 1, ItemCount = ItemCount + coalesce(new.ItemCount,0), "
+        "PostageCents = PostageCents + cast(round(coalesce(new.Postage,0)*100) as integer), "
+        "ActualScore = ActualScore + coalesce(new.ActualScore,0), PayScore = PayScore + coalesce(new.PayScore,0), "
+        "BackScore = BackScore + coalesce(new.BackScore,0), "
+        "TotalCents = TotalCents + cast(round(coalesce(new.TotalAmount,0)*100) as integer) "
+        "where OrderStatus = coalesce(new.OrderStatus,'') and ItemTitle = coalesce(new.ItemTitle,''); ");
+    const QString remove = QStringLiteral(
+        "update %1 set OrderCount = OrderCount - 1, ItemCount = ItemCount - coalesce(old.ItemCount,0), "
+        "PostageCents = PostageCents - cast(round(coalesce(old.Postage,0)*100) as integer), "
+        "ActualScore = ActualScore - coalesce(old.ActualScore,0), PayScore = PayScore - coalesce(old.PayScore,0), "
+        "BackScore = BackScore - coalesce(old.BackScore,0), "
+        "TotalCents = TotalCents - cast(round(coalesce(old.TotalAmount,0)*100) as integer) "
+        "where OrderStatus = coalesce(old.OrderStatus,'') and ItemTitle = coalesce(old.ItemTitle,''); ");
+    QString head;
+    QString body;
+    if (kind == QLatin1String("Insert")) {
+        head = QStringLiteral("after insert on %1");
+        body = add;
+    } else if (kind == QLatin1String("Delete")) {
+        head = QStringLiteral("after delete on %1");
+        body = remove;
+    } else {
+        head = QStringLiteral("after update of OrderStatus, ItemTitle, ItemCount, Postage, ActualScore, PayScore, "
+                              "BackScore, TotalAmount on %1");
+        body = remove + add;
+    }
+    return QStringLiteral("create trigger if not exists %1_%2 ").arg(FTotals, kind) + head.arg(FTable)
+        + QStringLiteral(" begin ") + body.arg(FTotals) + QStringLiteral("end");
+}
+
+bool TOrderTableSetup::CreateTotals()
+{
+    int parts = 0;
+    {
+        TSqliteStatement query(
+            FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?) collate nocase"));
+        query.Bind(1, FTotals);
+        query.Bind(2, FTotals + QStringLiteral("_Insert"));
+        query.Bind(3, FTotals + QStringLiteral("_Delete"));
+        query.Bind(4, FTotals + QStringLiteral("_Update"));
+        if (!query.Next())
+            return false;
+        parts = query.Int(0);
+    }
+    if (parts == 4)
+        return true;
+    // Missing or incomplete (a trigger lost): rebuild from the orders themselves.
+    return InSavepoint([this] {
+        const QString kinds[] = {QStringLiteral("Insert"), QStringLiteral("Delete"), QStringLiteral("Update")};
+        for (const QString& kind : kinds)
+            if (!Run(QStringLiteral("drop trigger if exists %1_%2").arg(FTotals, kind)))
+                return false;
+        if (!Run(QStringLiteral("drop table if exists %1").arg(FTotals)))
+            return false;
+        if (!Run(QStringLiteral("create table %1 (OrderStatus text not null, ItemTitle text not null, "
+                                "OrderCount integer not null default 0, ItemCount integer not null default 0, "
+                                "PostageCents integer not null default 0, ActualScore integer not null default 0, "
+                                "PayScore integer not null default 0, BackScore integer not null default 0, "
+                                "TotalCents integer not null default 0, primary key (OrderStatus, ItemTitle))")
+                     .arg(FTotals)))
+            return false;
+        if (!Run(QStringLiteral("insert into %1 select coalesce(OrderStatus,''), coalesce(ItemTitle,''), count(*), "
+                                "sum(coalesce(ItemCount,0)), sum(cast(round(coalesce(Postage,0)*100) as integer)), "
+                                "sum(coalesce(ActualScore,0)), sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), "
+                                "sum(cast(round(coalesce(TotalAmount,0)*100) as integer)) from %2 group by 1, 2")
+                     .arg(FTotals, FTable)))
+            return false;
+        for (const QString& kind : kinds)
+            if (!Run(TriggerStatement(kind)))
+                return false;
+        return true;
+    });
+}
+
+bool TOrderTableSetup::DeleteAllOrders()
+{
+    return InSavepoint([this] {
+        return Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
+            && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
+            && Run(TriggerStatement(QStringLiteral("Delete")));
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class TSqliteDatabase;
+
+/// Readies a shop's orders table for use, once per open: converts text an older program stored as GBK
+/// bytes to UTF-8 (after copying the database aside), creates the indexes the list queries need, and keeps
+/// running totals per (status, item title) that triggers hold correct whatever writes the table.
+/// Used by TDataModule1 on its own thread; holds no state of its own between calls.
+class TOrderTableSetup
+{
+public:
+    TOrderTableSetup(TSqliteDatabase& db, const QString& tableName, const QString& databaseFile);
+
+    /// Whether the name is one the store can place in a statement (letters, digits, underscores).
+    static bool IsPlainName(const QString& tableName);
+    /// The running-totals table of an orders table.
+    static QString TotalsTableName(const QString& tableName);
+    /// Where ConvertToUtf8 copies the database before it changes anything: the first free name of
+    /// "<file>.gbk-backup", "<file>.gbk-backup-2", ...
+    static QString BackupFileName(const QString& databaseFile);
+
+    /// Records that a table created by this program holds UTF-8 from the start.
+    bool MarkUtf8();
+    /// Converts the table's GBK text to UTF-8 in one transaction the first time it is seen; later calls only
+    /// read the record of that check. False when the check, the backup or the conversion failed (the table
+    /// is then left as it was).
+    bool ConvertToUtf8();
+    bool CreateIndexes();
+    /// Creates the running totals and their triggers when missing (filling them from the table).
+    bool CreateTotals();
+    /// Deletes every order and resets the running totals, without firing a trigger per row.
+    bool DeleteAllOrders();
+
+private:
+    bool Run(const QString& sql);
+    bool InSavepoint(const std::function<bool()>& work);
+    bool HoldsGbkText(bool& holdsGbk);
+    bool ConvertRows();
+    QString TriggerStatement(const QString& kind) const;
+
+    TSqliteDatabase& FDb;
+    QString FTable;
+    QString FTotals;
+    QString FDatabaseFile;
+};
