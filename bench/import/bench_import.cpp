@@ -48,8 +48,10 @@ bool runImport(const QString& file, TDataModule1& store, const char* label, doub
     const double cpuStart = cpuSeconds();
     reader.Execute();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d%s\n", label,
-        seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices,
+    std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
+                "memory so far %.1f MB%s\n",
+        label, seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(),
+        notices, peakMemoryMB(),
         reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
