@@ -119,7 +119,9 @@ bool TExportGenerator::Write(const QString& fileName, const TOptions& options, Q
         const double price = 9.9 + double(item % 50) * 10 + (item % 3) * 0.5;
         const double postage = i == 5 || random() % 3 ? 0.0 : double(6 + 2 * (random() % 4));
         const double total = price * count + postage;
-        const QDateTime created = last.addSecs(-qint64(random() % quint32(span)));
+        // Newest first, as the seller centre lists them.
+        const qint64 step = qMax<qint64>(1, span / qMax(1, options.Count));
+        const QDateTime created = last.addSecs(-(qint64(i) * span / qMax(1, options.Count)) - qint64(random() % step));
         const QString orderId = QString::number(35153131473293579LL - qint64(i) * 1013 - options.Seed);
         const QString name = i == 6 ? QStringLiteral("刘䶮") : u(pick(random, kSurnames)) + u(pick(random, kGiven));
         QString address = i == 7 ? QStringLiteral("内蒙古自治区") : u(pick(random, kProvinces));

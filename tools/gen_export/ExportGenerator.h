@@ -21,7 +21,7 @@ public:
         int Count = 100;
         quint32 Seed = 1;
         TLayout Layout = Layout2019;
-        /// Creation times are spread over this many days before 2019-12-31.
+        /// Creation times are spread over this many days before 2019-12-31, newest order first.
         int Days = 3 * 365;
     };
 
