@@ -214,18 +214,18 @@ bool TOrderTableSetup::CreateIndexes()
 QString TOrderTableSetup::TriggerStatement(const QString& kind) const
 {
     // Money is kept in whole cents so that adding and taking away orders never drifts.
-    // No statement here may meet a conflict: the import's insert fails, rather than aborts, on a stored key,
-    // and that choice reaches into the trigger.
+    // One upsert per order: the import's insert fails, rather than aborts, on a stored key, and that choice
+    // reaches into the trigger, so no statement here may end in a plain conflict.
     const QString add = QStringLiteral(
-        "insert into %1 (OrderStatus, ItemTitle) select coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,'') "
-        "where not exists (select 1 from %1 where OrderStatus = coalesce(new.OrderStatus,'') and "
-        "ItemTitle = coalesce(new.ItemTitle,'')); "
-        "update %1 set OrderCount = OrderCount + 1, ItemCount = ItemCount + coalesce(new.ItemCount,0), "
-        "PostageCents = PostageCents + cast(round(coalesce(new.Postage,0)*100) as integer), "
-        "ActualScore = ActualScore + coalesce(new.ActualScore,0), PayScore = PayScore + coalesce(new.PayScore,0), "
-        "BackScore = BackScore + coalesce(new.BackScore,0), "
-        "TotalCents = TotalCents + cast(round(coalesce(new.TotalAmount,0)*100) as integer) "
-        "where OrderStatus = coalesce(new.OrderStatus,'') and ItemTitle = coalesce(new.ItemTitle,''); ");
+        "insert into %1 (OrderStatus, ItemTitle, OrderCount, ItemCount, PostageCents, ActualScore, PayScore, "
+        "BackScore, TotalCents) values (coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,''), 1, "
+        "coalesce(new.ItemCount,0), cast(round(coalesce(new.Postage,0)*100) as integer), "
+        "coalesce(new.ActualScore,0), coalesce(new.PayScore,0), coalesce(new.BackScore,0), "
+        "cast(round(coalesce(new.TotalAmount,0)*100) as integer)) "
+        "on conflict (OrderStatus, ItemTitle) do update set OrderCount = OrderCount + 1, "
+        "ItemCount = ItemCount + excluded.ItemCount, PostageCents = PostageCents + excluded.PostageCents, "
+        "ActualScore = ActualScore + excluded.ActualScore, PayScore = PayScore + excluded.PayScore, "
+        "BackScore = BackScore + excluded.BackScore, TotalCents = TotalCents + excluded.TotalCents; ");
     const QString remove = QStringLiteral(
         "update %1 set OrderCount = OrderCount - 1, ItemCount = ItemCount - coalesce(old.ItemCount,0), "
         "PostageCents = PostageCents - cast(round(coalesce(old.Postage,0)*100) as integer), "
