@@ -1,3 +1,4 @@
+#include "store/DataModule1.h"
 #include "ui/main/OrderSort.h"
 
 #include <QTest>
@@ -33,6 +34,8 @@ private slots:
     void sorts();
     void captionWithoutComparisonChangesNothing();
     void unreadableDatesKeepTogether();
+    void readsTheStoresListDates_data();
+    void readsTheStoresListDates();
 };
 
 void tst_OrderSort::amountsCompareThemselves()
@@ -99,6 +102,41 @@ void tst_OrderSort::unreadableDatesKeepTogether()
     QCOMPARE(firstReadable, 14);
     for (int i = firstReadable + 1; i < orders.size(); ++i)
         QVERIFY(orders[i - 1].OrderPayDate <= orders[i].OrderPayDate);
+}
+
+void tst_OrderSort::readsTheStoresListDates_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("seconds apart") << "2014-03-01 10:00:00"
+                                   << "2014-03-01 10:00:01";
+    QTest::newRow("morning and afternoon") << "2014-03-01 11:59:59"
+                                           << "2014-03-01 13:00:00";
+    QTest::newRow("days apart, evening first") << "2014-03-01 23:00:00"
+                                               << "2014-03-02 01:00:00";
+    QTest::newRow("years apart") << "2013-12-31 23:59:59"
+                                 << "2014-01-01 00:00:00";
+}
+
+void tst_OrderSort::readsTheStoresListDates()
+{
+    // The list shows dates as the store writes them for the user's locale (this test runs under several);
+    // sorting must read them back in order.
+    QFETCH(QString, earlier);
+    QFETCH(QString, later);
+    const QString a = TDataModule1::LocaleDateTimeText(earlier);
+    const QString b = TDataModule1::LocaleDateTimeText(later);
+    qint64 ma = 0, mb = 0;
+    QVERIFY2(TOrderSort::ReadListDateTime(a, QLocale::system(), ma), qPrintable(a));
+    QVERIFY2(TOrderSort::ReadListDateTime(b, QLocale::system(), mb), qPrintable(b));
+    QVERIFY2(ma < mb, qPrintable(a + " / " + b));
+
+    TDBOrderDetailModel x = order("x"), y = order("y");
+    x.OrderCreateDate = b;
+    y.OrderCreateDate = a;
+    QList<TDBOrderDetailModel> orders = {x, y};
+    QVERIFY(TOrderSort::Sort(orders, "创建时间", true));
+    QCOMPARE(ids(orders), QStringList({"y", "x"}));
 }
 
 QTEST_GUILESS_MAIN(tst_OrderSort)

@@ -1,0 +1,674 @@
+// The main window on a real store in a temporary folder: paging, panels, columns, sorting, filters, quick
+// ranges, notices, the copy menu and the details window.
+#include "app/EventManager.h"
+#include "app/MessageBox.h"
+#include "app/Utils2.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "ui/main/AppMainForm.h"
+#include "ui/main/OrderDetailsForm.h"
+#include "ui/main/OrderListModel.h"
+#include "ui/main/PopupMenuDate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+// Order i (1-based) is created on day i of March 2014, so order 25 is the newest.
+TDBOrderDetailModel makeOrder(int i)
+{
+    TDBOrderDetailModel o;
+    o.OrderID = QStringLiteral("9000%1").arg(i, 2, 10, QChar('0'));
+    o.Username = QStringLiteral("买家%1").arg(i);
+    o.UserPayID = QStringLiteral("buyer%1@example.com").arg(i);
+    o.Payables = 10 + i * 0.2;
+    o.Postage = 5;
+    o.PayScore = 1;
+    o.TotalAmount = 10 + i * 0.2;
+    o.BackScore = 2;
+    o.ActuallyPaid = 10 + i * 0.2;
+    o.ActualScore = 3;
+    o.OrderStatus = i % 5 == 0 ? QStringLiteral("交易关闭") : QStringLiteral("交易成功");
+    o.recvUserName = QStringLiteral("收货人");
+    o.addressee = QStringLiteral("浙江省 杭州市 西湖区");
+    o.DeliveryType = QStringLiteral("快递");
+    o.ContactPhone = QStringLiteral("13800000000");
+    o.OrderCreateDate = QStringLiteral("2014-03-%1 10:00:00").arg(i, 2, 10, QChar('0'));
+    o.OrderPayDate = QStringLiteral("2014-03-%1 10:05:00").arg(i, 2, 10, QChar('0'));
+    o.ItemTitle = i % 2 ? QStringLiteral("羊毛围巾") : QStringLiteral("连衣裙");
+    o.ItemCategory = QStringLiteral("1");
+    o.LogisticsID = QStringLiteral("SF%1").arg(i);
+    o.LogisticsCompany = QStringLiteral("顺丰");
+    o.ItemCount = 1;
+    return o;
+}
+
+QStringList ids(const QList<TDBOrderDetailModel>& orders)
+{
+    QStringList result;
+    for (const auto& o : orders)
+        result << o.OrderID;
+    return result;
+}
+} // namespace
+
+class tst_AppMainForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsOnPageOneWithCountsAndChoices();
+    void pagingRulesAndJumpList();
+    void filterMatchingNothing();
+    void exactlyOnePageOfOrders();
+    void hiddenColumnsAndBlueCells();
+    void sortDirectionIsOneFlag();
+    void textSearchIsOneShot();
+    void searchPrecedenceAndDateRange();
+    void itemAndStatusChoices();
+    void searchEditPlaceholders();
+    void quickRangeLoadsPageOne();
+    void emptyStoreOpensImportThenFinishedImportShowsOrders();
+    void allOrdersCleared();
+    void copyMenu();
+    void detailsWindow();
+
+private:
+    void store(const QList<TDBOrderDetailModel>& orders);
+    void storeOrders(int count);
+    void openForm();
+    template <typename T> T* child(const char* name) { return FForm->findChild<T*>(QLatin1String(name)); }
+    QString panel(int i) { return FForm->StatusPanel(i)->text(); }
+    QTableView* list() { return child<QTableView>("lvData"); }
+    void selectRow(int row) { list()->selectRow(row); }
+    int sectionOf(const QString& caption);
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TConfig> FConfig;
+    std::unique_ptr<TDataModule1> FStore;
+    std::unique_ptr<TAppMainForm> FForm;
+    int FImportWindowsOpened = 0;
+    QList<TMessageBox::TRecord> FMessages;
+};
+
+void tst_AppMainForm::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    TMessageBox::SetRecorder([this](const TMessageBox::TRecord& r) {
+        FMessages << r;
+        return QMessageBox::Ok;
+    });
+}
+
+void tst_AppMainForm::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    TUtils2::SetDocumentsFolderOverride(FDir->path());
+    FConfig = std::make_unique<TConfig>(FDir->filePath("dbconfig.ini"));
+    FConfig->PageSize = 10;
+    FConfig->DataSource = FDir->filePath("orders.dat");
+    TConfig::SetInstance(FConfig.get());
+    SetShopIdentity(QStringLiteral("测试小店"));
+    FStore = std::make_unique<TDataModule1>();
+    FImportWindowsOpened = 0;
+    FMessages.clear();
+    TAppMainForm::SortAscending = false;
+}
+
+void tst_AppMainForm::cleanup()
+{
+    FForm.reset();
+    FStore.reset();
+    TConfig::SetInstance(nullptr);
+    FConfig.reset();
+    TUtils2::SetDocumentsFolderOverride(QString());
+    FDir.reset();
+}
+
+void tst_AppMainForm::store(const QList<TDBOrderDetailModel>& orders)
+{
+    TDataModule1 writer;
+    QVERIFY(writer.Open(FConfig->DataSource));
+    const QString table = GetOrderTableName();
+    if (!writer.TableExists(table))
+        QVERIFY(writer.CreateOrderTable(table));
+    writer.PrepareOrderTable(table);
+    for (const TDBOrderDetailModel& o : orders)
+        QVERIFY(writer.InsertOrder(o));
+}
+
+void tst_AppMainForm::storeOrders(int count)
+{
+    QList<TDBOrderDetailModel> orders;
+    for (int i = 1; i <= count; ++i)
+        orders << makeOrder(i);
+    store(orders);
+}
+
+void tst_AppMainForm::openForm()
+{
+    FForm = std::make_unique<TAppMainForm>(FStore.get());
+    FForm->SetImportWindowOpener([this](TAppMainForm*) { ++FImportWindowsOpened; });
+    QVERIFY(FForm->FormCreate());
+}
+
+int tst_AppMainForm::sectionOf(const QString& caption)
+{
+    for (int i = 0; i < FForm->ListModel()->columnCount(); ++i) {
+        if (FForm->ListModel()->headerData(i, Qt::Horizontal).toString() == caption)
+            return i;
+    }
+    return -1;
+}
+
+void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
+{
+    storeOrders(25);
+    openForm();
+    QCOMPARE(FImportWindowsOpened, 0);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(panel(0), QStringLiteral("测试小店"));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+    // 25 orders at 10.20 … 15.00 yuan and 5 yuan postage each.
+    QCOMPARE(panel(2), QStringLiteral("销量:25 销售额:¥315.00 邮费:¥125.00 应付积分:25 实付积分:75 返点积分:50"));
+    QCOMPARE(panel(3), QString());
+    QCOMPARE(FForm->ListModel()->rowCount(), 10);
+    QCOMPARE(FForm->PageOrders().first().OrderID, QStringLiteral("900025"));
+    QCOMPARE(FForm->ListModel()->index(0, 0).data().toString(), QStringLiteral("900025"));
+
+    auto* jump = child<QComboBox>("cbJumpPage");
+    QCOMPARE(jump->count(), 3);
+    QCOMPARE(jump->itemText(2), QStringLiteral("第3页"));
+    QCOMPARE(jump->currentIndex(), 0);
+
+    auto* items = child<QComboBox>("cbItemTitle");
+    QCOMPARE(items->count(), 3);
+    QCOMPARE(items->itemText(0), QStringLiteral("全部商品"));
+    QCOMPARE(items->currentIndex(), 0);
+    auto* statuses = child<QComboBox>("cbOrderStatus");
+    QCOMPARE(statuses->itemText(0), QStringLiteral("所有状态"));
+    QCOMPARE(statuses->count(), 3);
+
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->date(), QDate(2014, 3, 1));
+    QCOMPARE(child<QTimeEdit>("dtpStartTime")->time(), QTime(10, 0));
+    // The last date is the newest order's payment time.
+    QCOMPARE(child<QDateEdit>("dtpEndDate")->date(), QDate(2014, 3, 25));
+    QCOMPARE(child<QTimeEdit>("dtpEndTime")->time(), QTime(10, 5));
+    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QStringLiteral("订单号码"));
+    for (const char* bar : {"ToolBar1", "ToolBar2", "ToolBar3"})
+        QVERIFY(child<QToolBar>(bar)->isEnabled());
+}
+
+void tst_AppMainForm::pagingRulesAndJumpList()
+{
+    storeOrders(25);
+    openForm();
+    const QString totals = panel(2);
+    QSignalSpy loads(FForm->ListModel(), &QAbstractItemModel::modelReset);
+
+    FForm->btnPrevClick();
+    FForm->btnFirstClick();
+    QCOMPARE(loads.count(), 0);
+
+    child<QPushButton>("btnNext")->click();
+    QCOMPARE(FForm->CurrentPage(), 2);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 2/3"));
+    QCOMPARE(panel(2), totals);
+    QCOMPARE(child<QComboBox>("cbJumpPage")->currentIndex(), 1);
+    QCOMPARE(FForm->PageOrders().first().OrderID, QStringLiteral("900015"));
+
+    child<QPushButton>("btnLast")->click();
+    QCOMPARE(panel(1), QStringLiteral("记录数: 5/25  页数: 3/3"));
+    QCOMPARE(FForm->ListModel()->rowCount(), 5);
+    loads.clear();
+    FForm->btnNextClick();
+    FForm->btnLastClick();
+    FForm->cbJumpPageChange(2);
+    QCOMPARE(loads.count(), 0);
+
+    FForm->btnPrevClick();
+    QCOMPARE(FForm->CurrentPage(), 2);
+    FForm->cbJumpPageChange(0);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(panel(2), totals);
+    QCOMPARE(child<QComboBox>("cbJumpPage")->count(), 3);
+}
+
+void tst_AppMainForm::filterMatchingNothing()
+{
+    storeOrders(25);
+    openForm();
+    child<QLineEdit>("edtOrderId")->setText("no such order");
+    FForm->btnQueryOrderClick();
+    QCOMPARE(FForm->ListModel()->rowCount(), 0);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
+    QCOMPARE(panel(2), QStringLiteral("销量:0 销售额:¥0.00 邮费:¥0.00 应付积分:0 实付积分:0 返点积分:0"));
+    auto* jump = child<QComboBox>("cbJumpPage");
+    QCOMPARE(jump->count(), 1);
+    QCOMPARE(jump->currentText(), QStringLiteral("第1页"));
+}
+
+void tst_AppMainForm::exactlyOnePageOfOrders()
+{
+    // However the store counts the pages of exactly one page size of orders, the window keeps to them:
+    // the last page is reachable and 下一页 stops there.
+    storeOrders(10);
+    openForm();
+    QCOMPARE(FForm->ListModel()->rowCount(), 10);
+    const int pages = FForm->PageCount();
+    QVERIFY(pages == 1 || pages == 2);
+    QCOMPARE(child<QComboBox>("cbJumpPage")->count(), pages);
+    FForm->btnLastClick();
+    QCOMPARE(FForm->CurrentPage(), pages);
+    QCOMPARE(FForm->ListModel()->rowCount(), pages == 1 ? 10 : 0);
+    FForm->btnNextClick();
+    QCOMPARE(FForm->CurrentPage(), pages);
+}
+
+void tst_AppMainForm::hiddenColumnsAndBlueCells()
+{
+    storeOrders(3);
+    openForm();
+    TOrderListModel* model = FForm->ListModel();
+    QCOMPARE(model->columnCount(), 24);
+    auto blue = [model]() {
+        QStringList captions;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->index(0, c).data(Qt::ForegroundRole).value<QColor>() == QColor(0, 0, 255))
+                captions << model->headerData(c, Qt::Horizontal).toString();
+        }
+        return captions;
+    };
+    QCOMPARE(blue(), QStringList({"宝贝标题", "数量", "总金额", "会员名", "应付邮费", "实付积分"}));
+    QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+    QCOMPARE(list()->horizontalHeader()->sectionSize(1), 160);
+
+    // Saving the settings rebuilds the columns at once, without reloading the page.
+    QSignalSpy loads(child<QComboBox>("cbJumpPage"), &QComboBox::currentIndexChanged);
+    FConfig->Columns[lcTitle] = false;
+    TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, 102, 0);
+    QCOMPARE(model->columnCount(), 23);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("数量"));
+    QCOMPARE(blue().mid(0, 2), QStringList({"数量", "创建时间"}));
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("1"));
+    QCOMPARE(list()->horizontalHeader()->sectionSize(1), 60);
+    QCOMPARE(loads.count(), 0);
+
+    // Another code leaves the columns alone.
+    FConfig->Columns[lcTitle] = true;
+    TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, 104, 0);
+    QCOMPARE(model->columnCount(), 23);
+}
+
+void tst_AppMainForm::sortDirectionIsOneFlag()
+{
+    QList<TDBOrderDetailModel> orders;
+    const double amounts[] = {10.20, 10.40, 9.99, 100.0};
+    const QString names[] = {"b", "d", "a", "c"};
+    for (int i = 0; i < 4; ++i) {
+        TDBOrderDetailModel o = makeOrder(i + 1);
+        o.TotalAmount = amounts[i];
+        o.Username = names[i];
+        orders << o;
+    }
+    store(orders);
+    openForm();
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+
+    const int amount = sectionOf("总金额");
+    FForm->lvDataColumnClick(amount);
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
+    QCOMPARE(FForm->ListModel()->index(0, 0).data().toString(), QStringLiteral("900004"));
+    FForm->lvDataColumnClick(amount);
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+
+    // A column without a comparison leaves the page and the direction as they are.
+    FForm->lvDataColumnClick(sectionOf("宝贝种类"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+    FForm->lvDataColumnClick(amount);
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
+    // The next sort, on another column, runs the other way.
+    FForm->lvDataColumnClick(sectionOf("会员名"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900004", "900002"}));
+
+    // Dates as the store shows them sort as dates.
+    FForm->lvDataColumnClick(sectionOf("创建时间"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    FForm->lvDataColumnClick(sectionOf("创建时间"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
+
+    // Loading a page brings back the store's order.
+    FForm->btnQueryDateTimeClick();
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+}
+
+void tst_AppMainForm::textSearchIsOneShot()
+{
+    storeOrders(25);
+    openForm();
+    child<QLineEdit>("edtUsername")->setText(QStringLiteral(" 买家1 "));
+    FForm->btnQueryOrderClick();
+    // 买家1 and 买家10 … 买家19.
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/11  页数: 1/2"));
+    QCOMPARE(FForm->Filter().Username, QStringLiteral("买家1"));
+    QCOMPARE(child<QLineEdit>("edtUsername")->text(), QStringLiteral("会员名"));
+    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QStringLiteral("订单号码"));
+    QCOMPARE(child<QLineEdit>("edtLogisticsID")->text(), QStringLiteral("快递单号"));
+
+    FForm->btnNextClick();
+    QCOMPARE(FForm->Filter().Username, QString());
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 2/3"));
+}
+
+void tst_AppMainForm::searchPrecedenceAndDateRange()
+{
+    storeOrders(25);
+    openForm();
+    child<QLineEdit>("edtUsername")->setText(QStringLiteral("买家"));
+    child<QLineEdit>("edtOrderId")->setText(QStringLiteral("900007"));
+    FForm->btnQueryOrderClick();
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
+
+    // The pickers always limit the list, an order number search included.
+    child<QDateEdit>("dtpStartDate")->setDate(QDate(2014, 3, 10));
+    child<QLineEdit>("edtOrderId")->setText(QStringLiteral("900007"));
+    FForm->btnQueryOrderClick();
+    QCOMPARE(FForm->ListModel()->rowCount(), 0);
+
+    FForm->btnQueryDateTimeClick();
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/16  页数: 1/2"));
+    QCOMPARE(FForm->Filter().StartDateTime, StoreTextToDateTime("2014-03-10 10:00:00"));
+
+    FForm->btnShowAllRecordClick();
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->date(), QDate(2014, 3, 1));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+    child<QLineEdit>("edtLogisticsID")->setText(QStringLiteral("SF7"));
+    FForm->btnQueryOrderClick();
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
+}
+
+void tst_AppMainForm::itemAndStatusChoices()
+{
+    storeOrders(25);
+    openForm();
+    auto* items = child<QComboBox>("cbItemTitle");
+    auto* statuses = child<QComboBox>("cbOrderStatus");
+    const int closed = statuses->findText(QStringLiteral("交易关闭"));
+    QVERIFY(closed > 0);
+    FForm->btnNextClick();
+    statuses->setCurrentIndex(closed);
+    FForm->cbOrderStatusChange(closed);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 5/5  页数: 1/1"));
+
+    const int dress = items->findText(QStringLiteral("连衣裙"));
+    items->setCurrentIndex(dress);
+    FForm->cbItemTitleChange(dress);
+    QCOMPARE(FForm->Filter().ItemTitle, QStringLiteral("连衣裙"));
+    // Orders 10 and 20 are both closed and dresses.
+    QCOMPARE(panel(1), QStringLiteral("记录数: 2/2  页数: 1/1"));
+
+    // The item choice is held between loads; the status is read from the list at each load.
+    statuses->setCurrentIndex(0);
+    FForm->cbOrderStatusChange(0);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/12  页数: 1/2"));
+    items->setCurrentIndex(0);
+    FForm->cbItemTitleChange(0);
+    QCOMPARE(FForm->Filter().ItemTitle, QString());
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+
+    FForm->cbItemTitleChange(dress);
+    FForm->btnShowAllRecordClick();
+    QCOMPARE(FForm->Filter().ItemTitle, QString());
+    QCOMPARE(items->currentIndex(), 0);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+}
+
+void tst_AppMainForm::searchEditPlaceholders()
+{
+    storeOrders(25);
+    openForm();
+    FForm->show();
+    QApplication::setActiveWindow(FForm.get());
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    auto* orderId = child<QLineEdit>("edtOrderId");
+    auto* tracking = child<QLineEdit>("edtLogisticsID");
+    const QColor silver(192, 192, 192);
+    QCOMPARE(orderId->palette().color(QPalette::Text), silver);
+
+    orderId->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(orderId->hasFocus());
+    QCOMPARE(orderId->text(), QString());
+    QCOMPARE(orderId->palette().color(QPalette::Text), FForm->palette().color(QPalette::WindowText));
+    QTest::keyClicks(orderId, "   ");
+    tracking->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tracking->hasFocus());
+    QCOMPARE(orderId->text(), QStringLiteral("订单号码"));
+    QCOMPARE(orderId->palette().color(QPalette::Text), silver);
+
+    // Enter searches once and puts the placeholder back while the edit keeps the focus.
+    QTest::keyClicks(tracking, "SF12");
+    QTest::keyClick(tracking, Qt::Key_Return);
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900012"}));
+    QCOMPARE(FForm->Filter().LogisticsID, QStringLiteral("SF12"));
+    QCOMPARE(tracking->text(), QStringLiteral("快递单号"));
+    QVERIFY(tracking->hasFocus());
+    QCOMPARE(tracking->palette().color(QPalette::Text), FForm->palette().color(QPalette::WindowText));
+
+    // A typed value that is left stays, in silver, and counts once the list loads.
+    auto* name = child<QLineEdit>("edtUsername");
+    name->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(name->hasFocus());
+    name->insert(QStringLiteral("买家2"));
+    orderId->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(orderId->hasFocus());
+    QCOMPARE(name->text(), QStringLiteral("买家2"));
+    QCOMPARE(name->palette().color(QPalette::Text), silver);
+    // Coming back to the edit empties it, a typed search included.
+    name->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(name->hasFocus());
+    QCOMPARE(name->text(), QString());
+    FForm->btnQueryOrderClick();
+    QCOMPARE(FForm->Filter().Username, QString());
+}
+
+void tst_AppMainForm::quickRangeLoadsPageOne()
+{
+    storeOrders(25);
+    openForm();
+    FForm->SetClock([] { return QDateTime(QDate(2014, 3, 31), QTime(16, 0, 0, 500)); });
+    FForm->btnNextClick();
+    TPopupMenuDate* menu = FForm->DateMenu();
+    menu->PopupMenuDatePopup();
+    QCOMPARE(menu->defaultAction()->objectName(), QStringLiteral("s_DALL"));
+    QCOMPARE(menu->actions().last()->objectName(), QStringLiteral("pop_CYear2014"));
+
+    QAction* week = menu->findChild<QAction*>("pop_Week");
+    QVERIFY(week);
+    week->trigger();
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->date(), QDate(2014, 3, 24));
+    QCOMPARE(child<QTimeEdit>("dtpEndTime")->time(), QTime(23, 59, 59));
+    // Orders of 24 and 25 March.
+    QCOMPARE(panel(1), QStringLiteral("记录数: 2/2  页数: 1/1"));
+
+    // 本月 ends at the clock, fraction included; the filter sees whole seconds.
+    QVERIFY(menu->ApplyEntry("pop_Tomonth"));
+    QCOMPARE(child<QTimeEdit>("dtpEndTime")->time(), QTime(16, 0, 0, 500));
+    QCOMPARE(FForm->Filter().EndDateTime, StoreTextToDateTime("2014-03-31 16:00:00"));
+
+    QVERIFY(menu->ApplyEntry("s_D1"));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
+    QVERIFY(menu->ApplyEntry("s_DALL"));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+}
+
+void tst_AppMainForm::emptyStoreOpensImportThenFinishedImportShowsOrders()
+{
+    openForm();
+    QCOMPARE(FImportWindowsOpened, 1);
+    QCOMPARE(FForm->CurrentPage(), 0);
+    QCOMPARE(FForm->PageCount(), 0);
+    QCOMPARE(panel(1), QString());
+    QCOMPARE(panel(0), QStringLiteral("测试小店"));
+    QCOMPARE(child<QComboBox>("cbItemTitle")->currentText(), QStringLiteral("所有宝贝"));
+    QCOMPARE(child<QComboBox>("cbOrderStatus")->currentText(), QStringLiteral("交易成功"));
+    QCOMPARE(child<QComboBox>("cbJumpPage")->count(), 0);
+    // Before the first load only 首页 does anything.
+    FForm->btnNextClick();
+    FForm->btnLastClick();
+    QCOMPARE(FForm->CurrentPage(), 0);
+
+    // The quick range with no order dates read: the single year 1899 and a zero range.
+    FForm->DateMenu()->PopupMenuDatePopup();
+    QCOMPARE(FForm->DateMenu()->actions().last()->text(), QStringLiteral("1899年"));
+
+    for (int i = 1; i <= 12; ++i)
+        QVERIFY(FStore->InsertOrder(makeOrder(i)));
+    for (quint8 kind : {1, 2, 3, 4})
+        TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, 12);
+    QCOMPARE(FForm->CurrentPage(), 0);
+    TEventManager::Instance()->Send(WM_ORDER_IMPORT, 5, 0);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/12  页数: 1/2"));
+    QCOMPARE(child<QComboBox>("cbItemTitle")->itemText(0), QStringLiteral("全部商品"));
+    QCOMPARE(child<QComboBox>("cbOrderStatus")->currentText(), QStringLiteral("所有状态"));
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->date(), QDate(2014, 3, 1));
+    QCOMPARE(child<QDateEdit>("dtpEndDate")->date(), QDate(2014, 3, 12));
+    QCOMPARE(FForm->FirstOrderDate(), StoreTextToDateTime("2014-03-01 10:00:00"));
+
+    // 所有时间范围 now spans the store.
+    FForm->DateMenu()->PopupMenuDatePopup();
+    QCOMPARE(FForm->DateMenu()->actions().last()->objectName(), QStringLiteral("pop_CYear2014"));
+    child<QDateEdit>("dtpStartDate")->setDate(QDate(2014, 3, 11));
+    FForm->btnQueryDateTimeClick();
+    QCOMPARE(panel(1), QStringLiteral("记录数: 2/2  页数: 1/1"));
+    QVERIFY(FForm->DateMenu()->ApplyEntry("s_DALL"));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/12  页数: 1/2"));
+}
+
+void tst_AppMainForm::allOrdersCleared()
+{
+    storeOrders(25);
+    openForm();
+    FForm->btnNextClick();
+    const int titles = child<QComboBox>("cbItemTitle")->count();
+    QVERIFY(FStore->DeleteAllOrders());
+    TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, 103, 0);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(FForm->ListModel()->rowCount(), 0);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
+    QCOMPARE(panel(2), QStringLiteral("销量:0 销售额:¥0.00 邮费:¥0.00 应付积分:0 实付积分:0 返点积分:0"));
+    // Choices and dates stay as they were.
+    QCOMPARE(child<QComboBox>("cbItemTitle")->count(), titles);
+    QCOMPARE(FForm->FirstOrderDate(), StoreTextToDateTime("2014-03-01 10:00:00"));
+}
+
+void tst_AppMainForm::copyMenu()
+{
+    TDBOrderDetailModel shortName = makeOrder(1);
+    shortName.Username = QStringLiteral("张三");
+    shortName.TotalAmount = 12.5;
+    TDBOrderDetailModel longName = makeOrder(2);
+    longName.Username = QStringLiteral("张三丰");
+    longName.TotalAmount = 100.5;
+    store({shortName, longName});
+    openForm();
+    auto names = [this]() {
+        QStringList result;
+        for (QAction* a : FForm->CopyMenu()->actions()) {
+            if (!a->isSeparator())
+                result << a->objectName();
+        }
+        return result;
+    };
+
+    // No row selected: an empty menu, which is not shown.
+    FForm->PopupMenuItemPopup();
+    QVERIFY(FForm->CopyMenu()->isEmpty());
+
+    selectRow(1); // 张三, one item, 12.5 yuan
+    FForm->PopupMenuItemPopup();
+    const QStringList shortEntries = names();
+    QVERIFY(!shortEntries.contains("pmi_2")); // 数量 "1"
+    QVERIFY(!shortEntries.contains("pmi_6")); // 总金额 "12.5"
+    QVERIFY(!shortEntries.contains("pmi_7")); // 会员名 "张三"
+    QCOMPARE(shortEntries.mid(0, 3), QStringList({"pmi_00", "pmi_0", "pmi_1"}));
+    QVERIFY(!FForm->CopyMenu()->actions().first()->isEnabled());
+    QCOMPARE(FForm->CopyMenu()->actions().first()->text(), QStringLiteral("点击菜单项进行复制"));
+
+    selectRow(0); // 张三丰, 100.5 yuan
+    FForm->PopupMenuItemPopup();
+    QVERIFY(names().contains("pmi_6"));
+    QAction* member = FForm->CopyMenu()->findChild<QAction*>("pmi_7");
+    QVERIFY(member);
+    QCOMPARE(member->text(), QStringLiteral("张三丰"));
+    member->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("张三丰"));
+    QCOMPARE(FMessages.size(), 1);
+    QCOMPARE(FMessages[0].Text, QStringLiteral("数据已经成功复制,请需要的位置CTRL+V粘贴"));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("复制数据"));
+    QCOMPARE(FMessages[0].Icon, TMessageBox::miInformation);
+
+    // With columns hidden the entries follow the display positions.
+    FConfig->Columns[lcTitle] = false;
+    FForm->WMSettingsChanged(102);
+    selectRow(0);
+    FForm->PopupMenuItemPopup();
+    QCOMPARE(FForm->CopyMenu()->findChild<QAction*>("pmi_6")->text(), QStringLiteral("张三丰"));
+}
+
+void tst_AppMainForm::detailsWindow()
+{
+    storeOrders(3);
+    openForm();
+    // Nothing selected: no window.
+    bool opened = false;
+    QTimer::singleShot(0, this, [&opened] {
+        if (QApplication::activeModalWidget()) {
+            opened = true;
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    FForm->lvDataDblClick();
+    QTest::qWait(10);
+    QVERIFY(!opened);
+
+    selectRow(1);
+    QString shownId;
+    QTimer::singleShot(0, this, [&shownId] {
+        auto* details = qobject_cast<TOrderDetailsForm*>(QApplication::activeModalWidget());
+        if (!details)
+            return;
+        shownId = details->findChild<QLineEdit*>("edtOrderId")->text();
+        details->findChild<QPushButton*>("btnClose")->click();
+    });
+    FForm->lvDataDblClick();
+    QCOMPARE(shownId, QStringLiteral("900002"));
+    QVERIFY(!QApplication::activeModalWidget());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TOrderDetailsForm*>(w));
+}
+
+QTEST_MAIN(tst_AppMainForm)
+#include "tst_AppMainForm.moc"
