@@ -1,0 +1,250 @@
+// Drives the main window headless on a store of synthetic orders and prints how long the user waits:
+// start to the first page shown, a page change, a filter change, a sort; and the process's peak memory.
+//
+//   bench_mainwindow [COUNT] [--db FILE]
+//
+// COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
+// file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
+// child process, so the memory figure is the window's alone.
+#include "SyntheticOrders.h"
+#include "app/EventManager.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "ui/main/AppMainForm.h"
+#include "ui/main/OrderListModel.h"
+#include "ui/main/PopupMenuDate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+QTextStream out(stdout);
+
+int fill(const QString& file, int count)
+{
+    TDataModule1 store;
+    if (!store.Open(file))
+        return 1;
+    const QString table = GetOrderTableName();
+    if (store.TableExists(table) && store.GetOrderCount() >= count)
+        return 0;
+    store.Close();
+    QFile::remove(file);
+    if (!store.Open(file) || !store.CreateOrderTable(table))
+        return 1;
+    store.PrepareOrderTable(table);
+    out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
+    if (FillSyntheticOrders(store, count, 20141111) != count)
+        return 1;
+    out << "  filled in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    return 0;
+}
+
+qint64 procStatusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+/// Runs the action and paints the list as the user would see it; the milliseconds taken.
+double timed(TAppMainForm& form, const std::function<void()>& action)
+{
+    auto* list = form.findChild<QTableView*>(QStringLiteral("lvData"));
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void report(const QString& what, double ms, double target)
+{
+    out << qSetFieldWidth(9) << Qt::right << QString::number(ms, 'f', 1) << qSetFieldWidth(0) << " ms  " << what
+        << (ms <= target ? "" : "   (over the target)") << Qt::endl;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    SetShopIdentity(QStringLiteral("BENCH"));
+    if (args.size() == 3 && args[0] == QLatin1String("--fill"))
+        return fill(args[1], args[2].toInt());
+
+    QApplication app(argc, argv);
+    int count = 1000000;
+    QString file;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            file = args[++i];
+        else
+            count = args[i].toInt();
+    }
+    QTemporaryDir dir;
+    if (file.isEmpty())
+        file = dir.filePath(QStringLiteral("orders.dat"));
+
+    // Checked and filled by a child process, so nothing the store did for that counts in this one's memory.
+    if (QProcess::execute(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--fill"), file, QString::number(count)})
+        != 0) {
+        out << "Filling the store failed." << Qt::endl;
+        return 1;
+    }
+
+    TConfig config(dir.filePath(QStringLiteral("dbconfig.ini")));
+    config.DataSource = file;
+    TConfig::SetInstance(&config);
+    TEventManager::Instance();
+
+    out << "Main window on " << count << " orders, page size " << config.PageSize << Qt::endl;
+    TDataModule1 dataModule;
+    TAppMainForm* form = nullptr;
+    QElapsedTimer start;
+    start.start();
+    form = new TAppMainForm(&dataModule);
+    form->SetImportWindowOpener([](TAppMainForm*) {});
+    if (!form->FormCreate()) {
+        out << "The window could not open the store." << Qt::endl;
+        return 1;
+    }
+    form->show();
+    form->findChild<QTableView*>(QStringLiteral("lvData"))->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const double startMs = start.nsecsElapsed() / 1e6;
+    report(QStringLiteral("start to first page shown"), startMs, 1500);
+    out << "  " << form->StatusPanel(1)->text() << Qt::endl;
+
+    const double pageTarget = 150;
+    double worstPage = 0;
+    auto page = [&](const QString& what, const std::function<void()>& action) {
+        const double ms = timed(*form, action);
+        worstPage = std::max(worstPage, ms);
+        report(what, ms, pageTarget);
+    };
+    page(QStringLiteral("page change: next page"), [&] { form->btnNextClick(); });
+    page(QStringLiteral("page change: next page again"), [&] { form->btnNextClick(); });
+    page(QStringLiteral("page change: jump to the middle"), [&] { form->cbJumpPageChange(form->PageCount() / 2); });
+    page(QStringLiteral("page change: last page"), [&] { form->btnLastClick(); });
+    page(QStringLiteral("page change: first page"), [&] { form->btnFirstClick(); });
+
+    auto* statuses = form->findChild<QComboBox*>(QStringLiteral("cbOrderStatus"));
+    auto* items = form->findChild<QComboBox*>(QStringLiteral("cbItemTitle"));
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("edtUsername"));
+    auto* orderId = form->findChild<QLineEdit*>(QStringLiteral("edtOrderId"));
+    double worstFilter = 0;
+    auto filter = [&](const QString& what, const std::function<void()>& action) {
+        const double ms = timed(*form, action);
+        worstFilter = std::max(worstFilter, ms);
+        report(what, ms, pageTarget);
+    };
+    filter(QStringLiteral("filter: a status"), [&] {
+        statuses->setCurrentIndex(std::min(2, statuses->count() - 1));
+        form->cbOrderStatusChange(statuses->currentIndex());
+    });
+    filter(QStringLiteral("filter: an item title (with the status)"), [&] {
+        items->setCurrentIndex(std::min(5, items->count() - 1));
+        form->cbItemTitleChange(items->currentIndex());
+    });
+    filter(QStringLiteral("filter: 所有订单"), [&] { form->btnShowAllRecordClick(); });
+    filter(QStringLiteral("filter: quick range 最近半年"),
+        [&] { form->DateMenu()->ApplyEntry(QStringLiteral("s_D6_6")); });
+    filter(
+        QStringLiteral("filter: quick range, a month"), [&] { form->DateMenu()->ApplyEntry(QStringLiteral("s_D3")); });
+    filter(QStringLiteral("filter: buyer name search"), [&] {
+        name->setText(QStringLiteral("王"));
+        form->btnQueryOrderClick();
+    });
+    filter(QStringLiteral("filter: order number search"), [&] {
+        orderId->setText(form->PageOrders().isEmpty() ? QStringLiteral("0") : form->PageOrders().last().OrderID);
+        form->btnQueryOrderClick();
+    });
+    filter(QStringLiteral("filter: 所有订单 again"), [&] { form->btnShowAllRecordClick(); });
+
+    double worstSort = 0;
+    auto* model = form->ListModel();
+    auto sectionOf = [model](const QString& caption) {
+        for (int i = 0; i < model->columnCount(); ++i) {
+            if (model->headerData(i, Qt::Horizontal).toString() == caption)
+                return i;
+        }
+        return -1;
+    };
+    for (const QString& caption :
+        {QStringLiteral("总金额"), QStringLiteral("宝贝标题"), QStringLiteral("创建时间"), QStringLiteral("会员名")}) {
+        const double ms = timed(*form, [&] { form->lvDataColumnClick(sectionOf(caption)); });
+        worstSort = std::max(worstSort, ms);
+        report(QStringLiteral("sort the page by ") + caption, ms, pageTarget);
+    }
+
+    // What the store alone takes, for comparison with the window's figures.
+    {
+        QList<TDBOrderDetailModel> orders;
+        int total = 0;
+        TOrderTotals totals;
+        QElapsedTimer t;
+        t.start();
+        dataModule.QueryOrderPage(orders, 1, TOrderFilter(), total, totals);
+        const double first = t.nsecsElapsed() / 1e6;
+        orders.clear();
+        t.restart();
+        dataModule.QueryOrderPage(orders, 2, TOrderFilter(), total, totals);
+        const double second = t.nsecsElapsed() / 1e6;
+        // The window always passes the pickers' range, which spans the whole store after 所有订单.
+        TOrderFilter span;
+        span.StartDateTime = form->FirstOrderDate();
+        span.EndDateTime = form->LastOrderDate();
+        orders.clear();
+        t.restart();
+        dataModule.QueryOrderPage(orders, 1, span, total, totals);
+        const double spanFirst = t.nsecsElapsed() / 1e6;
+        orders.clear();
+        t.restart();
+        dataModule.QueryOrderPage(orders, 2, span, total, totals);
+        const double spanSecond = t.nsecsElapsed() / 1e6;
+        out << Qt::endl
+            << "The store alone (QueryOrderPage):" << Qt::endl
+            << "  no filter:                  page 1 with totals " << QString::number(first, 'f', 1) << " ms, page 2 "
+            << QString::number(second, 'f', 1) << " ms" << Qt::endl
+            << "  the store's whole date span: page 1 with totals " << QString::number(spanFirst, 'f', 1)
+            << " ms, page 2 " << QString::number(spanSecond, 'f', 1) << " ms" << Qt::endl;
+    }
+
+    const qint64 hwm = procStatusKb("VmHWM:");
+    const qint64 rss = procStatusKb("VmRSS:");
+    out << Qt::endl
+        << "Summary (targets: start <= 1500 ms, each page/filter/sort <= 150 ms, memory <= 150 MB)" << Qt::endl;
+    out << "  start to first page      " << QString::number(startMs, 'f', 1) << " ms" << Qt::endl;
+    out << "  worst page change        " << QString::number(worstPage, 'f', 1) << " ms" << Qt::endl;
+    out << "  worst filter change      " << QString::number(worstFilter, 'f', 1) << " ms" << Qt::endl;
+    out << "  worst sort               " << QString::number(worstSort, 'f', 1) << " ms" << Qt::endl;
+    out << "  peak memory (VmHWM)      " << QString::number(hwm / 1024.0, 'f', 1) << " MB (now "
+        << QString::number(rss / 1024.0, 'f', 1) << " MB)" << Qt::endl;
+    delete form;
+    return 0;
+}
