@@ -5,6 +5,7 @@
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,21 +24,35 @@ double Milliseconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void Print(const char* name, double ms, const QString& note = QString())
+// One figure per line: what was timed, the time, the target when there is one, and what came out.
+void Print(const char* name, double ms, double targetMs, const QString& note = QString())
 {
-    std::printf("%-58s %10.1f ms%s\n", name, ms, note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
+    const QString target = targetMs > 0 ? QStringLiteral("(target <= %1 ms)").arg(targetMs) : QString();
+    std::printf("%-58s %9.1f ms  %-20s %s\n", name, ms, qPrintable(target), qPrintable(note));
     std::fflush(stdout);
 }
 
-long PeakResidentKb()
+long ResidentKb(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+// Takes away what PrepareOrderTable adds, so the table looks as an older program left it.
+void MakeOld(TDataModule1& store, const QString& table)
+{
+    TSqliteDatabase& db = store.Database();
+    for (const char* kind : {"Insert", "Delete", "Update"})
+        db.Exec(QStringLiteral("drop trigger if exists QmTotals_%1_%2").arg(table, QLatin1String(kind)));
+    db.Exec(QStringLiteral("drop table if exists QmTotals_%1").arg(table));
+    db.Exec(QStringLiteral("drop index if exists QmIdx_%1_List").arg(table));
+    db.Exec(QStringLiteral("drop index if exists QmIdx_%1_Logistics").arg(table));
+    db.Exec(QStringLiteral("delete from QuillmarkTables where TableName = '%1'").arg(table));
 }
 } // namespace
 
@@ -65,9 +80,19 @@ int main(int argc, char** argv)
             store.PrepareOrderTable(table);
             int stored = 0;
             const double ms = Milliseconds([&] { stored = FillSyntheticOrders(store, count, 20261201); });
-            Print("filling the table (InsertOrder, 1000 per transaction)", ms,
+            Print("filling the table (InsertOrder, 1000 per transaction)", ms, 0,
                 QStringLiteral("%1 orders, %2 orders/s").arg(stored).arg(qRound(stored / (ms / 1000))));
         }
+        MakeOld(store, table);
+    }
+    {
+        TDataModule1 store;
+        store.SetConfig(&config);
+        Print("first open of a table an older program left", Milliseconds([&] {
+            store.Open(file);
+            store.PrepareOrderTable(table);
+        }),
+            0, QStringLiteral("once per table: text check, indexes, running totals"));
     }
 
     TDataModule1 store;
@@ -76,27 +101,29 @@ int main(int argc, char** argv)
         store.Open(file);
         if (store.TableExists(table))
             store.PrepareOrderTable(table);
-    }));
+    }),
+        0);
     int orders = 0;
     double ms = Milliseconds([&] { orders = store.GetOrderCount(); });
-    Print("GetOrderCount", ms, QString::number(orders));
+    Print("GetOrderCount", ms, 100, QString::number(orders));
     QStringList titles;
     ms = Milliseconds([&] { store.GetItemTitles(titles); });
-    Print("GetItemTitles", ms, QStringLiteral("%1 titles").arg(titles.size()));
+    Print("GetItemTitles", ms, 100, QStringLiteral("%1 titles").arg(titles.size()));
     QStringList statuses;
     ms = Milliseconds([&] { store.GetOrderStatusList(statuses); });
-    Print("GetOrderStatusList", ms, QStringLiteral("%1 entries").arg(statuses.size()));
+    Print("GetOrderStatusList", ms, 100, QStringLiteral("%1 entries").arg(statuses.size()));
     TDateTime first = 0, last = 0;
     ms = Milliseconds([&] { store.GetFirstLastOrderDate(first, last); });
-    Print("GetFirstLastOrderDate", ms, DateTimeToStoreText(first) + QStringLiteral(" .. ") + DateTimeToStoreText(last));
+    Print("GetFirstLastOrderDate", ms, 100,
+        DateTimeToStoreText(first) + QStringLiteral(" .. ") + DateTimeToStoreText(last));
 
-    auto page = [&](const char* name, int number, const TOrderFilter& filter) {
+    auto page = [&](const char* name, int number, const TOrderFilter& filter, double targetMs) {
         QList<TDBOrderDetailModel> records;
         int matches = 0;
         TOrderTotals totals;
         int got = 0;
         const double ms = Milliseconds([&] { got = store.QueryOrderPage(records, number, filter, matches, totals); });
-        Print(name, ms,
+        Print(name, ms, targetMs,
             QStringLiteral("page %1: %2 records of %3, total pay %4")
                 .arg(number)
                 .arg(got)
@@ -115,14 +142,15 @@ int main(int argc, char** argv)
     byRange.StartDateTime = StoreTextToDateTime(QStringLiteral("2025-01-01 00:00:00"));
     byRange.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-03-31 23:59:59"));
 
-    const int all = page("page 1 with totals, unfiltered", 1, none);
-    page("page 1 with totals, by status", 1, byStatus);
-    page("page 1 with totals, by item title", 1, byTitle);
-    page("page 1 with totals, by buyer-name substring", 1, byName);
-    page("page 1 with totals, by a three-month range", 1, byRange);
+    const long openedKb = ResidentKb("VmRSS:");
+    const int all = page("page 1 with totals, unfiltered", 1, none, 100);
+    page("page 1 with totals, by status", 1, byStatus, 400);
+    page("page 1 with totals, by item title", 1, byTitle, 400);
+    page("page 1 with totals, by buyer-name substring", 1, byName, 400);
+    page("page 1 with totals, by a three-month range", 1, byRange, 400);
     const int pages = store.GetPageCount(all);
-    page("middle page, unfiltered", pages / 2, none);
-    page("last page, unfiltered", pages, none);
+    page("middle page, unfiltered", pages / 2, none, 100);
+    page("last page, unfiltered", pages, none, 100);
     int statusMatches = 0;
     {
         QList<TDBOrderDetailModel> records;
@@ -130,13 +158,17 @@ int main(int argc, char** argv)
         store.QueryOrderPage(records, 2, byStatus, statusMatches, totals);
     }
     const int statusPages = store.GetPageCount(statusMatches);
-    page("middle page, by status", statusPages / 2, byStatus);
-    page("last page, by status", statusPages, byStatus);
+    page("middle page, by status", statusPages / 2, byStatus, 400);
+    page("last page, by status", statusPages, byStatus, 400);
     page("middle page, by buyer-name substring",
-        qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName)) / 2), byName);
-    std::printf("peak resident memory so far: %ld KiB\n", PeakResidentKb());
+        qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName, 400)) / 2), byName, 400);
+    std::printf(
+        "peak resident memory after the page queries: %ld KiB (after opening: %ld KiB)\n", PeakResidentKb(), openedKb);
 
-    // New orders, newer than every stored one, in the import's 1000-order transactions.
+    // New orders, newer than every stored one, in the import's 1000-order transactions; numbered by the
+    // clock so that a rerun on the same file adds new orders again.
+    const QDateTime newest = QDateTimeFromDateTime(last).addDays(1);
+    const qint64 firstId = 900000000000LL + (QDateTime::currentSecsSinceEpoch() % 100000) * 1000000;
     const int extra = 100000;
     int inserted = 0;
     const std::clock_t cpuStart = std::clock();
@@ -145,12 +177,11 @@ int main(int argc, char** argv)
             if (i % 1000 == 0)
                 store.StartTransaction();
             TDBOrderDetailModel o;
-            o.OrderID = QString::number(900000000000LL + i + qint64(QDateTime::currentSecsSinceEpoch() % 100000) * 1000000);
+            o.OrderID = QString::number(firstId + i);
             o.Username = QStringLiteral("新买家%1").arg(i % 5000);
             o.OrderStatus = QString::fromUtf8(SyntheticStatuses[i % 6]);
             o.ItemTitle = titles.value(i % qMax(1, titles.size()));
-            o.OrderCreateDate =
-                QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC).addSecs(i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            o.OrderCreateDate = newest.addSecs(i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             o.OrderPayDate = o.OrderCreateDate;
             o.TotalAmount = 88.8;
             o.ItemCount = 1;
@@ -161,12 +192,10 @@ int main(int argc, char** argv)
         }
     });
     const double cpuMs = double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC;
-    Print("InsertOrder of 100,000 new orders, 1000 per transaction", ms,
-        QStringLiteral("%1 stored, %2 orders/s; CPU %3 ms")
-            .arg(inserted)
-            .arg(qRound(inserted / (ms / 1000)))
-            .arg(qRound(cpuMs)));
-    page("page 1 with totals, unfiltered, after the inserts", 1, none);
-    std::printf("peak resident memory: %ld KiB\n", PeakResidentKb());
+    std::printf("%-58s %9d /s  %-20s %d stored in %.1f ms, CPU %.1f ms\n",
+        "InsertOrder of 100,000 new orders, 1000 per transaction", qRound(inserted / (ms / 1000)),
+        "(target >= 50000 /s)", inserted, ms, cpuMs);
+    page("page 1 with totals, unfiltered, after the inserts", 1, none, 100);
+    std::printf("peak resident memory: %ld KiB\n", ResidentKb("VmHWM:"));
     return 0;
 }

@@ -501,6 +501,15 @@ int TDataModule1::QueryOrderPage(
         prepared && (sql.SearchColumn.isEmpty() || sql.SearchColumn == QLatin1String("Username"));
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
+    QList<qint64> rowIds;
+    if (fromListIndex && !sql.LikeColumn.isEmpty()) {
+        // A substring search must test every entry of the list index whatever it does; one walk in list
+        // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
+        if (!ScanOrderPage(source, sql.Where, sql.Values, page, withTotals, rowIds, matchCount, totals))
+            return 0;
+        return FetchOrderPage(table, rowIds, orders);
+    }
+
     // Count (and on page 1 sum) in SQL; the running totals answer at once when the filter is only a status
     // and/or an item title, which is what they are grouped by.
     int count = 0;
@@ -563,13 +572,59 @@ int TDataModule1::QueryOrderPage(
     BindAll(keys, sql.Values);
     keys.Bind(sql.Values.size() + 1, take);
     keys.Bind(sql.Values.size() + 2, reverse ? fromEnd : offset);
-    QList<qint64> rowIds;
     while (keys.Next())
         rowIds.append(keys.Int64(0));
     if (keys.HasError())
         return 0;
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
+    return FetchOrderPage(table, rowIds, orders);
+}
+
+bool TDataModule1::ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,
+    bool withTotals, QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals)
+{
+    // Only matching entries cost a visit to the table, and only on page 1 for the sums.
+    TSqliteStatement scan(FDb,
+        (withTotals
+                ? QStringLiteral("select rowid,ItemCount,Postage,ActualScore,PayScore,BackScore,TotalAmount from %1")
+                : QStringLiteral("select rowid from %1"))
+                .arg(source)
+            + where + QStringLiteral(" order by OrderCreateDate desc, OrderID"));
+    BindAll(scan, values);
+    const qint64 first = qint64(page - 1) * PageSize();
+    const qint64 last = first + PageSize();
+    qint64 count = 0;
+    double pay = 0, postage = 0;
+    TOrderTotals sums;
+    while (scan.Next()) {
+        if (count >= first && count < last && page >= 1)
+            rowIds.append(scan.Int64(0));
+        ++count;
+        if (withTotals) {
+            sums.TotalItemCount += scan.Int(1);
+            postage += scan.Double(2);
+            sums.TotalActualScore += scan.Int(3);
+            sums.TotalPayScore += scan.Int(4);
+            sums.TotalBackScore += scan.Int(5);
+            pay += scan.Double(6);
+        }
+    }
+    if (scan.HasError()) {
+        rowIds.clear();
+        return false;
+    }
+    matchCount = int(count);
+    if (withTotals) {
+        sums.TotalPostage = Money(postage);
+        sums.TotalPay = Money(pay);
+        totals = sums;
+    }
+    return true;
+}
+
+int TDataModule1::FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders)
+{
     TSqliteStatement row(
         FDb, QStringLiteral("select %1 from %2 where rowid = ?").arg(QLatin1String(kPageColumns), table));
     QList<TDBOrderDetailModel> records;

@@ -108,6 +108,9 @@ private:
     void ResetCache();
     void ResetStatements();
     int ListGroups(const QString& column, QStringList& list);
+    bool ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,
+        bool withTotals, QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
+    int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
 
     std::unique_ptr<TCache> FCache;
     TSqliteDatabase FDb;
