@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     page("middle page, by buyer-name substring",
         qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName, 400)) / 2), byName, 400);
     std::printf(
-        "peak resident memory after the page queries: %ld KiB (after opening: %ld KiB)\n", PeakResidentKb(), openedKb);
+        "resident memory after the page queries: %ld KiB (before them: %ld KiB)\n", ResidentKb("VmRSS:"), openedKb);
 
     // New orders, newer than every stored one, in the import's 1000-order transactions; numbered by the
     // clock so that a rerun on the same file adds new orders again.
