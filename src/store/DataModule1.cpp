@@ -24,13 +24,21 @@ const char* const kInsertSql =
     "OrderPayDate,ItemTitle,ItemCategory,logisticsId,LogisticsCompany,OrderRemark,ItemCount,ShopID,ShopTitle,"
     "province) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
 
+// An identical record (a file imported again) is left alone rather than rewritten with its indexes and
+// totals; the statement still runs, so the update counts as done.
 const char* const kUpdateSql =
-    "update or fail %1 Set "
-    "OrderID=?,Username=?,UserPayID=?,Payables=?,Postage=?,PayScore=?,TotalAmount=?,BackScore=?,ActuallyPaid=?,"
-    "ActualScore=?,OrderStatus=?,LeaveMessage=?,recvUserName=?,addressee=?,DeliveryType=?,ContactTel=?,"
-    "ContactPhone=?,OrderCreateDate=?,OrderPayDate=?,ItemTitle=?,ItemCategory=?,logisticsId=?,"
-    "LogisticsCompany=?,OrderRemark=?,ItemCount=?,ShopID=?,ShopTitle=?,province=?  where (OrderId=? and "
-    "OrderCreateDate=?)  ";
+    "update or fail %1 Set OrderID=?1,Username=?2,UserPayID=?3,Payables=?4,Postage=?5,PayScore=?6,TotalAmount=?7,"
+    "BackScore=?8,ActuallyPaid=?9,ActualScore=?10,OrderStatus=?11,LeaveMessage=?12,recvUserName=?13,addressee=?14,"
+    "DeliveryType=?15,ContactTel=?16,ContactPhone=?17,OrderCreateDate=?18,OrderPayDate=?19,ItemTitle=?20,"
+    "ItemCategory=?21,logisticsId=?22,LogisticsCompany=?23,OrderRemark=?24,ItemCount=?25,ShopID=?26,ShopTitle=?27,"
+    "province=?28  where (OrderId=?29 and OrderCreateDate=?30) and (OrderID is not ?1 or Username is not "
+    "?2 or UserPayID is not ?3 or Payables is not ?4 or Postage is not ?5 or PayScore is not ?6 or TotalAmount "
+    "is not ?7 or BackScore is not ?8 or ActuallyPaid is not ?9 or ActualScore is not ?10 or OrderStatus "
+    "is not ?11 or LeaveMessage is not ?12 or recvUserName is not ?13 or addressee is not ?14 or DeliveryType "
+    "is not ?15 or ContactTel is not ?16 or ContactPhone is not ?17 or OrderCreateDate is not ?18 or OrderPayDate "
+    "is not ?19 or ItemTitle is not ?20 or ItemCategory is not ?21 or logisticsId is not ?22 or LogisticsCompany "
+    "is not ?23 or OrderRemark is not ?24 or ItemCount is not ?25 or ShopID is not ?26 or ShopTitle is not "
+    "?27 or province is not ?28)  ";
 
 // Binds the 28 fields in column order from index 1; returns the next free index.
 int BindOrder(TSqliteStatement& query, const TDBOrderDetailModel& o)

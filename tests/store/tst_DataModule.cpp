@@ -75,6 +75,10 @@ void tst_DataModule::insertThenUpdate()
     expected.Postage = 2.67;
     expected.TotalAmount = 100.0;
     QCOMPARE(ReadStored(*FStore, order.OrderID, created), expected);
+    // The same record again (a file imported twice): done, with nothing to change.
+    QVERIFY(FStore->UpdateOrder(changed));
+    QCOMPARE(FStore->RowsAffected(), 0);
+    QCOMPARE(ReadStored(*FStore, order.OrderID, created), expected);
 
     // Same number, another creation time: a separate order.
     QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("1001"), QStringLiteral("2024-03-01 10:20:31"))));
