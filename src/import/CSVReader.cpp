@@ -7,11 +7,11 @@
 
 #include <QDate>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
 #include <cmath>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,8 +67,10 @@ public:
         : FStream(stream)
         , FColumns(columns)
         , FLocale(locale)
-        , FThread([this] { Produce(); })
-    { }
+        , FThread(QThread::create([this] { Produce(); }))
+    {
+        FThread->start();
+    }
     ~TLinePipe()
     {
         {
@@ -76,7 +78,7 @@ public:
             FStop = true;
             FNotFull.wakeAll();
         }
-        FThread.join();
+        FThread->wait();
     }
 
     /// The next line, valid until the next call; false at the end of the file or after a read error.
@@ -158,7 +160,7 @@ private:
     QString FError;
     std::vector<TParsedLine> FCurrent;
     size_t FIndex = 0;
-    std::thread FThread; ///< last: starts once everything above is in place
+    const std::unique_ptr<QThread> FThread; ///< last: starts once everything above is in place
 };
 } // namespace
 
