@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -286,6 +287,13 @@ void TAppMainForm::BuildToolBars()
     btnNext = button(ToolBar3, "btnNext", QStringLiteral("下一页"), 60);
     btnLast = button(ToolBar3, "btnLast", QStringLiteral("末页"), 60);
     cbJumpPage = dropDown("cbJumpPage", 80);
+    FJumpPages = new TJumpPageModel(cbJumpPage);
+    cbJumpPage->setModel(FJumpPages);
+    // Sized by its fixed width, never by measuring thousands of entries.
+    cbJumpPage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbJumpPage->setMinimumContentsLength(6);
+    if (auto* view = qobject_cast<QListView*>(cbJumpPage->view()))
+        view->setUniformItemSizes(true);
 
     PopupMenuDate = new TPopupMenuDate(TDateRangeMenuKind::Main, this);
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
@@ -456,8 +464,7 @@ void TAppMainForm::ResetFilters()
 void TAppMainForm::ShowPageInfo(int rows, int total)
 {
     FStatusPanels[1]->setText(TOrderListPaging::PageInfoText(rows, total, FCurrentPage, FPageCount));
-    cbJumpPage->clear();
-    cbJumpPage->addItems(TOrderListPaging::JumpPageEntries(FPageCount));
+    FJumpPages->SetPageCount(FPageCount);
     cbJumpPage->setCurrentIndex(FCurrentPage - 1);
 }
 

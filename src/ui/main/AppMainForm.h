@@ -20,6 +20,7 @@ class QTimeEdit;
 class QToolBar;
 class QToolButton;
 class TEventSource;
+class TJumpPageModel;
 class TOrderListModel;
 class TPopupMenuDate;
 
@@ -145,6 +146,7 @@ private:
     QPushButton* btnNext = nullptr;
     QPushButton* btnLast = nullptr;
     QComboBox* cbJumpPage = nullptr;
+    TJumpPageModel* FJumpPages = nullptr;
     QTableView* lvData = nullptr;
     TOrderListModel* FListModel = nullptr;
     TPopupMenuDate* PopupMenuDate = nullptr;

@@ -1,6 +1,7 @@
 #include "OrderListModel.h"
 
 #include "OrderListColumns.h"
+#include "OrderListPaging.h"
 
 #include <QColor>
 
@@ -76,4 +77,23 @@ QVariant TOrderListModel::headerData(int section, Qt::Orientation orientation, i
     if (role == Qt::DisplayRole)
         return TOrderListColumns::Column(FColumns[section]).Caption;
     return QVariant();
+}
+
+void TJumpPageModel::SetPageCount(int pageCount)
+{
+    beginResetModel();
+    FPageCount = qMax(0, pageCount);
+    endResetModel();
+}
+
+int TJumpPageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FPageCount;
+}
+
+QVariant TJumpPageModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= FPageCount || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return TOrderListPaging::JumpPageText(index.row() + 1);
 }

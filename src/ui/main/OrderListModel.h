@@ -2,6 +2,7 @@
 
 #include "store/OrderDetailModel.h"
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QList>
 
@@ -35,4 +36,22 @@ private:
     const QList<TDBOrderDetailModel>* FOrders;
     QList<int> FColumns;
     int FItemCount = 0;
+};
+
+/// The page jump list: one entry per page, made only when shown, so a store of ten thousand pages costs
+/// nothing to list at each load. Window thread only.
+class TJumpPageModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Replaces the entries by those of pages 1 to pageCount.
+    void SetPageCount(int pageCount);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    int FPageCount = 0;
 };

@@ -34,13 +34,9 @@ QString TOrderListPaging::PageInfoText(int rows, int total, int currentPage, int
     return QStringLiteral("记录数: %1/%2  页数: %3/%4").arg(rows).arg(total).arg(currentPage).arg(pageCount);
 }
 
-QStringList TOrderListPaging::JumpPageEntries(int pageCount)
+QString TOrderListPaging::JumpPageText(int page)
 {
-    QStringList entries;
-    entries.reserve(qMax(0, pageCount));
-    for (int page = 1; page <= pageCount; ++page)
-        entries << QStringLiteral("第%1页").arg(page);
-    return entries;
+    return QStringLiteral("第%1页").arg(page);
 }
 
 QString TOrderListPaging::TotalsText(const TOrderTotals& t, const QLocale& locale)

@@ -20,8 +20,8 @@ public:
 
     /// "记录数: rows/total  页数: page/pages".
     static QString PageInfoText(int rows, int total, int currentPage, int pageCount);
-    /// "第1页" … for every page.
-    static QStringList JumpPageEntries(int pageCount);
+    /// The page jump list's entry for a page: "第1页" ….
+    static QString JumpPageText(int page);
     /// The totals panel, money in the locale's currency format.
     static QString TotalsText(const TOrderTotals& totals, const QLocale& locale = QLocale());
 };

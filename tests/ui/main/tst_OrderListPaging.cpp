@@ -60,8 +60,7 @@ void tst_OrderListPaging::jump()
 void tst_OrderListPaging::texts()
 {
     QCOMPARE(TOrderListPaging::PageInfoText(100, 250, 1, 3), QStringLiteral("记录数: 100/250  页数: 1/3"));
-    QCOMPARE(TOrderListPaging::JumpPageEntries(3), QStringList({"第1页", "第2页", "第3页"}));
-    QVERIFY(TOrderListPaging::JumpPageEntries(0).isEmpty());
+    QCOMPARE(TOrderListPaging::JumpPageText(3), QStringLiteral("第3页"));
 
     TOrderTotals t;
     t.TotalItemCount = 12;
