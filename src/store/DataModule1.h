@@ -89,8 +89,9 @@ public:
     /// Both left as they were on an empty table.
     bool GetFirstLastOrderDate(TDateTime& first, TDateTime& last);
 
-    /// Appends one page (1-based) of the orders matching the filter, newest first; sets the match count
-    /// and, on page 1, the totals. The number of records appended.
+    /// Appends one page (1-based) of the orders matching the filter, newest first and then by order number;
+    /// sets the match count and, on page 1, the totals. The records' creation and payment times are
+    /// LocaleDateTimeText, their province empty. The number of records appended.
     int QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount,
         TOrderTotals& totals);
     /// Pages needed for that many rows, at least 1.
