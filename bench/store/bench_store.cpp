@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 double Milliseconds(const std::function<void()>& work)
@@ -41,6 +44,17 @@ long ResidentKb(const char* field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+void FlushToDisk(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    QFile data(file);
+    if (data.open(QIODevice::ReadWrite))
+        ::fsync(data.handle());
+#else
+    Q_UNUSED(file);
+#endif
 }
 
 // Takes away what PrepareOrderTable adds, so the table looks as an older program left it.
@@ -85,6 +99,9 @@ int main(int argc, char** argv)
         }
         MakeOld(store, table);
     }
+    // Write out what filling left in the system's cache, so that the first commits timed below do not
+    // pay for it.
+    FlushToDisk(file);
     {
         TDataModule1 store;
         store.SetConfig(&config);
@@ -95,6 +112,7 @@ int main(int argc, char** argv)
             0, QStringLiteral("once per table: text check, indexes, running totals"));
     }
 
+    FlushToDisk(file);
     TDataModule1 store;
     store.SetConfig(&config);
     Print("opening the store (Open, TableExists, PrepareOrderTable)", Milliseconds([&] {
@@ -142,7 +160,7 @@ int main(int argc, char** argv)
     byRange.StartDateTime = StoreTextToDateTime(QStringLiteral("2025-01-01 00:00:00"));
     byRange.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-03-31 23:59:59"));
 
-    const long openedKb = ResidentKb("VmRSS:");
+    const long openedKb = ResidentKb("RssAnon:");
     const int all = page("page 1 with totals, unfiltered", 1, none, 100);
     page("page 1 with totals, by status", 1, byStatus, 400);
     page("page 1 with totals, by item title", 1, byTitle, 400);
@@ -163,7 +181,7 @@ int main(int argc, char** argv)
     page("middle page, by buyer-name substring",
         qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName, 400)) / 2), byName, 400);
     std::printf(
-        "resident memory after the page queries: %ld KiB (before them: %ld KiB)\n", ResidentKb("VmRSS:"), openedKb);
+        "private memory after the page queries: %ld KiB (before them: %ld KiB)\n", ResidentKb("RssAnon:"), openedKb);
 
     // New orders, newer than every stored one, in the import's 1000-order transactions; numbered by the
     // clock so that a rerun on the same file adds new orders again.
@@ -196,6 +214,9 @@ int main(int argc, char** argv)
         "InsertOrder of 100,000 new orders, 1000 per transaction", qRound(inserted / (ms / 1000)),
         "(target >= 50000 /s)", inserted, ms, cpuMs);
     page("page 1 with totals, unfiltered, after the inserts", 1, none, 100);
-    std::printf("peak resident memory: %ld KiB\n", ResidentKb("VmHWM:"));
+    // The store reads the file through a memory map: those pages count as resident but are the system's file
+    // cache, shared and given back under pressure, not memory of the program's own.
+    std::printf("private memory at the end: %ld KiB; resident with the mapped file: %ld KiB\n", ResidentKb("RssAnon:"),
+        ResidentKb("VmRSS:"));
     return 0;
 }

@@ -136,8 +136,10 @@ bool TDataModule1::Open(const QString& fileName)
     FDatabaseFile = fileName;
     if (!FDb.Open(fileName))
         return false;
-    // A larger page cache keeps the indexes of a big table in memory while importing and paging.
+    // A larger page cache keeps the pages being written in memory while importing; reading a big table is
+    // done through a memory map of the file, which spares a copy of every page read.
     FDb.Exec(QStringLiteral("pragma cache_size = -65536"));
+    FDb.Exec(QStringLiteral("pragma mmap_size = 2147418112"));
     return true;
 }
 
