@@ -383,11 +383,20 @@ struct TFilterSql
     bool Search = false; ///< a search text or a date range: beyond what the running totals group by
     QString SearchColumn; ///< the column of the search box in use, if any
     QString LikeColumn; ///< the column of a substring search, if any
+    QString GroupWhere = QStringLiteral(" where 1=1 "); ///< the status and title conditions alone
+    QStringList GroupValues;
+    QStringList Range; ///< start and end of the creation-time range, when there is one
 
     void Add(const QString& condition, const QString& value)
     {
         Where += condition;
         Values.append(value);
+    }
+    void AddGroup(const QString& condition, const QString& value)
+    {
+        Add(condition, value);
+        GroupWhere += condition;
+        GroupValues.append(value);
     }
 };
 
@@ -431,14 +440,15 @@ TFilterSql BuildFilter(const TOrderFilter& filter)
         break;
     }
     if (!filter.OrderStatus.isEmpty())
-        sql.Add(QStringLiteral(" and OrderStatus=? "), filter.OrderStatus);
+        sql.AddGroup(QStringLiteral(" and OrderStatus=? "), filter.OrderStatus);
     if (filter.StartDateTime != 0 && filter.EndDateTime != 0) {
-        sql.Add(QStringLiteral(" and OrderCreateDate between ? and ? "), DateTimeToStoreText(filter.StartDateTime));
-        sql.Values.append(DateTimeToStoreText(filter.EndDateTime));
+        sql.Range = QStringList {DateTimeToStoreText(filter.StartDateTime), DateTimeToStoreText(filter.EndDateTime)};
+        sql.Add(QStringLiteral(" and OrderCreateDate between ? and ? "), sql.Range.at(0));
+        sql.Values.append(sql.Range.at(1));
         sql.Search = true;
     }
     if (!filter.ItemTitle.isEmpty())
-        sql.Add(QStringLiteral(" and ItemTitle=? "), filter.ItemTitle);
+        sql.AddGroup(QStringLiteral(" and ItemTitle=? "), filter.ItemTitle);
     return sql;
 }
 
@@ -523,7 +533,11 @@ int TDataModule1::QueryOrderPage(
     // Count (and on page 1 sum) in SQL; the running totals answer at once when the filter is only a status
     // and/or an item title, which is what they are grouped by.
     int count = 0;
-    if (!sql.Search && prepared) {
+    if (prepared && sql.SearchColumn.isEmpty() && !sql.Range.isEmpty()) {
+        if (!RangeCountAndTotals(
+                table, sql.Where, sql.Values, sql.GroupWhere, sql.GroupValues, sql.Range, withTotals, count, totals))
+            return 0;
+    } else if (!sql.Search && prepared) {
         TSqliteStatement query(FDb,
             QStringLiteral("select sum(OrderCount), sum(ItemCount), sum(PostageCents), sum(ActualScore), "
                            "sum(PayScore), sum(BackScore), sum(TotalCents) from %1")
@@ -589,6 +603,67 @@ int TDataModule1::QueryOrderPage(
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
     return FetchOrderPage(table, rowIds, orders);
+}
+
+bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
+    const QString& groupWhere, const QStringList& groupValues, const QStringList& range, bool withTotals, int& count,
+    TOrderTotals& totals)
+{
+    // The window always passes a date range, most often one that holds nearly every order. The count comes
+    // from the list index alone; the totals from whichever side of the range is smaller: summed directly,
+    // or as the running totals of the status and title less the orders outside the range.
+    const QString source = QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table);
+    TSqliteStatement inside(FDb, QStringLiteral("select count(*) from %1").arg(source) + where);
+    BindAll(inside, values);
+    if (!inside.Next())
+        return false;
+    count = inside.Int(0);
+    if (!withTotals)
+        return true;
+    TSqliteStatement all(FDb,
+        QStringLiteral("select sum(OrderCount), sum(ItemCount), sum(PostageCents), sum(ActualScore), sum(PayScore), "
+                       "sum(BackScore), sum(TotalCents) from %1")
+                .arg(TOrderTableSetup::TotalsTableName(table))
+            + groupWhere);
+    BindAll(all, groupValues);
+    if (!all.Next())
+        return false;
+    const int outsideCount = all.Int(0) - count;
+    if (outsideCount > count) {
+        TSqliteStatement direct(FDb,
+            QStringLiteral("Select Sum(ItemCount),Sum(Postage),Sum(ActualScore),Sum(PayScore),Sum(BackScore),"
+                           "Sum(TotalAmount) from %1")
+                    .arg(source)
+                + where);
+        BindAll(direct, values);
+        if (!direct.Next())
+            return false;
+        totals.TotalItemCount = direct.Int(0);
+        totals.TotalPostage = Money(direct.Double(1));
+        totals.TotalActualScore = direct.Int(2);
+        totals.TotalPayScore = direct.Int(3);
+        totals.TotalBackScore = direct.Int(4);
+        totals.TotalPay = Money(direct.Double(5));
+        return true;
+    }
+    // Money in whole cents row by row, exactly as the running totals add it up.
+    TSqliteStatement outside(FDb,
+        QStringLiteral("select sum(coalesce(ItemCount,0)), sum(cast(round(coalesce(Postage,0)*100) as integer)), "
+                       "sum(coalesce(ActualScore,0)), sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), "
+                       "sum(cast(round(coalesce(TotalAmount,0)*100) as integer)) from %1")
+                .arg(source)
+            + groupWhere + QStringLiteral(" and (OrderCreateDate < ? or OrderCreateDate > ?)"));
+    BindAll(outside, groupValues);
+    BindAll(outside, range, groupValues.size() + 1);
+    if (!outside.Next())
+        return false;
+    totals.TotalItemCount = all.Int(1) - outside.Int(0);
+    totals.TotalPostage = Cents(all.Int64(2) - outside.Int64(1));
+    totals.TotalActualScore = all.Int(3) - outside.Int(2);
+    totals.TotalPayScore = all.Int(4) - outside.Int(3);
+    totals.TotalBackScore = all.Int(5) - outside.Int(4);
+    totals.TotalPay = Cents(all.Int64(6) - outside.Int64(5));
+    return true;
 }
 
 bool TDataModule1::ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,

@@ -109,6 +109,9 @@ private:
     void ResetCache();
     void ResetStatements();
     int ListGroups(const QString& column, QStringList& list);
+    bool RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
+        const QString& groupWhere, const QStringList& groupValues, const QStringList& range, bool withTotals,
+        int& count, TOrderTotals& totals);
     bool ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,
         bool withTotals, QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);

@@ -138,6 +138,8 @@ private slots:
     void filters();
     void pagesNeitherRepeatNorSkip_data();
     void pagesNeitherRepeatNorSkip();
+    void dateRanges_data();
+    void dateRanges();
     void runningTotalsFollowEveryChange();
     void datesAreShownInTheLocaleForm();
 };
@@ -370,6 +372,63 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
     }
     const TExpected expected = Expect(store, filter);
     QVERIFY(expected.Count > 20);
+    QCOMPARE(AllPages(store, filter, expected.Count), expected.Ids);
+}
+
+void tst_DataModulePage::dateRanges_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("status");
+    for (const bool prepared : {true, false}) {
+        const char* suffix = prepared ? "" : " (unprepared)";
+        // The window's default: a range over every order.
+        QTest::addRow("whole store%s", suffix) << prepared << "2023-12-31 00:00:00"
+                                               << "2024-03-01 00:00:00" << QString();
+        QTest::addRow("most orders, one status%s", suffix) << prepared << "2024-01-03 10:00:00"
+                                                           << "2024-02-20 00:00:00" << QStringLiteral("交易成功");
+        QTest::addRow("a few orders%s", suffix) << prepared << "2024-01-05 00:00:00"
+                                                << "2024-01-09 23:59:59" << QString();
+        QTest::addRow("both ends inclusive%s", suffix) << prepared << "2024-01-10 10:00:00"
+                                                       << "2024-01-12 10:00:00" << QString();
+        QTest::addRow("no order in it%s", suffix) << prepared << "2025-01-01 00:00:00"
+                                                  << "2025-12-31 00:00:00" << QString();
+        QTest::addRow("only a start: no range%s", suffix)
+            << prepared << "2024-02-01 00:00:00" << QString() << QString();
+    }
+}
+
+void tst_DataModulePage::dateRanges()
+{
+    QFETCH(bool, prepared);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, status);
+    TStoreFixture fixture;
+    fixture.Config.PageSize = 10;
+    QVERIFY(fixture.Open(prepared));
+    TDataModule1& store = fixture.Store;
+    for (int day = 1; day <= 50; ++day) {
+        TDBOrderDetailModel o = MakeOrder(QString::number(day),
+            DateTimeToStoreText(StoreTextToDateTime(QStringLiteral("2024-01-01 10:00:00")) + day - 1));
+        o.OrderStatus = day % 4 ? QStringLiteral("交易成功") : QStringLiteral("交易关闭");
+        o.TotalAmount = day + 0.01 * day;
+        o.ItemCount = day % 3;
+        o.BackScore = day;
+        QVERIFY(store.InsertOrder(o));
+    }
+    TOrderFilter filter;
+    filter.StartDateTime = StoreTextToDateTime(start);
+    filter.EndDateTime = end.isEmpty() ? 0 : StoreTextToDateTime(end);
+    filter.OrderStatus = status;
+    const TExpected expected = Expect(store, filter);
+    QList<TDBOrderDetailModel> records;
+    int matches = -1;
+    TOrderTotals totals;
+    QCOMPARE(store.QueryOrderPage(records, 1, filter, matches, totals), qMin(10, expected.Count));
+    QCOMPARE(matches, expected.Count);
+    CompareTotals(totals, expected.Totals);
     QCOMPARE(AllPages(store, filter, expected.Count), expected.Ids);
 }
 
