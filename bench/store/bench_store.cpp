@@ -159,6 +159,12 @@ int main(int argc, char** argv)
     TOrderFilter byRange;
     byRange.StartDateTime = StoreTextToDateTime(QStringLiteral("2025-01-01 00:00:00"));
     byRange.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-03-31 23:59:59"));
+    // What the main window passes after start-up: the range from the first to the last order date.
+    TOrderFilter wholeRange;
+    wholeRange.StartDateTime = first;
+    wholeRange.EndDateTime = last;
+    TOrderFilter wholeRangeByStatus = wholeRange;
+    wholeRangeByStatus.OrderStatus = byStatus.OrderStatus;
 
     const long openedKb = ResidentKb("RssAnon:");
     const int all = page("page 1 with totals, unfiltered", 1, none, 100);
@@ -166,6 +172,9 @@ int main(int argc, char** argv)
     page("page 1 with totals, by item title", 1, byTitle, 400);
     page("page 1 with totals, by buyer-name substring", 1, byName, 400);
     page("page 1 with totals, by a three-month range", 1, byRange, 400);
+    page("page 1 with totals, the window's whole-store range", 1, wholeRange, 100);
+    page("page 1 with totals, whole-store range and status", 1, wholeRangeByStatus, 400);
+    page("middle page, the window's whole-store range", store.GetPageCount(all) / 2, wholeRange, 100);
     const int pages = store.GetPageCount(all);
     page("middle page, unfiltered", pages / 2, none, 100);
     page("last page, unfiltered", pages, none, 100);

@@ -409,6 +409,12 @@ QString ContainsPattern(QString text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+TOrderFilter WithoutRange(TOrderFilter filter)
+{
+    filter.StartDateTime = filter.EndDateTime = 0;
+    return filter;
+}
+
 TFilterSql BuildFilter(const TOrderFilter& filter)
 {
     TFilterSql sql;
@@ -511,10 +517,10 @@ int TDataModule1::QueryOrderPage(
     if (!Connected())
         return 0;
     const QString table = TableName();
-    const TFilterSql sql = BuildFilter(filter);
+    const bool prepared = FCache->TotalsTables.contains(table);
+    const TFilterSql sql = BuildFilter(prepared && RangeHoldsEveryOrder(table, filter) ? WithoutRange(filter) : filter);
     const bool withTotals = page == 1;
 
-    const bool prepared = FCache->TotalsTables.contains(table);
     // Filters on the columns the list index carries are tested on it, never on the much wider table; an
     // order or tracking number has its own index; the other substring searches read the table.
     const bool fromListIndex =
@@ -603,6 +609,20 @@ int TDataModule1::QueryOrderPage(
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
     return FetchOrderPage(table, rowIds, orders);
+}
+
+bool TDataModule1::RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter)
+{
+    // The main window's range after start-up runs from the first order to the last one: no condition at all.
+    if (filter.StartDateTime == 0 || filter.EndDateTime == 0)
+        return false;
+    TSqliteStatement query(FDb,
+        QStringLiteral(
+            "select (select min(OrderCreateDate) from %1) >= ? and (select max(OrderCreateDate) from %1) <= ?")
+            .arg(table));
+    query.Bind(1, DateTimeToStoreText(filter.StartDateTime));
+    query.Bind(2, DateTimeToStoreText(filter.EndDateTime));
+    return query.Next() && query.Int(0) == 1;
 }
 
 bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,

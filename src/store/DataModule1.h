@@ -109,6 +109,7 @@ private:
     void ResetCache();
     void ResetStatements();
     int ListGroups(const QString& column, QStringList& list);
+    bool RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter);
     bool RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
         const QString& groupWhere, const QStringList& groupValues, const QStringList& range, bool withTotals,
         int& count, TOrderTotals& totals);
