@@ -1,6 +1,6 @@
 // Times the order store on a large synthetic shop and prints one figure per line.
 // Usage: bench_store [ORDERS [DATABASE_FILE]]; ORDERS defaults to 1000000, the file to a temporary one.
-// A given file that already holds the orders is reused as it is.
+// A given file that already holds the orders is reused as it is (and left upgraded from an "older" state).
 #include "SyntheticOrders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
@@ -97,21 +97,9 @@ int main(int argc, char** argv)
             Print("filling the table (InsertOrder, 1000 per transaction)", ms, 0,
                 QStringLiteral("%1 orders, %2 orders/s").arg(stored).arg(qRound(stored / (ms / 1000))));
         }
-        MakeOld(store, table);
     }
     // Write out what filling left in the system's cache, so that the first commits timed below do not
     // pay for it.
-    FlushToDisk(file);
-    {
-        TDataModule1 store;
-        store.SetConfig(&config);
-        Print("first open of a table an older program left", Milliseconds([&] {
-            store.Open(file);
-            store.PrepareOrderTable(table);
-        }),
-            0, QStringLiteral("once per table: text check, indexes, running totals"));
-    }
-
     FlushToDisk(file);
     TDataModule1 store;
     store.SetConfig(&config);
@@ -227,5 +215,18 @@ int main(int argc, char** argv)
     // cache, shared and given back under pressure, not memory of the program's own.
     std::printf("private memory at the end: %ld KiB; resident with the mapped file: %ld KiB\n", ResidentKb("RssAnon:"),
         ResidentKb("VmRSS:"));
+    // Last, the one-time upgrade: take away what the store adds, as if an older program had left the table.
+    MakeOld(store, table);
+    store.Close();
+    FlushToDisk(file);
+    {
+        TDataModule1 upgraded;
+        upgraded.SetConfig(&config);
+        Print("first open of a table an older program left", Milliseconds([&] {
+            upgraded.Open(file);
+            upgraded.PrepareOrderTable(table);
+        }),
+            0, QStringLiteral("once per table: text check, indexes, running totals"));
+    }
     return 0;
 }

@@ -7,11 +7,16 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // "%f" of the old statements stored money with two decimals; keep exactly that rounding.
 double Money(double value)
 {
+    // Most amounts already are whole cents: then the text round trip would give the same value back.
+    const double cents = std::round(value * 100);
+    if (cents / 100 == value)
+        return value;
     return QByteArray::number(value, 'f', 2).toDouble();
 }
 

@@ -88,8 +88,15 @@ void TSqliteStatement::Bind(int index, const QString& value)
 {
     if (!FStmt)
         return;
-    const QByteArray text = value.toUtf8();
-    if (sqlite3_bind_text(FStmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (index < 1) {
+        Fail();
+        return;
+    }
+    if (FTexts.size() < index)
+        FTexts.resize(index);
+    QByteArray& text = FTexts[index - 1];
+    text = value.toUtf8();
+    if (sqlite3_bind_text(FStmt, index, text.constData(), int(text.size()), SQLITE_STATIC) != SQLITE_OK)
         Fail();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -76,4 +77,6 @@ private:
     TSqliteDatabase& FDb;
     sqlite3_stmt* FStmt = nullptr;
     bool FError = false;
+    /// The bytes of bound texts, kept until rebound so SQLite need not copy them.
+    QList<QByteArray> FTexts;
 };
