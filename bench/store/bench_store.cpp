@@ -154,7 +154,6 @@ int main(int argc, char** argv)
     TOrderFilter wholeRangeByStatus = wholeRange;
     wholeRangeByStatus.OrderStatus = byStatus.OrderStatus;
 
-    const long openedKb = ResidentKb("RssAnon:");
     const int all = page("page 1 with totals, unfiltered", 1, none, 100);
     page("page 1 with totals, by status", 1, byStatus, 400);
     page("page 1 with totals, by item title", 1, byTitle, 400);
@@ -177,12 +176,12 @@ int main(int argc, char** argv)
     page("last page, by status", statusPages, byStatus, 400);
     page("middle page, by buyer-name substring",
         qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName, 400)) / 2), byName, 400);
-    std::printf(
-        "private memory after the page queries: %ld KiB (before them: %ld KiB)\n", ResidentKb("RssAnon:"), openedKb);
+    std::printf("private memory after the page queries: %ld KiB\n", ResidentKb("RssAnon:"));
 
     // New orders, newer than every stored one, in the import's 1000-order transactions; numbered by the
     // clock so that a rerun on the same file adds new orders again.
-    const QDateTime newest = QDateTimeFromDateTime(last).addDays(1);
+    QDateTime newest = QDateTimeFromDateTime(last).addDays(1);
+    newest.setTimeSpec(Qt::UTC); // the same wall-clock texts without a time-zone lookup per order
     const qint64 firstId = 900000000000LL + (QDateTime::currentSecsSinceEpoch() % 100000) * 1000000;
     const int extra = 100000;
     int inserted = 0;
