@@ -1,10 +1,8 @@
 // Starts the real program, as a user would, on an empty home folder.
+#include "common/ProgramHome.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -22,51 +20,21 @@ private slots:
     void helpListsOptions();
 
 private:
-    QProcess* start(const QStringList& arguments);
+    QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
     bool waitForTable(const QString& databaseFile, const QString& table);
-    QString databaseFile() const { return FHome->path() + "/Documents/Orders_1.dat"; }
+    QString databaseFile() const { return FHome->DatabaseFile(); }
 
-    QTemporaryDir* FHome = nullptr;
-    QList<QProcess*> FProcesses;
+    TProgramHome* FHome = nullptr;
 };
 
 void tst_StartUp::init()
 {
-    FHome = new QTemporaryDir;
-    QVERIFY(FHome->isValid());
-    QVERIFY(QDir().mkpath(FHome->path() + "/runtime"));
-    QFile::setPermissions(FHome->path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FHome = new TProgramHome;
 }
 
 void tst_StartUp::cleanup()
 {
-    for (QProcess* process : qAsConst(FProcesses)) {
-        process->kill();
-        process->waitForFinished();
-        delete process;
-    }
-    FProcesses.clear();
     delete FHome;
-}
-
-QProcess* tst_StartUp::start(const QStringList& arguments)
-{
-    auto* process = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", FHome->path());
-    env.insert("XDG_RUNTIME_DIR", FHome->path() + "/runtime");
-    env.insert("XDG_CONFIG_HOME", FHome->path() + "/config");
-    env.insert("XDG_DATA_HOME", FHome->path() + "/data");
-    env.remove("XDG_DOCUMENTS_DIR");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QUILLMARK_MESSAGES", "stderr");
-    process->setProcessEnvironment(env);
-    QStringList all = arguments;
-    if (!arguments.contains("--config"))
-        all << "--config" << FHome->path() + "/dbconfig.ini";
-    process->start(QStringLiteral(QM_APP_EXE), all);
-    FProcesses << process;
-    return process;
 }
 
 bool tst_StartUp::waitForTable(const QString& file, const QString& table)
@@ -123,18 +91,18 @@ void tst_StartUp::shopOptionNamesTheTable()
 
 void tst_StartUp::missingDataSourceFallsBackToDefaultFile()
 {
-    QFile ini(FHome->path() + "/dbconfig.ini");
+    QFile ini(FHome->Path() + "/dbconfig.ini");
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[DB]\r\nDataSource=" + FHome->path().toUtf8() + "/nowhere/shop.dat\r\n");
+    ini.write("[DB]\r\nDataSource=" + FHome->Path().toUtf8() + "/nowhere/shop.dat\r\n");
     ini.close();
     start({});
     QVERIFY(waitForTable(databaseFile(), "Order_033BD94B8D"));
-    QVERIFY(!QFile::exists(FHome->path() + "/nowhere/shop.dat"));
+    QVERIFY(!QFile::exists(FHome->Path() + "/nowhere/shop.dat"));
 }
 
 void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
 {
-    QVERIFY(QDir().mkpath(FHome->path() + "/Documents"));
+    QVERIFY(QDir().mkpath(FHome->Path() + "/Documents"));
     QFile file(databaseFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray garbage = QByteArray("not a database, but the user's file\n").repeated(100);

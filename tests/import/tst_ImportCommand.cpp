@@ -1,10 +1,8 @@
 // Runs the real program with --import, as a scheduled job would.
+#include "common/ProgramHome.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,49 +22,23 @@ private slots:
     void refusedWhileWindowRuns();
 
 private:
-    QProcess* start(const QStringList& arguments);
+    QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
     /// Runs to the end; the exit code, with the output in *out and *err.
     int run(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
     int storedOrders(const QString& shop);
-    QString databaseFile() const { return FHome->path() + "/Documents/Orders_1.dat"; }
+    QString databaseFile() const { return FHome->DatabaseFile(); }
 
-    QTemporaryDir* FHome = nullptr;
-    QList<QProcess*> FProcesses;
+    TProgramHome* FHome = nullptr;
 };
 
 void tst_ImportCommand::init()
 {
-    FHome = new QTemporaryDir;
-    QVERIFY(QDir().mkpath(FHome->path() + "/runtime"));
-    QFile::setPermissions(FHome->path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FHome = new TProgramHome;
 }
 
 void tst_ImportCommand::cleanup()
 {
-    for (QProcess* process : qAsConst(FProcesses)) {
-        process->kill();
-        process->waitForFinished();
-        delete process;
-    }
-    FProcesses.clear();
     delete FHome;
-}
-
-QProcess* tst_ImportCommand::start(const QStringList& arguments)
-{
-    auto* process = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", FHome->path());
-    env.insert("XDG_RUNTIME_DIR", FHome->path() + "/runtime");
-    env.insert("XDG_CONFIG_HOME", FHome->path() + "/config");
-    env.insert("XDG_DATA_HOME", FHome->path() + "/data");
-    env.remove("XDG_DOCUMENTS_DIR");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QUILLMARK_MESSAGES", "stderr");
-    process->setProcessEnvironment(env);
-    process->start(QStringLiteral(QM_APP_EXE), arguments + QStringList {"--config", FHome->path() + "/dbconfig.ini"});
-    FProcesses << process;
-    return process;
 }
 
 int tst_ImportCommand::run(const QStringList& arguments, QString* out, QString* err)
