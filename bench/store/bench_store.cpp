@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     page("page 1 with totals, unfiltered, after the inserts", 1, none, 100);
     // The store reads the file through a memory map: those pages count as resident but are the system's file
     // cache, shared and given back under pressure, not memory of the program's own.
-    std::printf("private memory at the end: %ld KiB; resident with the mapped file: %ld KiB\n", ResidentKb("RssAnon:"),
+    std::printf("private memory at the end: %ld KiB; resident in all: %ld KiB\n", ResidentKb("RssAnon:"),
         ResidentKb("VmRSS:"));
     // Last, the one-time upgrade: take away what the store adds, as if an older program had left the table.
     MakeOld(store, table);

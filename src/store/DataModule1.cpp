@@ -141,10 +141,9 @@ bool TDataModule1::Open(const QString& fileName)
     FDatabaseFile = fileName;
     if (!FDb.Open(fileName))
         return false;
-    // A larger page cache keeps the pages being written in memory while importing; reading a big table is
-    // done through a memory map of the file, which spares a copy of every page read.
+    // A larger page cache keeps the pages being written in memory while importing. No memory map of the
+    // file: a read error on a mapped page would end the program instead of failing one operation.
     FDb.Exec(QStringLiteral("pragma cache_size = -65536"));
-    FDb.Exec(QStringLiteral("pragma mmap_size = 2147418112"));
     return true;
 }
 
@@ -234,46 +233,45 @@ bool TDataModule1::DeleteAllOrders()
     return setup.DeleteAllOrders();
 }
 
+TSqliteStatement* TDataModule1::KeptStatement(std::unique_ptr<TSqliteStatement> TCache::*slot, const char* sql)
+{
+    const QString table = TableName();
+    if (FCache->StatementTable != table)
+        ResetStatements();
+    std::unique_ptr<TSqliteStatement>& statement = (*FCache).*slot;
+    if (!statement) {
+        statement = std::make_unique<TSqliteStatement>(FDb, QString::fromLatin1(sql).arg(table));
+        FCache->StatementTable = table;
+    }
+    if (!statement->IsValid()) {
+        statement.reset();
+        return nullptr;
+    }
+    return statement.get();
+}
+
 bool TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
 {
     if (!Connected())
         return false;
-    const QString table = TableName();
-    if (FCache->StatementTable != table)
-        ResetStatements();
-    if (!FCache->Insert) {
-        FCache->Insert = std::make_unique<TSqliteStatement>(FDb, QString::fromLatin1(kInsertSql).arg(table));
-        FCache->StatementTable = table;
-    }
-    TSqliteStatement& query = *FCache->Insert;
-    if (!query.IsValid()) {
-        FCache->Insert.reset();
+    TSqliteStatement* query = KeptStatement(&TCache::Insert, kInsertSql);
+    if (!query)
         return false;
-    }
-    BindOrder(query, order);
-    return RunOnce(query);
+    BindOrder(*query, order);
+    return RunOnce(*query);
 }
 
 bool TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
 {
     if (!Connected())
         return false;
-    const QString table = TableName();
-    if (FCache->StatementTable != table)
-        ResetStatements();
-    if (!FCache->Update) {
-        FCache->Update = std::make_unique<TSqliteStatement>(FDb, QString::fromLatin1(kUpdateSql).arg(table));
-        FCache->StatementTable = table;
-    }
-    TSqliteStatement& query = *FCache->Update;
-    if (!query.IsValid()) {
-        FCache->Update.reset();
+    TSqliteStatement* query = KeptStatement(&TCache::Update, kUpdateSql);
+    if (!query)
         return false;
-    }
-    int next = BindOrder(query, order);
-    query.Bind(next++, order.OrderID);
-    query.Bind(next, order.OrderCreateDate);
-    return RunOnce(query);
+    int next = BindOrder(*query, order);
+    query->Bind(next++, order.OrderID);
+    query->Bind(next, order.OrderCreateDate);
+    return RunOnce(*query);
 }
 
 int TDataModule1::UpdateItemTitle(const QString& oldTitle, const QString& newTitle)

@@ -108,6 +108,8 @@ private:
     QString TableName();
     void ResetCache();
     void ResetStatements();
+    /// The insert or update statement kept for the current table, prepared on first use; null when it fails.
+    TSqliteStatement* KeptStatement(std::unique_ptr<TSqliteStatement> TCache::*slot, const char* sql);
     int ListGroups(const QString& column, QStringList& list);
     bool RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter);
     bool RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
