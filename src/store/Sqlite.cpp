@@ -12,7 +12,9 @@ bool TSqliteDatabase::Open(const QString& fileName)
     Close();
     const QByteArray path = fileName.toUtf8();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No per-call mutex: a connection is only ever used by one thread at a time (see the header).
+    int rc = sqlite3_open_v2(
+        path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         // sqlite3_open is lazy: a file that is not a database is only found out by reading its schema.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
