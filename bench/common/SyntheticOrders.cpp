@@ -3,8 +3,12 @@
 #include "store/DataModule1.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 const char* const SyntheticStatuses[6] = {"交易成功", "交易关闭", "卖家已发货，等待买家确认",
     "买家已付款，等待卖家发货", "等待买家付款", "付款以后用户退款成功，交易自动关闭"};
@@ -102,4 +106,15 @@ int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed)
             store.Commit();
     }
     return stored;
+}
+
+void FlushToDisk(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    QFile data(file);
+    if (data.open(QIODevice::ReadWrite))
+        ::fsync(data.handle());
+#else
+    Q_UNUSED(file);
+#endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class TDataModule1;
@@ -12,3 +13,7 @@ int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed);
 
 /// The six statuses the synthetic orders carry, most frequent first.
 extern const char* const SyntheticStatuses[6];
+
+/// Writes the file's dirty pages to disk, so a benchmark that follows the filling does not time the
+/// system's write-back of it.
+void FlushToDisk(const QString& file);

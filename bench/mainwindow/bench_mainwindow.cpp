@@ -51,6 +51,8 @@ int fill(const QString& file, int count)
     if (FillSyntheticOrders(store, count, 20141111) != count)
         return 1;
     out << "  filled in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    store.Close();
+    FlushToDisk(file);
     return 0;
 }
 

@@ -46,17 +46,6 @@ long ResidentKb(const char* field)
     return 0;
 }
 
-void FlushToDisk(const QString& file)
-{
-#ifdef Q_OS_UNIX
-    QFile data(file);
-    if (data.open(QIODevice::ReadWrite))
-        ::fsync(data.handle());
-#else
-    Q_UNUSED(file);
-#endif
-}
-
 // Takes away what PrepareOrderTable adds, so the table looks as an older program left it.
 void MakeOld(TDataModule1& store, const QString& table)
 {
@@ -212,8 +201,8 @@ int main(int argc, char** argv)
     page("page 1 with totals, unfiltered, after the inserts", 1, none, 100);
     // The store reads the file through a memory map: those pages count as resident but are the system's file
     // cache, shared and given back under pressure, not memory of the program's own.
-    std::printf("private memory at the end: %ld KiB; resident in all: %ld KiB\n", ResidentKb("RssAnon:"),
-        ResidentKb("VmRSS:"));
+    std::printf(
+        "private memory at the end: %ld KiB; resident in all: %ld KiB\n", ResidentKb("RssAnon:"), ResidentKb("VmRSS:"));
     // Last, the one-time upgrade: take away what the store adds, as if an older program had left the table.
     MakeOld(store, table);
     store.Close();
