@@ -472,6 +472,20 @@ double Cents(qint64 cents)
     return cents / 100.0;
 }
 
+// The six totals from six columns starting at `first`, in the order ItemCount, Postage, ActualScore, PayScore,
+// BackScore, TotalAmount; money summed from the running totals' whole cents or from the stored amounts.
+// A sum over no rows is NULL and reads as 0.
+void ReadTotals(const TSqliteStatement& q, int first, bool moneyInCents, TOrderTotals& totals)
+{
+    const auto money = [&](int column) { return moneyInCents ? Cents(q.Int64(column)) : Money(q.Double(column)); };
+    totals.TotalItemCount = q.Int(first);
+    totals.TotalPostage = money(first + 1);
+    totals.TotalActualScore = q.Int(first + 2);
+    totals.TotalPayScore = q.Int(first + 3);
+    totals.TotalBackScore = q.Int(first + 4);
+    totals.TotalPay = money(first + 5);
+}
+
 const char* const kPageColumns =
     "OrderID,Username,UserPayID,Payables,Postage,PayScore,TotalAmount,BackScore,ActuallyPaid,ActualScore,"
     "OrderStatus,LeaveMessage,recvUserName,addressee,DeliveryType,ContactTel,ContactPhone,OrderCreateDate,"
@@ -556,14 +570,8 @@ int TDataModule1::QueryOrderPage(
         if (!query.Next())
             return 0;
         count = query.Int(0);
-        if (withTotals) {
-            totals.TotalItemCount = query.Int(1);
-            totals.TotalPostage = Cents(query.Int64(2));
-            totals.TotalActualScore = query.Int(3);
-            totals.TotalPayScore = query.Int(4);
-            totals.TotalBackScore = query.Int(5);
-            totals.TotalPay = Cents(query.Int64(6));
-        }
+        if (withTotals)
+            ReadTotals(query, 1, true, totals);
     } else {
         TSqliteStatement query(FDb,
             (withTotals ? QStringLiteral("Select count(*),Sum(ItemCount),Sum(Postage),Sum(ActualScore),Sum(PayScore),"
@@ -575,15 +583,8 @@ int TDataModule1::QueryOrderPage(
         if (!query.Next())
             return 0;
         count = query.Int(0);
-        // A sum over no rows is NULL and leaves its total at 0. Money to whole cents, as it is stored.
-        if (withTotals) {
-            totals.TotalItemCount = query.Int(1);
-            totals.TotalPostage = Money(query.Double(2));
-            totals.TotalActualScore = query.Int(3);
-            totals.TotalPayScore = query.Int(4);
-            totals.TotalBackScore = query.Int(5);
-            totals.TotalPay = Money(query.Double(6));
-        }
+        if (withTotals)
+            ReadTotals(query, 1, false, totals);
     }
     matchCount = count;
 
@@ -661,12 +662,7 @@ bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& wher
         BindAll(direct, values);
         if (!direct.Next())
             return false;
-        totals.TotalItemCount = direct.Int(0);
-        totals.TotalPostage = Money(direct.Double(1));
-        totals.TotalActualScore = direct.Int(2);
-        totals.TotalPayScore = direct.Int(3);
-        totals.TotalBackScore = direct.Int(4);
-        totals.TotalPay = Money(direct.Double(5));
+        ReadTotals(direct, 0, false, totals);
         return true;
     }
     // Money in whole cents row by row, exactly as the running totals add it up.
