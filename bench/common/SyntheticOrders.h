@@ -17,3 +17,6 @@ extern const char* const SyntheticStatuses[6];
 /// Writes the file's dirty pages to disk, so a benchmark that follows the filling does not time the
 /// system's write-back of it.
 void FlushToDisk(const QString& file);
+
+/// A "kB" field of /proc/self/status ("VmHWM:", "VmRSS:", "RssAnon:"), in KiB; -1 where it cannot be read.
+qint64 ProcStatusKb(const char* field);

@@ -2,6 +2,7 @@
 // store, then the same file again (every order updated), with every notice delivered to a subscriber, and
 // prints the times and the peak memory of the process.
 #include "ExportGenerator.h"
+#include "SyntheticOrders.h"
 #include "app/EventManager.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
@@ -21,13 +22,8 @@ namespace {
 /// Peak resident memory of the process so far, in MB.
 double peakMemoryMB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
+    const qint64 kb = ProcStatusKb("VmHWM:");
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 /// CPU time of the whole process (every thread), in seconds: less disturbed than the wall clock when other

@@ -56,18 +56,6 @@ int fill(const QString& file, int count)
     return 0;
 }
 
-qint64 procStatusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 /// Runs the action and paints the list as the user would see it; the milliseconds taken.
 double timed(TAppMainForm& form, const std::function<void()>& action)
 {
@@ -237,8 +225,8 @@ int main(int argc, char** argv)
             << " ms, page 2 " << QString::number(spanSecond, 'f', 1) << " ms" << Qt::endl;
     }
 
-    const qint64 hwm = procStatusKb("VmHWM:");
-    const qint64 rss = procStatusKb("VmRSS:");
+    const qint64 hwm = ProcStatusKb("VmHWM:");
+    const qint64 rss = ProcStatusKb("VmRSS:");
     out << Qt::endl
         << "Summary (targets: start <= 1500 ms, each page/filter/sort <= 150 ms, memory <= 150 MB)" << Qt::endl;
     out << "  start to first page      " << QString::number(startMs, 'f', 1) << " ms" << Qt::endl;

@@ -35,17 +35,6 @@ void Print(const char* name, double ms, double targetMs, const QString& note = Q
     std::fflush(stdout);
 }
 
-long ResidentKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // Takes away what PrepareOrderTable adds, so the table looks as an older program left it.
 void MakeOld(TDataModule1& store, const QString& table)
 {
@@ -165,7 +154,7 @@ int main(int argc, char** argv)
     page("last page, by status", statusPages, byStatus, 400);
     page("middle page, by buyer-name substring",
         qMax(1, store.GetPageCount(page("page 2, by buyer-name substring", 2, byName, 400)) / 2), byName, 400);
-    std::printf("private memory after the page queries: %ld KiB\n", ResidentKb("RssAnon:"));
+    std::printf("private memory after the page queries: %lld KiB\n", (long long)ProcStatusKb("RssAnon:"));
 
     // New orders, newer than every stored one, in the import's 1000-order transactions; numbered by the
     // clock so that a rerun on the same file adds new orders again.
@@ -201,8 +190,8 @@ int main(int argc, char** argv)
     page("page 1 with totals, unfiltered, after the inserts", 1, none, 100);
     // The store reads the file through a memory map: those pages count as resident but are the system's file
     // cache, shared and given back under pressure, not memory of the program's own.
-    std::printf(
-        "private memory at the end: %ld KiB; resident in all: %ld KiB\n", ResidentKb("RssAnon:"), ResidentKb("VmRSS:"));
+    std::printf("private memory at the end: %lld KiB; resident in all: %lld KiB\n", (long long)ProcStatusKb("RssAnon:"),
+        (long long)ProcStatusKb("VmRSS:"));
     // Last, the one-time upgrade: take away what the store adds, as if an older program had left the table.
     MakeOld(store, table);
     store.Close();
