@@ -755,9 +755,6 @@ QString TDataModule1::LocaleDateTimeText(const QString& storeText)
     if (!value.isValid())
         return storeText;
     const QLocale locale = QLocale::system();
-    // The long time format carries seconds; its time-zone part means nothing for a stored wall-clock time.
-    QStringList timeParts = locale.timeFormat(QLocale::LongFormat).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    timeParts.removeIf([](const QString& part) { return part.count(QLatin1Char('t')) == part.size(); });
     return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(value.time(), timeParts.join(QLatin1Char(' ')));
+        + locale.toString(value.time(), ListTimeFormat(locale));
 }

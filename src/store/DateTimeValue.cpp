@@ -49,3 +49,10 @@ TDateTime StoreTextToDateTime(const QString& text)
     }
     return DateTimeFromQDateTime(dt);
 }
+
+QString ListTimeFormat(const QLocale& locale)
+{
+    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& part) { return part.count(QLatin1Char('t')) == part.size(); });
+    return parts.join(QLatin1Char(' '));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 /// A date-time value: days since 1899-12-30 00:00:00 with the time of day as the fraction; 0 means not set.
@@ -20,4 +21,13 @@ TDateTime StoreTextToDateTime(const QString& text);
 inline TDateTime WholeSeconds(TDateTime value)
 {
     return StoreTextToDateTime(DateTimeToStoreText(value));
+}
+
+/// The time part of a date-time as the list shows it: the locale's long time format (it carries seconds)
+/// without its time-zone part, which means nothing for a stored wall-clock time.
+QString ListTimeFormat(const QLocale& locale);
+/// The whole list form: the locale's short date, a space, ListTimeFormat.
+inline QString ListDateTimeFormat(const QLocale& locale)
+{
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + ListTimeFormat(locale);
 }

@@ -161,12 +161,8 @@ bool TOrderSort::ReadListDateTime(const QString& text, const QLocale& locale, qi
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    // The store writes the short date, a space and the long time without its time-zone part.
-    QStringList timeParts = locale.timeFormat(QLocale::LongFormat).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    timeParts.removeIf([](const QString& part) { return part.count(QLatin1Char('t')) == part.size(); });
-    const QString listFormat =
-        locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + timeParts.join(QLatin1Char(' '));
-    QDateTime dt = locale.toDateTime(t, listFormat);
+    // The form the store writes the list's dates in.
+    QDateTime dt = locale.toDateTime(t, ListDateTimeFormat(locale));
     if (!dt.isValid())
         dt = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
     if (!dt.isValid())
