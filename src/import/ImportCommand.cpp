@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -30,17 +29,16 @@ int RunImportCommand(const QString& fileName, const QString& databaseFile, QText
     }
 
     TDataModule1 store;
-    QDir().mkpath(QFileInfo(databaseFile).absolutePath());
-    if (!store.Open(databaseFile)) {
+    switch (store.OpenShopTable(databaseFile)) {
+    case TDataModule1::TOpenShop::OpenFailed:
         err << QStringLiteral("无法打开数据库文件 %1: %2").arg(databaseFile, store.LastError()) << Qt::endl;
         return ImportExitStoreFailed;
-    }
-    const QString tableName = GetOrderTableName();
-    if (!store.TableExists(tableName) && !store.CreateOrderTable(tableName)) {
+    case TDataModule1::TOpenShop::CreateFailed:
         err << QStringLiteral("创建数据文件失败: %1").arg(store.LastError()) << Qt::endl;
         return ImportExitStoreFailed;
+    case TDataModule1::TOpenShop::Ready:
+        break;
     }
-    store.PrepareOrderTable(tableName);
     out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databaseFile))
         << Qt::endl;
 

@@ -4,6 +4,8 @@
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -187,6 +189,20 @@ bool TDataModule1::TableExists(const QString& tableName)
         if (query.Text(0).compare(tableName, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+TDataModule1::TOpenShop TDataModule1::OpenShopTable(const QString& fileName)
+{
+    // A fresh account may not have its documents folder yet.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    if (!Open(fileName))
+        return TOpenShop::OpenFailed;
+    const QString table = TableName();
+    if (!TableExists(table) && !CreateOrderTable(table))
+        return TOpenShop::CreateFailed;
+    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower.
+    PrepareOrderTable(table);
+    return TOpenShop::Ready;
 }
 
 bool TDataModule1::CreateOrderTable(const QString& tableName)

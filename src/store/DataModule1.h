@@ -69,6 +69,10 @@ public:
     /// Whether the schema holds a table of that name (compared without regard to case).
     bool TableExists(const QString& tableName);
     bool CreateOrderTable(const QString& tableName);
+    enum class TOpenShop { Ready, OpenFailed, CreateFailed };
+    /// The start-up steps of the store: opens the database file (creating its folder and the file when
+    /// missing), creates the current shop's table when missing and prepares it.
+    TOpenShop OpenShopTable(const QString& fileName);
     /// Makes an existing orders table ready for use: indexes, one-time upgrade of old files. Start-up
     /// calls it after the table exists.
     bool PrepareOrderTable(const QString& tableName);

@@ -18,8 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -360,19 +358,17 @@ bool TAppMainForm::FormCreate()
     setWindowTitle(TUtils2::GetAppTitle());
     const TConfig* config = TConfig::Instance();
     const QString databaseFile = TUtils2::ChooseDatabaseFile(config ? config->DataSource : QString());
-    // A fresh account may not have its documents folder yet.
-    QDir().mkpath(QFileInfo(databaseFile).absolutePath());
-    if (!FDataModule->Open(databaseFile)) {
+    switch (FDataModule->OpenShopTable(databaseFile)) {
+    case TDataModule1::TOpenShop::OpenFailed:
         TMessageBox::Error(this, QStringLiteral("读取数据库配置失败,请检查安装目录下的dbconfig.ini文件"));
         return false;
-    }
-    const QString tableName = GetOrderTableName();
-    if (!FDataModule->TableExists(tableName) && !FDataModule->CreateOrderTable(tableName)) {
-        const QString qq = config ? config->SupportQQ : TConfig::DefaultSupportQQ;
-        TMessageBox::Error(this, QStringLiteral("创建数据文件失败,请联系QQ:") + qq);
+    case TDataModule1::TOpenShop::CreateFailed:
+        TMessageBox::Error(this,
+            QStringLiteral("创建数据文件失败,请联系QQ:") + (config ? config->SupportQQ : TConfig::DefaultSupportQQ));
         return false;
+    case TDataModule1::TOpenShop::Ready:
+        break;
     }
-    FDataModule->PrepareOrderTable(tableName);
     if (FDataModule->GetOrderCount() < 1) {
         // Nothing to show yet: the list fills when the import reports that it has finished.
         FOpenImportWindow(this);
