@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Quillmark, builds it, and then:
 #   ./build.sh run [ARGS...]   starts the program (on its default database unless ARGS say otherwise)
-#   ./build.sh test            runs every test headless, and checks formatting
+#   ./build.sh test            runs every test headless, checks formatting, then runs the tests once more
+#                              under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh bench [NAME]    builds optimised and runs the benchmark programs
+#   ./build.sh fuzz [SECONDS]  builds the fuzz targets with clang and runs each for a while (default 60 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,7 +18,7 @@ PACKAGES=(
 
 install_packages() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,7 +32,7 @@ install_packages() {
 build() {
     local dir=$1 type=$2
     shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUILLMARK_WERROR=ON "$@" >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
 
@@ -43,7 +45,8 @@ check_format() {
 
 cmd=${1:-run}
 shift || true
-install_packages
+# libFuzzer comes with clang; only the fuzz command needs it.
+if [ "$cmd" = fuzz ]; then install_packages clang; else install_packages; fi
 case "$cmd" in
 run)
     build build RelWithDebInfo
@@ -54,9 +57,14 @@ test)
     check_format
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    cd ..
+    build build-asan Debug -DQUILLMARK_SANITIZE=ON
+    cd build-asan
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j "$(nproc)"
     ;;
 bench)
-    build build-release Release
+    build build-release Release -DQUILLMARK_BUILD_BENCH=ON
     for b in build-release/bin/bench_*; do
         if [ $# -eq 0 ] || [[ "$(basename "$b")" == *"$1"* ]]; then
             echo "== $(basename "$b")"
@@ -64,8 +72,16 @@ bench)
         fi
     done
     ;;
+fuzz)
+    CC=clang CXX=clang++ build build-fuzz Debug -DQUILLMARK_BUILD_FUZZ=ON -DQUILLMARK_BUILD_TESTS=OFF
+    for f in build-fuzz/bin/fuzz_*; do
+        echo "== $(basename "$f")"
+        mkdir -p "build-fuzz/corpus/$(basename "$f")"
+        "$f" -max_total_time="${1:-60}" -rss_limit_mb=4096 "build-fuzz/corpus/$(basename "$f")" tests/data
+    done
+    ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|fuzz" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,7 @@
 // prints the times and the peak memory of the process.
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "store/DataModule1.h"

@@ -7,13 +7,13 @@
 // file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
 // child process, so the memory figure is the window's alone.
 #include "SyntheticOrders.h"
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "ui/common/PopupMenuDate.h"
 #include "ui/main/AppMainForm.h"
 #include "ui/main/OrderListModel.h"
-#include "ui/main/PopupMenuDate.h"
 
 #include <QApplication>
 #include <QComboBox>

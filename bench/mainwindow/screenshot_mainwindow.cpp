@@ -3,7 +3,7 @@
 //   screenshot_mainwindow DATABASE OUTPUT.png [SHOP]
 //
 // Runs without a display (offscreen) unless QT_QPA_PLATFORM says otherwise.
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"

@@ -106,8 +106,9 @@ int main(int argc, char** argv)
         int matches = 0;
         TOrderTotals totals;
         int got = 0;
-        const double ms = Milliseconds([&] { got = store.QueryOrderPage(records, number, filter, matches, totals); });
-        Print(name, ms, targetMs,
+        const double pageMs =
+            Milliseconds([&] { got = store.QueryOrderPage(records, number, filter, matches, totals); });
+        Print(name, pageMs, targetMs,
             QStringLiteral("page %1: %2 records of %3, total pay %4")
                 .arg(number)
                 .arg(got)

@@ -1,6 +1,6 @@
 #include "AppOptions.h"
 
-#include "Utils2.h"
+#include "base/AppCore.h"
 
 #include <QCommandLineParser>
 
@@ -8,7 +8,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
 {
     TAppOptions options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillmark %1 - 淘宝销售订单管理").arg(TUtils2::GetAppVersion()));
+    parser.setApplicationDescription(QStringLiteral("Quillmark %1 - 淘宝销售订单管理").arg(TAppCore::GetAppVersion()));
     const QCommandLineOption shop(QStringLiteral("shop"),
         QStringLiteral("店铺标识 (默认取 dbconfig.ini 的 [SHOP] Identity, 再无则为 TEST)"), QStringLiteral("NAME"));
     const QCommandLineOption config(

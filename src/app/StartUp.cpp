@@ -1,9 +1,9 @@
 #include "StartUp.h"
 
 #include "AppOptions.h"
-#include "EventManager.h"
-#include "MessageBox.h"
-#include "Utils2.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
+#include "base/Utils2.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
 #include "store/Config.h"
@@ -90,6 +90,8 @@ int RunQuillmark(int argc, char** argv)
     // Settings come first: the database file and the shop depend on them.
     static TConfig config(settingsFileName(options));
     TConfig::SetInstance(&config);
+    TUtils2::SetContactLinks({config.ProductUrl, config.SupportQQ, config.SupportWangWang, config.QQChatEndpoint,
+        config.WangWangChatEndpoint});
     // The dispatcher belongs to the window thread; the province list is complete before any worker reads it.
     TEventManager::Instance();
     ProvinceList();

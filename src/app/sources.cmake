@@ -1,16 +1,8 @@
 list(APPEND QM_CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/Utils2.h
-    ${CMAKE_CURRENT_LIST_DIR}/Utils2.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppOptions.h
     ${CMAKE_CURRENT_LIST_DIR}/AppOptions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EventManager.h
-    ${CMAKE_CURRENT_LIST_DIR}/EventManager.cpp
 )
 list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/Utils2Gui.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ASyncAction.h
-    ${CMAKE_CURRENT_LIST_DIR}/MessageBox.h
-    ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartUp.h
     ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
 )

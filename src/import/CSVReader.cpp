@@ -2,7 +2,7 @@
 
 #include "CSVStream.h"
 #include "Provinces.h"
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 #include "store/DataModule1.h"
 
 #include <QDate>

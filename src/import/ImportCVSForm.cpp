@@ -1,8 +1,8 @@
 #include "ImportCVSForm.h"
 
 #include "CSVReader.h"
-#include "app/EventManager.h"
-#include "app/MessageBox.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

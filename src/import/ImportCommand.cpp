@@ -1,7 +1,7 @@
 #include "ImportCommand.h"
 
 #include "CSVReader.h"
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 

@@ -1,17 +1,18 @@
 #include "Config.h"
 
 #include "ProfileFile.h"
+#include "base/AppCore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 const QString TConfig::DefaultShopTitle = QStringLiteral("Marlpit淘宝店");
-const QString TConfig::DefaultProductUrl = QStringLiteral("https://www.example.com/quillmark/");
-const QString TConfig::DefaultSupportQQ = QStringLiteral("10000");
-const QString TConfig::DefaultSupportWangWang = QStringLiteral("quillmark-support");
-const QString TConfig::DefaultQQChatEndpoint = QStringLiteral("https://chat.example.com/msgrd");
-const QString TConfig::DefaultWangWangChatEndpoint = QStringLiteral("https://im.example.com/msg.ww");
+const QString TConfig::DefaultProductUrl = TContactLinks().ProductUrl;
+const QString TConfig::DefaultSupportQQ = TContactLinks().SupportQQ;
+const QString TConfig::DefaultSupportWangWang = TContactLinks().SupportWangWang;
+const QString TConfig::DefaultQQChatEndpoint = TContactLinks().QQChatEndpoint;
+const QString TConfig::DefaultWangWangChatEndpoint = TContactLinks().WangWangChatEndpoint;
 
 namespace {
 const char* const kColumnKeys[ListColumnCount] = {"Orderid", "Title", "Count", "CreateDate", "PayDate", "ActalPay",

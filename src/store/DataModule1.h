@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DateTimeValue.h"
 #include "OrderDetailModel.h"
 #include "Sqlite.h"
+#include "base/DateTimeValue.h"
 
 #include <QList>
 #include <QString>

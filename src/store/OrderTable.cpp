@@ -1,8 +1,8 @@
 #include "OrderTable.h"
 
+#include "base/TextCodec.h"
+
 #include <QCryptographicHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 QString& identityStore()
@@ -20,18 +20,6 @@ QString ShopIdentity()
 void SetShopIdentity(const QString& identity)
 {
     identityStore() = identity;
-}
-
-QByteArray ToGbk(const QString& text)
-{
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
-}
-
-QString FromGbk(const QByteArray& bytes)
-{
-    QStringDecoder decoder("GB18030");
-    return decoder.decode(bytes);
 }
 
 QString GetOrderTableName(const QString& identity)

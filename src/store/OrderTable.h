@@ -17,8 +17,3 @@ inline QString GetOrderTableName()
 
 /// The CREATE TABLE statement of a shop's orders table, exactly as existing database files hold it.
 QString CreateOrderTableStatement(const QString& tableName);
-
-/// Text as GBK (GB18030 superset) bytes; characters GBK lacks become their GB18030 four-byte codes.
-QByteArray ToGbk(const QString& text);
-/// GBK/GB18030 bytes as text.
-QString FromGbk(const QByteArray& bytes);

@@ -1,7 +1,7 @@
 #include "OrderTableSetup.h"
 
-#include "OrderTable.h"
 #include "Sqlite.h"
+#include "base/TextCodec.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

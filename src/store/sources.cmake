@@ -2,8 +2,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DateTimeValue.h
-    ${CMAKE_CURRENT_LIST_DIR}/DateTimeValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Config.h

@@ -1,4 +1,5 @@
-#include "app/EventManager.h"
+#include "base/EventManager.h"
+#include "base/TextCodec.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "store/DataModule1.h"

@@ -1,5 +1,6 @@
-#include "app/EventManager.h"
-#include "app/MessageBox.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
+#include "base/TextCodec.h"
 #include "import/CSVReader.h"
 #include "import/ImportCVSForm.h"
 #include "store/DataModule1.h"

@@ -1,5 +1,5 @@
+#include "base/TextCodec.h"
 #include "store/Config.h"
-#include "store/OrderTable.h"
 #include "store/ProfileFile.h"
 
 #include <QFile>

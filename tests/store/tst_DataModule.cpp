@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "base/TextCodec.h"
 
 #include <QFileInfo>
 #include <QSet>

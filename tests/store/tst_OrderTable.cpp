@@ -1,5 +1,5 @@
+#include "base/DateTimeValue.h"
 #include "store/DataModule1.h"
-#include "store/DateTimeValue.h"
 #include "store/OrderTable.h"
 
 #include <QFile>

@@ -7,13 +7,13 @@
 #include "OrderListModel.h"
 #include "OrderListPaging.h"
 #include "OrderSort.h"
-#include "PopupMenuDate.h"
-#include "app/EventManager.h"
-#include "app/MessageBox.h"
-#include "app/Utils2.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
+#include "base/Utils2.h"
 #include "import/ImportCVSForm.h"
 #include "store/Config.h"
 #include "store/OrderTable.h"
+#include "ui/common/PopupMenuDate.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateRangeMenu.h"
 #include "store/DataModule1.h"
+#include "ui/common/DateRangeMenu.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "OrderCopy.h"
 
 #include "OrderListColumns.h"
-#include "store/OrderTable.h"
+#include "base/TextCodec.h"
 
 QList<TOrderDetailsField> TOrderCopy::DetailsFields(const TDBOrderDetailModel& o, const QLocale& locale)
 {

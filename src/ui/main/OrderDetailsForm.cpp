@@ -1,8 +1,8 @@
 #include "OrderDetailsForm.h"
 
 #include "OrderCopy.h"
-#include "app/MessageBox.h"
-#include "app/Utils2.h"
+#include "base/MessageBox.h"
+#include "base/Utils2.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "OrderSort.h"
 
-#include "store/DateTimeValue.h"
-#include "store/OrderTable.h"
+#include "base/DateTimeValue.h"
+#include "base/TextCodec.h"
 
 #include <QDateTime>
 #include <algorithm>

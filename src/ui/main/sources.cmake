@@ -1,6 +1,4 @@
 list(APPEND QM_CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.h
-    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderSort.h
@@ -13,8 +11,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
 )
 list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.h
-    ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.h

@@ -1,15 +1,15 @@
 // The main window on a real store in a temporary folder: paging, panels, columns, sorting, filters, quick
 // ranges, notices, the copy menu and the details window.
-#include "app/EventManager.h"
-#include "app/MessageBox.h"
-#include "app/Utils2.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
+#include "base/Utils2.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "ui/common/PopupMenuDate.h"
 #include "ui/main/AppMainForm.h"
 #include "ui/main/OrderDetailsForm.h"
 #include "ui/main/OrderListModel.h"
-#include "ui/main/PopupMenuDate.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,7 @@
 // The parts of TUtils2 that need the desktop (clipboard, file manager, browser).
-#include "ASyncAction.h"
 #include "Utils2.h"
+
+#include "ASyncAction.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

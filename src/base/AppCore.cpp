@@ -1,6 +1,4 @@
-#include "Utils2.h"
-
-#include "store/Config.h"
+#include "AppCore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +8,7 @@
 
 namespace {
 QString gDocumentsOverride;
+TContactLinks gContactLinks;
 
 QString withSeparator(const QString& folder)
 {
@@ -32,7 +31,7 @@ int hexValue(QChar c)
 }
 } // namespace
 
-QString TUtils2::LockFileName()
+QString TAppCore::LockFileName()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     QString name = QStringLiteral("quillmark_mutx_1.0.lock");
@@ -45,7 +44,7 @@ QString TUtils2::LockFileName()
     return QDir(folder).filePath(name);
 }
 
-bool TUtils2::IsAppRunning()
+bool TAppCore::IsAppRunning()
 {
     // Held until the process ends, like a named mutex; never freed.
     static QLockFile* lock = nullptr;
@@ -64,12 +63,12 @@ bool TUtils2::IsAppRunning()
     return running;
 }
 
-QString TUtils2::GetSpecialFolder(QStandardPaths::StandardLocation location)
+QString TAppCore::GetSpecialFolder(QStandardPaths::StandardLocation location)
 {
     return QStandardPaths::writableLocation(location);
 }
 
-QString TUtils2::GetDocumentsFolder()
+QString TAppCore::GetDocumentsFolder()
 {
     if (!gDocumentsOverride.isEmpty())
         return withSeparator(gDocumentsOverride);
@@ -79,29 +78,29 @@ QString TUtils2::GetDocumentsFolder()
     return withSeparator(folder);
 }
 
-void TUtils2::SetDocumentsFolderOverride(const QString& folder)
+void TAppCore::SetDocumentsFolderOverride(const QString& folder)
 {
     gDocumentsOverride = folder;
 }
 
-QString TUtils2::GetProgramFolder()
+QString TAppCore::GetProgramFolder()
 {
     return withSeparator(QCoreApplication::applicationDirPath());
 }
 
-QString TUtils2::GetDatabaseFile()
+QString TAppCore::GetDatabaseFile()
 {
     return GetDocumentsFolder() + QStringLiteral("Orders_1.dat");
 }
 
-QString TUtils2::ChooseDatabaseFile(const QString& dataSource)
+QString TAppCore::ChooseDatabaseFile(const QString& dataSource)
 {
     if (!dataSource.isEmpty() && QFileInfo(dataSource).isFile())
         return dataSource;
     return GetDatabaseFile();
 }
 
-QString TUtils2::URLDecode(const QString& text, QString* error)
+QString TAppCore::URLDecode(const QString& text, QString* error)
 {
     QByteArray bytes;
     for (int i = 0; i < text.size(); ++i) {
@@ -132,33 +131,37 @@ QString TUtils2::URLDecode(const QString& text, QString* error)
     return QString::fromUtf8(bytes);
 }
 
-bool TUtils2::IsOpenableUrl(const QString& address)
+bool TAppCore::IsOpenableUrl(const QString& address)
 {
     QString error;
     URLDecode(address, &error);
     return error.isEmpty() && !address.contains(QLatin1String("%00")) && !address.trimmed().isEmpty();
 }
 
-QString TUtils2::ProductUrl()
+void TAppCore::SetContactLinks(const TContactLinks& links)
 {
-    const TConfig* config = TConfig::Instance();
-    return config ? config->ProductUrl : TConfig::DefaultProductUrl;
+    gContactLinks = links;
 }
 
-QString TUtils2::QQChatUrl()
+TContactLinks TAppCore::ContactLinks()
 {
-    const TConfig* config = TConfig::Instance();
-    const QString endpoint = config ? config->QQChatEndpoint : TConfig::DefaultQQChatEndpoint;
-    const QString qq = config ? config->SupportQQ : TConfig::DefaultSupportQQ;
-    return endpoint + QStringLiteral("?v=3&uin=") + QString::fromLatin1(QUrl::toPercentEncoding(qq))
-        + QStringLiteral("&site=qq&menu=yes");
+    return gContactLinks;
 }
 
-QString TUtils2::WangWangChatUrl()
+QString TAppCore::ProductUrl()
 {
-    const TConfig* config = TConfig::Instance();
-    const QString endpoint = config ? config->WangWangChatEndpoint : TConfig::DefaultWangWangChatEndpoint;
-    const QString account = config ? config->SupportWangWang : TConfig::DefaultSupportWangWang;
-    return endpoint + QStringLiteral("?v=2&uid=") + QString::fromLatin1(QUrl::toPercentEncoding(account))
+    return gContactLinks.ProductUrl;
+}
+
+QString TAppCore::QQChatUrl()
+{
+    return gContactLinks.QQChatEndpoint + QStringLiteral("?v=3&uin=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(gContactLinks.SupportQQ)) + QStringLiteral("&site=qq&menu=yes");
+}
+
+QString TAppCore::WangWangChatUrl()
+{
+    return gContactLinks.WangWangChatEndpoint + QStringLiteral("?v=2&uid=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(gContactLinks.SupportWangWang))
         + QStringLiteral("&site=cntaobao&s=1");
 }

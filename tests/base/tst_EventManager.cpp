@@ -1,4 +1,4 @@
-#include "app/EventManager.h"
+#include "base/EventManager.h"
 
 #include <QSignalSpy>
 #include <QTest>

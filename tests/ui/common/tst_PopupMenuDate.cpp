@@ -1,4 +1,4 @@
-#include "ui/main/PopupMenuDate.h"
+#include "ui/common/PopupMenuDate.h"
 
 #include <QDateEdit>
 #include <QTest>

@@ -3,11 +3,20 @@
 #include <QStandardPaths>
 #include <QString>
 
-/// Application-wide operations: title and version, folders and files, the single-instance guard,
-/// the clipboard, the file manager and web addresses. Stateless apart from test overrides of the folders.
-/// The clipboard, file-manager and web operations need a running QGuiApplication and the window thread
-/// (OpenUrlAsync may be called from the window thread and runs OpenUrl elsewhere).
-class TUtils2
+/// Where the About window's links lead; settings may change every one of them.
+struct TContactLinks
+{
+    QString ProductUrl = QStringLiteral("https://www.example.com/quillmark/");
+    QString SupportQQ = QStringLiteral("10000");
+    QString SupportWangWang = QStringLiteral("quillmark-support");
+    QString QQChatEndpoint = QStringLiteral("https://chat.example.com/msgrd");
+    QString WangWangChatEndpoint = QStringLiteral("https://im.example.com/msg.ww");
+};
+
+/// The application-wide operations that need no desktop: title and version, folders and files, the
+/// single-instance guard, web addresses as text. Stateless apart from the folder override of tests and the
+/// contact links that start-up sets from the settings. TUtils2 adds the desktop operations.
+class TAppCore
 {
 public:
     /// True when another copy of the program holds the per-user lock. The first call takes the lock when
@@ -31,24 +40,16 @@ public:
     /// Tests point the documents folder somewhere harmless; empty restores the real one.
     static void SetDocumentsFolderOverride(const QString& folder);
 
-    static void CopyTextToClipboard(const QString& text);
-    /// Opens the file manager with the file selected where the desktop supports it, else its folder.
-    /// False for a missing file.
-    static bool ShowFileInExplorer(const QString& filePath);
-    /// Opens a web address in the user's browser; refused when URLDecode fails or it contains "%00".
-    static bool OpenUrl(const QString& address);
-    static void OpenUrlAsync(const QString& address);
-    /// Whether OpenUrl would hand the address on.
+    /// Whether OpenUrl would hand the address on: it decodes and holds no "%00".
     static bool IsOpenableUrl(const QString& address);
-
     /// Percent-decoding: "%XX" is one byte, "+" a space, everything else as it is; the bytes are UTF-8.
     /// On a malformed text returns an empty text and sets *error (when given) to the reason.
     static QString URLDecode(const QString& text, QString* error = nullptr);
 
+    /// Window thread, at start-up (before any window reads them).
+    static void SetContactLinks(const TContactLinks& links);
+    static TContactLinks ContactLinks();
     static QString ProductUrl();
     static QString QQChatUrl();
     static QString WangWangChatUrl();
-    static void OpenWebsite();
-    static void OpenQQChat();
-    static void OpenWangWangChat();
 };

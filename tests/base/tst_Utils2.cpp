@@ -1,11 +1,11 @@
-#include "app/Utils2.h"
+#include "base/Utils2.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_Utils2Gui : public QObject
+class tst_Utils2 : public QObject
 {
     Q_OBJECT
 private slots:
@@ -14,24 +14,24 @@ private slots:
     void unsafeAddressIsNotOpened();
 };
 
-void tst_Utils2Gui::clipboardTakesUnicodeText()
+void tst_Utils2::clipboardTakesUnicodeText()
 {
     const QString text = QStringLiteral("订单编号:35153131473293579\r\n买家留言:😀 尽快发货");
     TUtils2::CopyTextToClipboard(text);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 
-void tst_Utils2Gui::missingFileIsNotShown()
+void tst_Utils2::missingFileIsNotShown()
 {
     QTemporaryDir dir;
     QVERIFY(!TUtils2::ShowFileInExplorer(dir.filePath("missing.csv")));
 }
 
-void tst_Utils2Gui::unsafeAddressIsNotOpened()
+void tst_Utils2::unsafeAddressIsNotOpened()
 {
     QVERIFY(!TUtils2::OpenUrl(QStringLiteral("https://example.com/%00evil")));
     QVERIFY(!TUtils2::OpenUrl(QStringLiteral("https://example.com/%G0")));
 }
 
-QTEST_MAIN(tst_Utils2Gui)
-#include "tst_Utils2Gui.moc"
+QTEST_MAIN(tst_Utils2)
+#include "tst_Utils2.moc"

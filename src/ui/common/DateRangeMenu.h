@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DateTimeValue.h"
+#include "base/DateTimeValue.h"
 
 #include <QDateTime>
 #include <QList>

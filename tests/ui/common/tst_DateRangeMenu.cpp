@@ -1,4 +1,4 @@
-#include "ui/main/DateRangeMenu.h"
+#include "ui/common/DateRangeMenu.h"
 
 #include <QTest>
 

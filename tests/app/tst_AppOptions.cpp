@@ -1,0 +1,41 @@
+#include "app/AppOptions.h"
+
+#include <QTest>
+
+class tst_AppOptions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shopIdentity_data();
+    void shopIdentity();
+};
+
+void tst_AppOptions::shopIdentity_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("configIdentity");
+    QTest::addColumn<QString>("identity");
+    QTest::newRow("nothing") << QStringList {"quillmark"} << ""
+                             << "TEST";
+    QTest::newRow("settings") << QStringList {"quillmark"} << QStringLiteral("老店") << QStringLiteral("老店");
+    QTest::newRow("command line wins") << QStringList {"quillmark", "--shop", QStringLiteral("淘宝小店")}
+                                       << QStringLiteral("老店") << QStringLiteral("淘宝小店");
+    QTest::newRow("--shop=") << QStringList {"quillmark", "--shop=abc"} << ""
+                             << "abc";
+}
+
+void tst_AppOptions::shopIdentity()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, configIdentity);
+    QFETCH(QString, identity);
+    const TAppOptions options = ParseAppOptions(arguments);
+    QVERIFY2(options.Error.isEmpty(), qPrintable(options.Error));
+    QCOMPARE(ChooseShopIdentity(options, configIdentity), identity);
+    QVERIFY(ParseAppOptions({"quillmark", "--nonsense"}).Error.size() > 0);
+    QVERIFY(ParseAppOptions({"quillmark", "stray"}).Error.size() > 0);
+    QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--shop"));
+}
+
+QTEST_GUILESS_MAIN(tst_AppOptions)
+#include "tst_AppOptions.moc"
