@@ -8,6 +8,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.h
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSelection.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSelection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.h
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.h
