@@ -1,6 +1,7 @@
 #include "DataModule1.h"
 
 #include "Config.h"
+#include "OrderSelection.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // "%f" of the old statements stored money with two decimals; keep exactly that rounding.
@@ -394,93 +396,60 @@ bool TDataModule1::GetFirstLastOrderDate(TDateTime& first, TDateTime& last)
 }
 
 namespace {
-// The filter as conditions with their bound values, in the order of the old statement text.
-struct TFilterSql
-{
-    QString Where = QStringLiteral(" where 1=1 ");
-    QStringList Values;
-    bool Search = false; ///< a search text or a date range: beyond what the running totals group by
-    QString SearchColumn; ///< the column of the search box in use, if any
-    QString LikeColumn; ///< the column of a substring search, if any
-    QString GroupWhere = QStringLiteral(" where 1=1 "); ///< the status and title conditions alone
-    QStringList GroupValues;
-    QStringList Range; ///< start and end of the creation-time range, when there is one
+using TColumn = TOrderSelection::TColumn;
 
-    void Add(const QString& condition, const QString& value)
-    {
-        Where += condition;
-        Values.append(value);
-    }
-    void AddGroup(const QString& condition, const QString& value)
-    {
-        Add(condition, value);
-        GroupWhere += condition;
-        GroupValues.append(value);
-    }
+// The main list's filter as conditions: the whole of it, and the parts the faster paths answer on their own.
+struct TListSelection
+{
+    TOrderSelection All; ///< search, status, range, title: the order of the old statement text
+    TOrderSelection Groups; ///< the status and title alone: what the running totals are grouped by
+    TDateTime RangeStart = 0; ///< the creation-time range; both 0 when there is none
+    TDateTime RangeEnd = 0;
+    std::optional<TColumn> SearchColumn; ///< the column of the search box in use, if any
+    bool LikeSearch = false; ///< that search looks for a part of the column
+
+    bool HasRange() const { return RangeStart != 0 && RangeEnd != 0; }
+    /// A search text or a date range: beyond what the running totals group by.
+    bool BeyondGroups() const { return SearchColumn || HasRange(); }
 };
 
-// A LIKE pattern that finds the text anywhere, its own % and _ (and the escape character) matched as text.
-QString ContainsPattern(QString text)
+// withRange false drops the creation-time range, for a range known to hold every order.
+TListSelection BuildFilter(const TOrderFilter& filter, bool withRange)
 {
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-TOrderFilter WithoutRange(TOrderFilter filter)
-{
-    filter.StartDateTime = filter.EndDateTime = 0;
-    return filter;
-}
-
-TFilterSql BuildFilter(const TOrderFilter& filter)
-{
-    TFilterSql sql;
+    TListSelection sql;
     // At most one search: an order number beats the other boxes.
     const struct
     {
         const QString& Value;
-        const char* Column;
+        TColumn Column;
         bool Like;
     } searches[] = {
-        {filter.OrderID, "orderid", false},
-        {filter.Username, "Username", true},
-        {filter.UserPayID, "UserPayID", true},
-        {filter.OrderRemark, "OrderRemark", true},
-        {filter.LogisticsID, "logisticsID", false},
+        {filter.OrderID, TColumn::OrderID, false},
+        {filter.Username, TColumn::Username, true},
+        {filter.UserPayID, TColumn::UserPayID, true},
+        {filter.OrderRemark, TColumn::OrderRemark, true},
+        {filter.LogisticsID, TColumn::LogisticsID, false},
     };
     for (const auto& search : searches) {
         if (search.Value.isEmpty())
             continue;
-        const QString column = QString::fromLatin1(search.Column);
-        if (search.Like) {
-            sql.Add(QStringLiteral(" and %1 like ? escape '\\' ").arg(column), ContainsPattern(search.Value));
-            sql.LikeColumn = column;
-        } else {
-            sql.Add(QStringLiteral(" and %1=? ").arg(column), search.Value);
-        }
-        sql.SearchColumn = column;
-        sql.Search = true;
+        if (search.Like)
+            sql.All.AddContains(search.Column, search.Value);
+        else
+            sql.All.AddEquals(search.Column, search.Value);
+        sql.SearchColumn = search.Column;
+        sql.LikeSearch = search.Like;
         break;
     }
-    if (!filter.OrderStatus.isEmpty())
-        sql.AddGroup(QStringLiteral(" and OrderStatus=? "), filter.OrderStatus);
-    if (filter.StartDateTime != 0 && filter.EndDateTime != 0) {
-        sql.Range = QStringList {DateTimeToStoreText(filter.StartDateTime), DateTimeToStoreText(filter.EndDateTime)};
-        sql.Add(QStringLiteral(" and OrderCreateDate between ? and ? "), sql.Range.at(0));
-        sql.Values.append(sql.Range.at(1));
-        sql.Search = true;
+    if (withRange && filter.StartDateTime != 0 && filter.EndDateTime != 0) {
+        sql.RangeStart = filter.StartDateTime;
+        sql.RangeEnd = filter.EndDateTime;
     }
-    if (!filter.ItemTitle.isEmpty())
-        sql.AddGroup(QStringLiteral(" and ItemTitle=? "), filter.ItemTitle);
+    sql.All.AddEquals(TColumn::OrderStatus, filter.OrderStatus)
+        .AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, sql.RangeStart, sql.RangeEnd)
+        .AddEquals(TColumn::ItemTitle, filter.ItemTitle);
+    sql.Groups.AddEquals(TColumn::OrderStatus, filter.OrderStatus).AddEquals(TColumn::ItemTitle, filter.ItemTitle);
     return sql;
-}
-
-void BindAll(TSqliteStatement& query, const QStringList& values, int first = 1)
-{
-    for (int i = 0; i < values.size(); ++i)
-        query.Bind(first + i, values.at(i));
 }
 
 double Cents(qint64 cents)
@@ -551,20 +520,19 @@ int TDataModule1::QueryOrderPage(
         return 0;
     const QString table = TableName();
     const bool prepared = FCache->TotalsTables.contains(table);
-    const TFilterSql sql = BuildFilter(prepared && RangeHoldsEveryOrder(table, filter) ? WithoutRange(filter) : filter);
+    const TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
     const bool withTotals = page == 1;
 
     // Filters on the columns the list index carries are tested on it, never on the much wider table; an
     // order or tracking number has its own index; the other substring searches read the table.
-    const bool fromListIndex =
-        prepared && (sql.SearchColumn.isEmpty() || sql.SearchColumn == QLatin1String("Username"));
+    const bool fromListIndex = prepared && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
-    if (fromListIndex && !sql.LikeColumn.isEmpty()) {
+    if (fromListIndex && sql.LikeSearch) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
         // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
-        if (!ScanOrderPage(source, sql.Where, sql.Values, page, withTotals, rowIds, matchCount, totals))
+        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }
@@ -572,17 +540,16 @@ int TDataModule1::QueryOrderPage(
     // Count (and on page 1 sum) in SQL; the running totals answer at once when the filter is only a status
     // and/or an item title, which is what they are grouped by.
     int count = 0;
-    if (prepared && sql.SearchColumn.isEmpty() && !sql.Range.isEmpty()) {
-        if (!RangeCountAndTotals(
-                table, sql.Where, sql.Values, sql.GroupWhere, sql.GroupValues, sql.Range, withTotals, count, totals))
+    if (prepared && !sql.SearchColumn && sql.HasRange()) {
+        if (!RangeCountAndTotals(table, sql.All, sql.Groups, sql.RangeStart, sql.RangeEnd, withTotals, count, totals))
             return 0;
-    } else if (!sql.Search && prepared) {
+    } else if (!sql.BeyondGroups() && prepared) {
         TSqliteStatement query(FDb,
             QStringLiteral("select sum(OrderCount), sum(ItemCount), sum(PostageCents), sum(ActualScore), "
                            "sum(PayScore), sum(BackScore), sum(TotalCents) from %1")
                     .arg(TOrderTableSetup::TotalsTableName(table))
-                + sql.Where);
-        BindAll(query, sql.Values);
+                + sql.All.Where());
+        sql.All.Bind(query);
         if (!query.Next())
             return 0;
         count = query.Int(0);
@@ -594,8 +561,8 @@ int TDataModule1::QueryOrderPage(
                                          "Sum(BackScore),Sum(TotalAmount) from %1")
                         : QStringLiteral("Select count(*) from %1"))
                     .arg(source)
-                + sql.Where);
-        BindAll(query, sql.Values);
+                + sql.All.Where());
+        sql.All.Bind(query);
         if (!query.Next())
             return 0;
         count = query.Int(0);
@@ -616,12 +583,12 @@ int TDataModule1::QueryOrderPage(
                             : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
     // Without the list index a substring search reads the table once and sorts only the matching keys,
     // rather than visiting the table in date order for every order.
-    if (!fromListIndex && !sql.LikeColumn.isEmpty())
+    if (!fromListIndex && sql.LikeSearch)
         order.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
-    TSqliteStatement keys(FDb, QStringLiteral("select rowid from %1").arg(source) + sql.Where + order);
-    BindAll(keys, sql.Values);
-    keys.Bind(sql.Values.size() + 1, take);
-    keys.Bind(sql.Values.size() + 2, reverse ? fromEnd : offset);
+    TSqliteStatement keys(FDb, QStringLiteral("select rowid from %1").arg(source) + sql.All.Where() + order);
+    const int next = sql.All.Bind(keys);
+    keys.Bind(next, take);
+    keys.Bind(next + 1, reverse ? fromEnd : offset);
     while (keys.Next())
         rowIds.append(keys.Int64(0));
     if (keys.HasError())
@@ -645,16 +612,15 @@ bool TDataModule1::RangeHoldsEveryOrder(const QString& table, const TOrderFilter
     return query.Next() && query.Int(0) == 1;
 }
 
-bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
-    const QString& groupWhere, const QStringList& groupValues, const QStringList& range, bool withTotals, int& count,
-    TOrderTotals& totals)
+bool TDataModule1::RangeCountAndTotals(const QString& table, const TOrderSelection& where,
+    const TOrderSelection& groups, TDateTime start, TDateTime end, bool withTotals, int& count, TOrderTotals& totals)
 {
     // The window always passes a date range, most often one that holds nearly every order. The count comes
     // from the list index alone; the totals from whichever side of the range is smaller: summed directly,
     // or as the running totals of the status and title less the orders outside the range.
     const QString source = QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table);
-    TSqliteStatement inside(FDb, QStringLiteral("select count(*) from %1").arg(source) + where);
-    BindAll(inside, values);
+    TSqliteStatement inside(FDb, QStringLiteral("select count(*) from %1").arg(source) + where.Where());
+    where.Bind(inside);
     if (!inside.Next())
         return false;
     count = inside.Int(0);
@@ -664,8 +630,8 @@ bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& wher
         QStringLiteral("select sum(OrderCount), sum(ItemCount), sum(PostageCents), sum(ActualScore), sum(PayScore), "
                        "sum(BackScore), sum(TotalCents) from %1")
                 .arg(TOrderTableSetup::TotalsTableName(table))
-            + groupWhere);
-    BindAll(all, groupValues);
+            + groups.Where());
+    groups.Bind(all);
     if (!all.Next())
         return false;
     const int outsideCount = all.Int(0) - count;
@@ -674,22 +640,23 @@ bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& wher
             QStringLiteral("Select Sum(ItemCount),Sum(Postage),Sum(ActualScore),Sum(PayScore),Sum(BackScore),"
                            "Sum(TotalAmount) from %1")
                     .arg(source)
-                + where);
-        BindAll(direct, values);
+                + where.Where());
+        where.Bind(direct);
         if (!direct.Next())
             return false;
         ReadTotals(direct, 0, false, totals);
         return true;
     }
     // Money in whole cents row by row, exactly as the running totals add it up.
+    TOrderSelection outsideRange = groups;
+    outsideRange.AddOutsideRange(TOrderSelection::TTimeColumn::OrderCreateDate, start, end);
     TSqliteStatement outside(FDb,
         QStringLiteral("select sum(coalesce(ItemCount,0)), sum(cast(round(coalesce(Postage,0)*100) as integer)), "
                        "sum(coalesce(ActualScore,0)), sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), "
                        "sum(cast(round(coalesce(TotalAmount,0)*100) as integer)) from %1")
                 .arg(source)
-            + groupWhere + QStringLiteral(" and (OrderCreateDate < ? or OrderCreateDate > ?)"));
-    BindAll(outside, groupValues);
-    BindAll(outside, range, groupValues.size() + 1);
+            + outsideRange.Where());
+    outsideRange.Bind(outside);
     if (!outside.Next())
         return false;
     totals.TotalItemCount = all.Int(1) - outside.Int(0);
@@ -701,8 +668,8 @@ bool TDataModule1::RangeCountAndTotals(const QString& table, const QString& wher
     return true;
 }
 
-bool TDataModule1::ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,
-    bool withTotals, QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals)
+bool TDataModule1::ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
+    QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals)
 {
     // Only matching entries cost a visit to the table, and only on page 1 for the sums.
     TSqliteStatement scan(FDb,
@@ -710,8 +677,8 @@ bool TDataModule1::ScanOrderPage(const QString& source, const QString& where, co
                 ? QStringLiteral("select rowid,ItemCount,Postage,ActualScore,PayScore,BackScore,TotalAmount from %1")
                 : QStringLiteral("select rowid from %1"))
                 .arg(source)
-            + where + QStringLiteral(" order by OrderCreateDate desc, OrderID"));
-    BindAll(scan, values);
+            + where.Where() + QStringLiteral(" order by OrderCreateDate desc, OrderID"));
+    where.Bind(scan);
     const qint64 first = qint64(page - 1) * PageSize();
     const qint64 last = first + PageSize();
     qint64 count = 0;

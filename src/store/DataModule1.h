@@ -10,6 +10,7 @@
 #include <memory>
 
 class TConfig;
+class TOrderSelection;
 
 /// What the main list is narrowed to; every text empty and both date-times 0 when nothing is chosen.
 struct TOrderFilter
@@ -116,11 +117,12 @@ private:
     TSqliteStatement* KeptStatement(std::unique_ptr<TSqliteStatement> TCache::*slot, const char* sql);
     int ListGroups(const QString& column, QStringList& list);
     bool RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter);
-    bool RangeCountAndTotals(const QString& table, const QString& where, const QStringList& values,
-        const QString& groupWhere, const QStringList& groupValues, const QStringList& range, bool withTotals,
-        int& count, TOrderTotals& totals);
-    bool ScanOrderPage(const QString& source, const QString& where, const QStringList& values, int page,
-        bool withTotals, QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
+    /// Count and totals of a filter without a search whose creation-time range is `start` to `end`; `where`
+    /// is the whole filter, `groups` its status and title alone.
+    bool RangeCountAndTotals(const QString& table, const TOrderSelection& where, const TOrderSelection& groups,
+        TDateTime start, TDateTime end, bool withTotals, int& count, TOrderTotals& totals);
+    bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
+        QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
 
     std::unique_ptr<TCache> FCache;
