@@ -35,10 +35,26 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+/// Every notice through the dispatcher, as the import window forwards them.
+class TDispatchProgress : public TImportListener
+{
+public:
+    void Started() override { TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportStarted, 0); }
+    void Progress(quint8 kind, const TImportCounts& counts) override
+    {
+        TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, counts.New + counts.Updated + counts.Failed);
+    }
+    void Ended(const TImportCounts&, const QString&) override
+    {
+        TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportFinished, 0);
+    }
+};
+
 bool runImport(const QString& file, TDataModule1& store, const char* label, double target, int& notices)
 {
     notices = 0;
-    TCSVReader reader(file, &store);
+    TDispatchProgress progress;
+    TCSVReader reader(file, store.DatabaseFile(), &progress);
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuSeconds();
@@ -119,7 +135,8 @@ int main(int argc, char** argv)
     // waits. Not a target; it shows what the hand-over between threads costs.
     {
         auto* worker = new QThread;
-        TCSVReader reader(file, &store);
+        TDispatchProgress progress;
+        TCSVReader reader(file, store.DatabaseFile(), &progress);
         reader.moveToThread(worker);
         QObject::connect(worker, &QThread::started, &reader, &TCSVReader::Execute);
         QObject::connect(&reader, &TCSVReader::Finished, worker, &QThread::quit);

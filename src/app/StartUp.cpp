@@ -8,6 +8,7 @@
 #include "import/Provinces.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
 #include "ui/main/AppMainForm.h"
 
@@ -45,10 +46,6 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     ProvinceList();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (TUtils2::IsAppRunning()) {
-        err << QStringLiteral("系统已经运行中,请先退出窗口程序再导入") << Qt::endl;
-        return ImportExitRunning;
-    }
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
     return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
@@ -102,6 +99,15 @@ int RunQuillmark(int argc, char** argv)
     }
 
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+
+    // The database file takes one writer at a time: a scheduled import may be running on it.
+    TDatabaseLock databaseLock(TUtils2::ChooseDatabaseFile(config.DataSource));
+    if (!databaseLock.TryLock(TDatabaseLock::lhWindow)) {
+        TMessageBox::Information(nullptr,
+            QStringLiteral("订单数据正由%1使用, 请等它完成后再打开").arg(databaseLock.HolderText()),
+            QStringLiteral("提示"));
+        return 1;
+    }
 
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);

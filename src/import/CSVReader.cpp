@@ -4,6 +4,7 @@
 #include "Provinces.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
+#include "store/Sqlite.h"
 
 #include <QDate>
 #include <QMutex>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+constexpr double MaxAmount = 1e8;
+
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= 32;
@@ -26,7 +29,8 @@ bool parseDouble(const QString& text, const QLocale& locale, double& value)
     value = text.toDouble(&ok);
     if (!ok)
         value = locale.toDouble(text, &ok);
-    return ok && std::isfinite(value);
+    // No order costs a hundred million yuan: such a value is damage, and it would make every total useless.
+    return ok && std::isfinite(value) && std::fabs(value) <= MaxAmount;
 }
 
 void appendTwoDigits(QChar*& out, int value)
@@ -164,10 +168,11 @@ private:
 };
 } // namespace
 
-TCSVReader::TCSVReader(const QString& fileName, TDataModule1* dataModule, QObject* parent)
+TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener, QObject* parent)
     : QObject(parent)
     , FFileName(fileName)
-    , FDataModule(dataModule)
+    , FDatabaseFile(databaseFile)
+    , FListener(listener)
     , FLocale(QLocale::system())
 { }
 
@@ -469,51 +474,44 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(
         int(fields.size()), [&fields](int i) { return fields.at(i); }, columns, locale, order);
 }
 
-void TCSVReader::Notify(quint8 kind, int value)
+QString TCSVReader::StoreError(const TDataModule1& store)
 {
-    TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, value);
+    return QStringLiteral("数据库操作失败: %1").arg(store.LastError());
 }
 
-bool TCSVReader::Begin()
+void TCSVReader::Count(quint8 kind)
 {
-    if (!FDataModule->StartTransaction()) {
-        FErrorText = QStringLiteral("数据库操作失败: %1").arg(FDataModule->LastError());
-        return false;
-    }
-    FInTransaction = true;
-    return true;
-}
-
-bool TCSVReader::End()
-{
-    if (!FInTransaction)
-        return true;
-    FInTransaction = false;
-    if (FDataModule->Commit()) {
-        ++FCommitCount;
-        return true;
-    }
-    if (FErrorText.isEmpty())
-        FErrorText = QStringLiteral("数据库操作失败: %1").arg(FDataModule->LastError());
-    // A failed commit leaves the transaction open; close it so the connection stays usable.
-    FDataModule->Database().Exec(QStringLiteral("rollback transaction"));
-    return false;
+    int& count = kind == ImportInserted ? FCounts.New : kind == ImportUpdated ? FCounts.Updated : FCounts.Failed;
+    ++count;
+    if (FListener)
+        FListener->Progress(kind, FCounts);
 }
 
 void TCSVReader::Execute()
 {
-    FNewCount = FUpdateCount = FFailCount = FCommitCount = 0;
+    FCounts = TImportCounts();
+    FCommitCount = 0;
     FErrorText.clear();
     FStopped = false;
+    {
+        // The run's own connection, opened and closed on this thread.
+        TDataModule1 store;
+        Run(store);
+    }
+    if (FListener)
+        FListener->Ended(FCounts, FErrorText);
+    emit Finished();
+}
 
+void TCSVReader::Run(TDataModule1& store)
+{
     TCSVStream stream;
     if (!stream.Open(FFileName)) {
         FErrorText = QStringLiteral("无法打开文件 %1: %2").arg(FFileName, stream.ErrorString());
-        Notify(ImportFinished, 0);
-        emit Finished();
         return;
     }
-    Notify(ImportStarted, 0);
+    if (FListener)
+        FListener->Started();
 
     TColumns columns;
     const TCSVStream::TResult headerResult = stream.Next();
@@ -527,41 +525,89 @@ void TCSVReader::Execute()
         FErrorText = QStringLiteral("文件是空的");
     else if (!FindColumns(header, columns, &missing))
         FErrorText = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
+    if (!FErrorText.isEmpty())
+        return;
+
+    switch (store.OpenShopTable(FDatabaseFile)) {
+    case TDataModule1::TOpenShop::OpenFailed:
+        FErrorText = QStringLiteral("无法打开数据库文件 %1: %2").arg(FDatabaseFile, store.LastError());
+        return;
+    case TDataModule1::TOpenShop::CreateFailed:
+        FErrorText = QStringLiteral("创建数据文件失败: %1").arg(store.LastError());
+        return;
+    case TDataModule1::TOpenShop::Ready:
+        break;
+    }
+    if (FStoreSetup)
+        FStoreSetup(store);
+    // Orders written now in the new encoding would be garbled by the conversion still to come.
+    if (!store.IsReadyForImport()) {
+        FErrorText =
+            QStringLiteral("订单数据需要先转换为新的存储格式, 但转换没有完成(例如磁盘空间不足, 无法写入备份文件): %1")
+                .arg(store.LastError());
+        return;
+    }
 
     // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
     // work; storing, the transactions and the notices stay on this thread, in file order.
-    std::unique_ptr<TLinePipe> pipe;
-    if (FErrorText.isEmpty())
-        pipe = std::make_unique<TLinePipe>(stream, columns, FLocale);
+    TLinePipe pipe(stream, columns, FLocale);
+    // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
+    TImportCounts committed;
+    std::unique_ptr<TSqliteTransaction> transaction;
     int lines = 0;
     TParsedLine* line = nullptr;
-    while (FErrorText.isEmpty()) {
+    for (;;) {
         if (FStopRequested) {
             FStopped = true;
             break;
         }
-        if (!pipe->Next(line)) {
-            FErrorText = pipe->ErrorText();
+        if (!pipe.Next(line)) {
+            FErrorText = pipe.ErrorText();
             break;
         }
-        if (lines % BatchSize == 0 && !Begin())
-            break;
+        if (lines % BatchSize == 0) {
+            transaction = store.StartTransaction();
+            if (!transaction) {
+                FErrorText = StoreError(store);
+                break;
+            }
+        }
         ++lines;
         if (line->Kind == lkOrder) {
-            if (FDataModule->InsertOrder(line->Order))
-                Notify(ImportInserted, ++FNewCount);
-            else if (FDataModule->UpdateOrder(line->Order))
-                Notify(ImportUpdated, ++FUpdateCount);
-            else
-                Notify(ImportFailed, ++FFailCount);
+            TWriteResult result = store.InsertOrder(line->Order);
+            quint8 kind = ImportInserted;
+            if (result.Kind == TWriteResult::wrKeyExists) {
+                result = store.UpdateOrder(line->Order);
+                kind = ImportUpdated;
+            }
+            if (result.IsDatabaseFailure()) {
+                // The file or the disk, not this order: nothing more can be stored.
+                FErrorText = StoreError(store);
+                break;
+            }
+            Count(result ? kind : quint8(ImportFailed));
         } else if (line->Kind == lkFailed) {
-            Notify(ImportFailed, ++FFailCount);
+            Count(ImportFailed);
         }
-        if (lines % BatchSize == 0 && !End())
-            break;
+        if (lines % BatchSize == 0) {
+            if (!transaction->Commit()) {
+                FErrorText = StoreError(store);
+                break;
+            }
+            transaction.reset();
+            ++FCommitCount;
+            committed = FCounts;
+        }
     }
-    pipe.reset();
-    End();
-    Notify(ImportFinished, 0);
-    emit Finished();
+    if (transaction && FErrorText.isEmpty()) {
+        if (transaction->Commit()) {
+            ++FCommitCount;
+            committed = FCounts;
+        } else {
+            FErrorText = StoreError(store);
+        }
+    }
+    // Whatever was not committed is rolled back with the guard.
+    transaction.reset();
+    FCounts = committed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportListener.h"
 #include "store/OrderDetailModel.h"
 
 #include <QLocale>
@@ -12,14 +13,13 @@
 class TDataModule1;
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
-/// key (order number and creation time) is stored already, in transactions of 1000 records, with a
-/// WM_ORDER_IMPORT notice (see app/EventManager.h) for the start, every order and the end.
+/// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
+/// listener of the start, every order and the end.
 ///
 /// Threads: the static parsing functions are safe on any thread. Execute runs the import on the thread
-/// the object lives on (a worker, or the caller's own thread for the headless import); while it runs it
-/// is the only user of the data module. RequestStop may be called from any thread. The counts and
-/// ErrorText may be read once Finished has been emitted, or by a handler of the ImportFinished notice
-/// (the worker waits while it is handled).
+/// the object lives on (a worker, or the caller's own thread for the headless import) with a connection of
+/// its own to the database file. RequestStop may be called from any thread. The counts and ErrorText may be
+/// read once Finished has been emitted, or by the listener's Ended (the run waits while it runs).
 class TCSVReader : public QObject
 {
     Q_OBJECT
@@ -63,7 +63,9 @@ public:
     /// Orders per transaction.
     static constexpr int BatchSize = 1000;
 
-    TCSVReader(const QString& fileName, TDataModule1* dataModule, QObject* parent = nullptr);
+    /// Imports the file into the current shop's table of the database file; the listener may be null.
+    TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener = nullptr,
+        QObject* parent = nullptr);
 
     /// The header names of the 25 columns, in column order.
     static const QStringList& ColumnNames();
@@ -98,10 +100,14 @@ public:
     void SetLocale(const QLocale& locale) { FLocale = locale; }
     /// Ends the run before its next record; what was stored is committed.
     void RequestStop() { FStopRequested = true; }
+    /// Called with the run's own data module once it is open, before anything is written (tests limit its
+    /// file size or lock waits with it).
+    void SetStoreSetup(std::function<void(TDataModule1&)> setup) { FStoreSetup = std::move(setup); }
 
-    int NewCount() const { return FNewCount; }
-    int UpdateCount() const { return FUpdateCount; }
-    int FailCount() const { return FFailCount; }
+    int NewCount() const { return FCounts.New; }
+    int UpdateCount() const { return FCounts.Updated; }
+    int FailCount() const { return FCounts.Failed; }
+    TImportCounts Counts() const { return FCounts; }
     /// Why the run ended early; empty when it read the whole file (or was asked to stop).
     QString ErrorText() const { return FErrorText; }
     bool Stopped() const { return FStopped; }
@@ -117,19 +123,18 @@ signals:
     void Finished();
 
 private:
-    void Notify(quint8 kind, int value);
-    bool Begin();
-    bool End();
+    void Run(TDataModule1& store);
+    void Count(quint8 kind);
+    static QString StoreError(const TDataModule1& store);
 
     QString FFileName;
-    TDataModule1* FDataModule;
+    QString FDatabaseFile;
+    TImportListener* FListener;
+    std::function<void(TDataModule1&)> FStoreSetup;
     QLocale FLocale;
     std::atomic<bool> FStopRequested {false};
-    bool FInTransaction = false;
     bool FStopped = false;
-    int FNewCount = 0;
-    int FUpdateCount = 0;
-    int FFailCount = 0;
+    TImportCounts FCounts;
     int FCommitCount = 0;
     QString FErrorText;
 };

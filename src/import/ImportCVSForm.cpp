@@ -3,6 +3,7 @@
 #include "CSVReader.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
+#include "store/DataModule1.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -14,6 +15,22 @@
 #include <QTimer>
 
 namespace {
+/// Hands the run's progress to every subscribed window (this one and the main window) on the window thread.
+class TWindowProgress : public TImportListener
+{
+public:
+    void Started() override { TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportStarted, 0); }
+    void Progress(quint8 kind, const TImportCounts& counts) override
+    {
+        const int value = kind == ImportInserted ? counts.New : kind == ImportUpdated ? counts.Updated : counts.Failed;
+        TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, value);
+    }
+    void Ended(const TImportCounts&, const QString&) override
+    {
+        TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportFinished, 0);
+    }
+};
+
 const QString kEnterSystem = QStringLiteral("进入系统");
 const QString kStartImport = QStringLiteral("开始导入");
 /// The label shows new counts at most this often; a repaint per order would slow a large import down.
@@ -145,7 +162,9 @@ void TImportCVSForm::btnImportClick()
     if (FThread)
         return;
     FNewCount = FUpdateCount = FFailCount = 0;
-    FReader = new TCSVReader(edtFile->text(), FDataModule);
+    FProgress = std::make_unique<TWindowProgress>();
+    // The run opens a connection of its own on its own thread.
+    FReader = new TCSVReader(edtFile->text(), FDataModule->DatabaseFile(), FProgress.get());
     FThread = new QThread(this);
     FThread->setObjectName(QStringLiteral("ImportRun"));
     FReader->moveToThread(FThread);
@@ -179,6 +198,12 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
         break;
     case ImportFinished: {
         FLabelTimer->stop();
+        // What is really stored: a batch that could not be committed is no longer counted.
+        if (FReader) {
+            FNewCount = FReader->NewCount();
+            FUpdateCount = FReader->UpdateCount();
+            FFailCount = FReader->FailCount();
+        }
         const QString counts =
             QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
         const QString error = FReader ? FReader->ErrorText() : QString();
@@ -208,6 +233,7 @@ void TImportCVSForm::ReaderFinished()
     FThread->wait();
     delete FReader;
     FReader = nullptr;
+    FProgress.reset();
     FThread->deleteLater();
     FThread = nullptr;
     if (FCloseRequested)

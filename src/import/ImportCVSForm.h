@@ -13,6 +13,7 @@ class QTimer;
 class TCSVReader;
 class TDataModule1;
 class TEventSource;
+class TImportListener;
 
 /// The import window: the user picks a marketplace export, its header is checked, and 开始导入 runs the
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
@@ -54,6 +55,7 @@ private:
     int FNewCount = 0;
     int FUpdateCount = 0;
     int FFailCount = 0;
+    std::unique_ptr<TImportListener> FProgress;
     TCSVReader* FReader = nullptr;
     QThread* FThread = nullptr;
     bool FCloseRequested = false;

@@ -3,6 +3,7 @@
 #include "CSVReader.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
+#include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
 
 #include <QDir>
@@ -10,13 +11,36 @@
 #include <QTextStream>
 
 namespace {
-QString counts(const TCSVReader& reader)
+QString countsText(const TImportCounts& counts)
 {
-    return QStringLiteral("新增%1条,更新%2条,失败%3条")
-        .arg(reader.NewCount())
-        .arg(reader.UpdateCount())
-        .arg(reader.FailCount());
+    return QStringLiteral("新增%1条,更新%2条,失败%3条").arg(counts.New).arg(counts.Updated).arg(counts.Failed);
 }
+
+/// Progress on the console at most once a second: a line per order would bury the result in a scheduled
+/// job's log.
+class TConsoleProgress : public TImportListener
+{
+public:
+    explicit TConsoleProgress(QTextStream& out)
+        : FOut(out)
+    { }
+    void Started() override
+    {
+        FOut << QStringLiteral("开始导入...") << Qt::endl;
+        FClock.start();
+    }
+    void Progress(quint8, const TImportCounts& counts) override
+    {
+        if (FClock.elapsed() < 1000)
+            return;
+        FOut << QStringLiteral("正在导入... ") << countsText(counts) << Qt::endl;
+        FClock.start();
+    }
+
+private:
+    QTextStream& FOut;
+    QElapsedTimer FClock;
+};
 } // namespace
 
 int RunImportCommand(const QString& fileName, const QString& databaseFile, QTextStream& out, QTextStream& err)
@@ -28,40 +52,42 @@ int RunImportCommand(const QString& fileName, const QString& databaseFile, QText
         return ImportExitFileRefused;
     }
 
-    TDataModule1 store;
-    switch (store.OpenShopTable(databaseFile)) {
-    case TDataModule1::TOpenShop::OpenFailed:
-        err << QStringLiteral("无法打开数据库文件 %1: %2").arg(databaseFile, store.LastError()) << Qt::endl;
-        return ImportExitStoreFailed;
-    case TDataModule1::TOpenShop::CreateFailed:
-        err << QStringLiteral("创建数据文件失败: %1").arg(store.LastError()) << Qt::endl;
-        return ImportExitStoreFailed;
-    case TDataModule1::TOpenShop::Ready:
-        break;
+    // One writer per database file, whichever login or scheduler started it.
+    TDatabaseLock lock(databaseFile);
+    if (!lock.TryLock(TDatabaseLock::lhImport)) {
+        if (lock.HeldByWindow())
+            err << QStringLiteral("系统已经运行中,请先退出窗口程序再导入") << Qt::endl;
+        err << QStringLiteral("数据库文件 %1 正由%2使用, 请稍后再导入")
+                   .arg(QDir::toNativeSeparators(databaseFile), lock.HolderText())
+            << Qt::endl;
+        return ImportExitRunning;
+    }
+
+    {
+        // Refuse early, with its own exit code, a database that cannot even be opened.
+        TDataModule1 store;
+        switch (store.OpenShopTable(databaseFile)) {
+        case TDataModule1::TOpenShop::OpenFailed:
+            err << QStringLiteral("无法打开数据库文件 %1: %2").arg(databaseFile, store.LastError()) << Qt::endl;
+            return ImportExitStoreFailed;
+        case TDataModule1::TOpenShop::CreateFailed:
+            err << QStringLiteral("创建数据文件失败: %1").arg(store.LastError()) << Qt::endl;
+            return ImportExitStoreFailed;
+        case TDataModule1::TOpenShop::Ready:
+            break;
+        }
     }
     out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databaseFile))
         << Qt::endl;
 
-    TCSVReader reader(fileName, &store);
-    // Progress at most once a second: a line per order would bury the result in a scheduled job's log.
-    QElapsedTimer clock;
-    QObject console;
-    TEventSource source(&console);
-    source.OnImportEvent = [&](TEventSource*, quint8 kind, int) {
-        if (kind == ImportStarted) {
-            out << QStringLiteral("开始导入...") << Qt::endl;
-            clock.start();
-        } else if (kind != ImportFinished && clock.isValid() && clock.elapsed() >= 1000) {
-            out << QStringLiteral("正在导入... ") << counts(reader) << Qt::endl;
-            clock.start();
-        }
-    };
+    TConsoleProgress progress(out);
+    TCSVReader reader(fileName, databaseFile, &progress);
     reader.Execute();
     if (!reader.ErrorText().isEmpty()) {
         err << QStringLiteral("导入中断: %1").arg(reader.ErrorText()) << Qt::endl
-            << QStringLiteral("已经保存的订单: ") << counts(reader) << Qt::endl;
+            << QStringLiteral("已经保存的订单: ") << countsText(reader.Counts()) << Qt::endl;
         return ImportExitRunFailed;
     }
-    out << QStringLiteral("导入完毕...") << counts(reader) << Qt::endl;
+    out << QStringLiteral("导入完毕...") << countsText(reader.Counts()) << Qt::endl;
     return ImportExitOk;
 }

@@ -3,6 +3,7 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.h

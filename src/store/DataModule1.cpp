@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 // "%f" of the old statements stored money with two decimals; keep exactly that rounding.
@@ -91,6 +92,8 @@ bool RunOnce(TSqliteStatement& query)
     query.Reset();
     return ok;
 }
+
+const char* const kExistsSql = "select 1 from %1 where OrderID = ? and OrderCreateDate = ?";
 } // namespace
 
 /// Prepared statements kept across calls (the import inserts thousands of orders in a row), and the
@@ -102,6 +105,7 @@ struct TDataModule1::TCache
     bool HasTableName = false;
     std::unique_ptr<TSqliteStatement> Insert;
     std::unique_ptr<TSqliteStatement> Update;
+    std::unique_ptr<TSqliteStatement> Exists;
     QString StatementTable; ///< the table Insert and Update were prepared for
     QSet<QString> TotalsTables; ///< tables whose running totals PrepareOrderTable has put in place
 };
@@ -125,6 +129,7 @@ void TDataModule1::ResetStatements()
 {
     FCache->Insert.reset();
     FCache->Update.reset();
+    FCache->Exists.reset();
     FCache->StatementTable.clear();
 }
 
@@ -163,18 +168,14 @@ int TDataModule1::PageSize() const
     return config && config->PageSize > 0 ? config->PageSize : TConfig::DefaultPageSize;
 }
 
-bool TDataModule1::StartTransaction()
+std::unique_ptr<TSqliteTransaction> TDataModule1::StartTransaction()
 {
     if (!Connected() && (FDatabaseFile.isEmpty() || !Open(FDatabaseFile)))
-        return false;
-    return FDb.Exec(QStringLiteral("begin transaction"));
-}
-
-bool TDataModule1::Commit()
-{
-    if (!Connected() && (FDatabaseFile.isEmpty() || !Open(FDatabaseFile)))
-        return false;
-    return FDb.Exec(QStringLiteral("commit transaction"));
+        return nullptr;
+    auto transaction = std::make_unique<TSqliteTransaction>(FDb);
+    if (!transaction->IsActive())
+        return nullptr;
+    return transaction;
 }
 
 int TDataModule1::RowsAffected() const
@@ -240,6 +241,14 @@ bool TDataModule1::PrepareOrderTable(const QString& tableName)
     return true;
 }
 
+bool TDataModule1::IsReadyForImport()
+{
+    if (!Connected())
+        return false;
+    const QString table = TableName();
+    return TOrderTableSetup(FDb, table, FDatabaseFile).IsMarkedUtf8();
+}
+
 bool TDataModule1::DeleteAllOrders()
 {
     if (!Connected())
@@ -268,45 +277,80 @@ TSqliteStatement* TDataModule1::KeptStatement(std::unique_ptr<TSqliteStatement> 
     return statement.get();
 }
 
-bool TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
+TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
 {
+    TWriteResult result;
     if (!Connected())
-        return false;
+        return result;
     TSqliteStatement* query = KeptStatement(&TCache::Insert, kInsertSql);
-    if (!query)
-        return false;
+    if (!query) {
+        result.Code = FDb.LastErrorCode();
+        return result;
+    }
     BindOrder(*query, order);
-    return RunOnce(*query);
+    if (RunOnce(*query)) {
+        result.Kind = TWriteResult::wrDone;
+        return result;
+    }
+    result.Code = FDb.LastErrorCode();
+    // Only the key's own constraint means "stored already"; a full disk or a read-only file is a failure.
+    if (result.Code == SQLITE_CONSTRAINT_PRIMARYKEY || result.Code == SQLITE_CONSTRAINT_UNIQUE)
+        result.Kind = TWriteResult::wrKeyExists;
+    return result;
 }
 
-bool TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
+TWriteResult TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
 {
+    TWriteResult result;
     if (!Connected())
-        return false;
+        return result;
     TSqliteStatement* query = KeptStatement(&TCache::Update, kUpdateSql);
-    if (!query)
-        return false;
+    if (!query) {
+        result.Code = FDb.LastErrorCode();
+        return result;
+    }
     int next = BindOrder(*query, order);
     query->Bind(next++, order.OrderID);
     query->Bind(next, order.OrderCreateDate);
-    return RunOnce(*query);
+    if (!RunOnce(*query)) {
+        result.Code = FDb.LastErrorCode();
+        return result;
+    }
+    if (FDb.Changes() > 0) {
+        result.Kind = TWriteResult::wrDone;
+        return result;
+    }
+    // No row changed: either the stored order already holds every value, or there is no such order.
+    TSqliteStatement* exists = KeptStatement(&TCache::Exists, kExistsSql);
+    if (!exists) {
+        result.Code = FDb.LastErrorCode();
+        return result;
+    }
+    exists->Bind(1, order.OrderID);
+    exists->Bind(2, order.OrderCreateDate);
+    const bool found = exists->Next();
+    result.Code = exists->HasError() ? FDb.LastErrorCode() : 0;
+    exists->Reset();
+    if (found)
+        result.Kind = TWriteResult::wrDone;
+    return result;
 }
 
 int TDataModule1::UpdateItemTitle(const QString& oldTitle, const QString& newTitle)
 {
     if (!Connected())
         return 0;
-    // Commit only a transaction begun here: a failed begin means a caller's transaction is open.
-    const bool began = StartTransaction();
-    int changed = 0;
+    // Nothing half renamed: the rows and their running totals change together or not at all.
+    TSqliteTransaction transaction(FDb);
+    if (!transaction.IsActive())
+        return 0;
     TSqliteStatement query(FDb, QStringLiteral("Update %1 set ItemTitle=? where ItemTitle=?").arg(TableName()));
     query.Bind(1, newTitle);
     query.Bind(2, oldTitle);
-    if (query.Exec())
-        changed = RowsAffected();
-    if (began)
-        Commit();
-    return changed;
+    if (!query.Exec())
+        return 0;
+    const int changed = RowsAffected();
+    return transaction.Commit() ? changed : 0;
 }
 
 namespace {
@@ -651,10 +695,10 @@ bool TDataModule1::RangeCountAndTotals(const QString& table, const TOrderSelecti
     TOrderSelection outsideRange = groups;
     outsideRange.AddOutsideRange(TOrderSelection::TTimeColumn::OrderCreateDate, start, end);
     TSqliteStatement outside(FDb,
-        QStringLiteral("select sum(coalesce(ItemCount,0)), sum(cast(round(coalesce(Postage,0)*100) as integer)), "
-                       "sum(coalesce(ActualScore,0)), sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), "
-                       "sum(cast(round(coalesce(TotalAmount,0)*100) as integer)) from %1")
-                .arg(source)
+        QStringLiteral("select sum(coalesce(ItemCount,0)), sum(%2), sum(coalesce(ActualScore,0)), "
+                       "sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), sum(%3) from %1")
+                .arg(source, TOrderTableSetup::CentsExpression("Postage"),
+                    TOrderTableSetup::CentsExpression("TotalAmount"))
             + outsideRange.Where());
     outsideRange.Bind(outside);
     if (!outside.Next())

@@ -37,12 +37,27 @@ struct TOrderTotals
     int TotalBackScore = 0;
 };
 
+/// What became of one order written to the store.
+struct TWriteResult
+{
+    enum TKind {
+        wrDone, ///< inserted, or updated (also when the stored order already held every value)
+        wrKeyExists, ///< an insert found the order's key (OrderID, OrderCreateDate) stored already
+        wrFailed, ///< nothing written; Code says why (0: an update found no order with that key)
+    };
+    TKind Kind = wrFailed;
+    int Code = 0; ///< SQLite's extended result code of the failure
+    explicit operator bool() const { return Kind == wrDone; }
+    /// The failure concerns the database as a whole (read-only, full, locked, I/O), not this order.
+    bool IsDatabaseFailure() const { return Kind == wrFailed && TSqliteDatabase::IsDatabaseFailure(Code); }
+};
+
 /// The orders database: one connection and every statement against the current shop's orders table
 /// (named by GetOrderTableName() afresh for every statement).
 /// Operations show no messages; each returns its failure value (false, 0, empty) when the connection is
 /// closed or its statement fails, and the caller decides what to tell the user.
-/// Threads: one thread at a time. The window thread uses it, except while an import or export worker
-/// runs behind its modal window; then only that worker does.
+/// Threads: the thread that opens it. A worker (import run, export writer) opens a data module of its own on
+/// the same file.
 class TDataModule1
 {
 public:
@@ -62,8 +77,9 @@ public:
     void SetConfig(const TConfig* config) { FConfig = config; }
     int PageSize() const;
 
-    bool StartTransaction();
-    bool Commit();
+    /// Begins a transaction (a savepoint inside an open one); null when it cannot begin. Committed by its
+    /// Commit, rolled back when destroyed uncommitted.
+    std::unique_ptr<TSqliteTransaction> StartTransaction();
     /// Rows changed by the last statement.
     int RowsAffected() const;
 
@@ -71,18 +87,24 @@ public:
     bool TableExists(const QString& tableName);
     bool CreateOrderTable(const QString& tableName);
     enum class TOpenShop { Ready, OpenFailed, CreateFailed };
+    /// SQLite's extended result code of the last failure (see TSqliteDatabase::IsDatabaseFailure).
+    int LastErrorCode() const { return FDb.LastErrorCode(); }
     /// The start-up steps of the store: opens the database file (creating its folder and the file when
     /// missing), creates the current shop's table when missing and prepares it.
     TOpenShop OpenShopTable(const QString& fileName);
     /// Makes an existing orders table ready for use: indexes, one-time upgrade of old files. Start-up
     /// calls it after the table exists.
     bool PrepareOrderTable(const QString& tableName);
+    /// Whether the current shop's table may take new orders: it holds no text of an older program's
+    /// encoding still waiting to be converted (new rows would otherwise be mixed with old ones).
+    bool IsReadyForImport();
     bool DeleteAllOrders();
     int GetOrderCount();
-    /// False when the key (OrderID, OrderCreateDate) is already stored or the statement fails.
-    bool InsertOrder(const TDBOrderDetailModel& order);
-    /// Overwrites the row with the record's key; true whenever the statement ran, also for an unknown key.
-    bool UpdateOrder(const TDBOrderDetailModel& order);
+    /// Stores a new order: wrKeyExists when its key (OrderID, OrderCreateDate) is stored already.
+    TWriteResult InsertOrder(const TDBOrderDetailModel& order);
+    /// Overwrites the stored order with the record's key with every value of the record; wrFailed (Code 0)
+    /// when no order has that key.
+    TWriteResult UpdateOrder(const TDBOrderDetailModel& order);
     /// Renames an item title in every order; the number of orders changed.
     int UpdateItemTitle(const QString& oldTitle, const QString& newTitle);
     /// Adds the distinct trimmed titles not yet in the list (compared without case); the number of groups.

@@ -56,6 +56,11 @@ bool TOrderTableSetup::IsPlainName(const QString& tableName)
     return plain.match(tableName).hasMatch();
 }
 
+QString TOrderTableSetup::CentsExpression(const char* column)
+{
+    return QStringLiteral("cast(round(max(min(coalesce(%1,0)+0,1e8),-1e8)*100) as integer)").arg(QLatin1String(column));
+}
+
 QString TOrderTableSetup::TotalsTableName(const QString& tableName)
 {
     return QStringLiteral("QmTotals_") + tableName;
@@ -75,18 +80,18 @@ bool TOrderTableSetup::Run(const QString& sql)
     return FDb.Exec(sql);
 }
 
-bool TOrderTableSetup::InSavepoint(const std::function<bool()>& work)
+bool TOrderTableSetup::InTransaction(const std::function<bool()>& work)
 {
-    // A savepoint nests inside a caller's transaction and is a transaction of its own otherwise.
-    if (!Run(QStringLiteral("savepoint QuillmarkSetup")))
-        return false;
-    if (work())
-        return Run(QStringLiteral("release QuillmarkSetup"));
-    const QString error = FDb.LastError();
-    Run(QStringLiteral("rollback to QuillmarkSetup"));
-    Run(QStringLiteral("release QuillmarkSetup"));
-    FDb.SetLastError(error);
-    return false;
+    TSqliteTransaction transaction(FDb);
+    return transaction.IsActive() && work() && transaction.Commit();
+}
+
+bool TOrderTableSetup::IsMarkedUtf8()
+{
+    TSqliteStatement state(
+        FDb, QStringLiteral("select Utf8 from %1 where TableName = ?").arg(QLatin1String(kStateTable)));
+    state.Bind(1, FTable);
+    return state.Next() && state.Int(0) == 1;
 }
 
 bool TOrderTableSetup::MarkUtf8()
@@ -171,15 +176,8 @@ bool TOrderTableSetup::ConvertToUtf8()
                             "Utf8 integer not null default 0)")
                  .arg(QLatin1String(kStateTable))))
         return false;
-    {
-        TSqliteStatement state(
-            FDb, QStringLiteral("select Utf8 from %1 where TableName = ?").arg(QLatin1String(kStateTable)));
-        state.Bind(1, FTable);
-        if (state.Next() && state.Int(0) == 1)
-            return true;
-        if (state.HasError())
-            return false;
-    }
+    if (IsMarkedUtf8())
+        return true;
     bool holdsGbk = false;
     if (!HoldsGbkText(holdsGbk))
         return false;
@@ -191,7 +189,7 @@ bool TOrderTableSetup::ConvertToUtf8()
         if (!backup.Exec())
             return false;
     }
-    return InSavepoint([this] { return ConvertRows() && MarkUtf8(); });
+    return InTransaction([this] { return ConvertRows() && MarkUtf8(); });
 }
 
 bool TOrderTableSetup::CreateIndexes()
@@ -216,23 +214,35 @@ QString TOrderTableSetup::TriggerStatement(const QString& kind) const
     // Money is kept in whole cents so that adding and taking away orders never drifts.
     // One upsert per order: the import's insert fails, rather than aborts, on a stored key, and that choice
     // reaches into the trigger, so no statement here may end in a plain conflict.
-    const QString add = QStringLiteral(
-        "insert into %1 (OrderStatus, ItemTitle, OrderCount, ItemCount, PostageCents, ActualScore, PayScore, "
-        "BackScore, TotalCents) values (coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,''), 1, "
-        "coalesce(new.ItemCount,0), cast(round(coalesce(new.Postage,0)*100) as integer), "
-        "coalesce(new.ActualScore,0), coalesce(new.PayScore,0), coalesce(new.BackScore,0), "
-        "cast(round(coalesce(new.TotalAmount,0)*100) as integer)) "
-        "on conflict (OrderStatus, ItemTitle) do update set OrderCount = OrderCount + 1, "
-        "ItemCount = ItemCount + excluded.ItemCount, PostageCents = PostageCents + excluded.PostageCents, "
-        "ActualScore = ActualScore + excluded.ActualScore, PayScore = PayScore + excluded.PayScore, "
-        "BackScore = BackScore + excluded.BackScore, TotalCents = TotalCents + excluded.TotalCents; ");
-    const QString remove = QStringLiteral(
-        "update %1 set OrderCount = OrderCount - 1, ItemCount = ItemCount - coalesce(old.ItemCount,0), "
-        "PostageCents = PostageCents - cast(round(coalesce(old.Postage,0)*100) as integer), "
-        "ActualScore = ActualScore - coalesce(old.ActualScore,0), PayScore = PayScore - coalesce(old.PayScore,0), "
-        "BackScore = BackScore - coalesce(old.BackScore,0), "
-        "TotalCents = TotalCents - cast(round(coalesce(old.TotalAmount,0)*100) as integer) "
-        "where OrderStatus = coalesce(old.OrderStatus,'') and ItemTitle = coalesce(old.ItemTitle,''); ");
+    const QString add =
+        QStringLiteral(
+            "insert into %1 (OrderStatus, ItemTitle, OrderCount, ItemCount, PostageCents, ActualScore, PayScore, "
+            "BackScore, TotalCents) values (coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,''), 1, "
+            "coalesce(new.ItemCount,0), ")
+        + CentsExpression("new.Postage")
+        + QStringLiteral(", "
+                         "coalesce(new.ActualScore,0), coalesce(new.PayScore,0), coalesce(new.BackScore,0), "
+                         "")
+        + CentsExpression("new.TotalAmount")
+        + QStringLiteral(
+            ") "
+            "on conflict (OrderStatus, ItemTitle) do update set OrderCount = OrderCount + 1, "
+            "ItemCount = ItemCount + excluded.ItemCount, PostageCents = PostageCents + excluded.PostageCents, "
+            "ActualScore = ActualScore + excluded.ActualScore, PayScore = PayScore + excluded.PayScore, "
+            "BackScore = BackScore + excluded.BackScore, TotalCents = TotalCents + excluded.TotalCents; ");
+    const QString remove =
+        QStringLiteral("update %1 set OrderCount = OrderCount - 1, ItemCount = ItemCount - coalesce(old.ItemCount,0), "
+                       "PostageCents = PostageCents - ")
+        + CentsExpression("old.Postage")
+        + QStringLiteral(
+            ", "
+            "ActualScore = ActualScore - coalesce(old.ActualScore,0), PayScore = PayScore - coalesce(old.PayScore,0), "
+            "BackScore = BackScore - coalesce(old.BackScore,0), "
+            "TotalCents = TotalCents - ")
+        + CentsExpression("old.TotalAmount")
+        + QStringLiteral(
+            " "
+            "where OrderStatus = coalesce(old.OrderStatus,'') and ItemTitle = coalesce(old.ItemTitle,''); ");
     QString head;
     QString body;
     if (kind == QLatin1String("Insert")) {
@@ -255,7 +265,10 @@ bool TOrderTableSetup::CreateTotals()
     int parts = 0;
     {
         TSqliteStatement query(
-            FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?) collate nocase"));
+            // Triggers of older files summed amounts uncapped: those are rebuilt once.
+            FDb,
+            QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?) collate nocase "
+                           "and (type = 'table' or sql like '%1e8%')"));
         query.Bind(1, FTotals);
         query.Bind(2, FTotals + QStringLiteral("_Insert"));
         query.Bind(3, FTotals + QStringLiteral("_Delete"));
@@ -267,7 +280,7 @@ bool TOrderTableSetup::CreateTotals()
     if (parts == 4)
         return true;
     // Missing or incomplete (a trigger lost): rebuild from the orders themselves.
-    return InSavepoint([this] {
+    return InTransaction([this] {
         const QString kinds[] = {QStringLiteral("Insert"), QStringLiteral("Delete"), QStringLiteral("Update")};
         for (const QString& kind : kinds)
             if (!Run(QStringLiteral("drop trigger if exists %1_%2").arg(FTotals, kind)))
@@ -281,11 +294,13 @@ bool TOrderTableSetup::CreateTotals()
                                 "TotalCents integer not null default 0, primary key (OrderStatus, ItemTitle))")
                      .arg(FTotals)))
             return false;
-        if (!Run(QStringLiteral("insert into %1 select coalesce(OrderStatus,''), coalesce(ItemTitle,''), count(*), "
-                                "sum(coalesce(ItemCount,0)), sum(cast(round(coalesce(Postage,0)*100) as integer)), "
-                                "sum(coalesce(ActualScore,0)), sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), "
-                                "sum(cast(round(coalesce(TotalAmount,0)*100) as integer)) from %2 group by 1, 2")
-                     .arg(FTotals, FTable)))
+        const QString fill =
+            QStringLiteral("insert into %1 select coalesce(OrderStatus,''), coalesce(ItemTitle,''), "
+                           "count(*), sum(coalesce(ItemCount,0)), sum(%3), sum(coalesce(ActualScore,0)), "
+                           "sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), sum(%4) from %2 "
+                           "group by 1, 2")
+                .arg(FTotals, FTable, CentsExpression("Postage"), CentsExpression("TotalAmount"));
+        if (!Run(fill))
             return false;
         for (const QString& kind : kinds)
             if (!Run(TriggerStatement(kind)))
@@ -296,7 +311,7 @@ bool TOrderTableSetup::CreateTotals()
 
 bool TOrderTableSetup::DeleteAllOrders()
 {
-    return InSavepoint([this] {
+    return InTransaction([this] {
         return Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
             && Run(TriggerStatement(QStringLiteral("Delete")));

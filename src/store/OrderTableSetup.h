@@ -18,6 +18,9 @@ public:
     static bool IsPlainName(const QString& tableName);
     /// The running-totals table of an orders table.
     static QString TotalsTableName(const QString& tableName);
+    /// An amount column in whole cents, as the running totals add it up. Amounts beyond what any order can
+    /// cost (left by older imports) are capped, so no sum over a whole shop can overflow and fail every write.
+    static QString CentsExpression(const char* column);
     /// Where ConvertToUtf8 copies the database before it changes anything: the first free name of
     /// "<file>.gbk-backup", "<file>.gbk-backup-2", ...
     static QString BackupFileName(const QString& databaseFile);
@@ -28,6 +31,8 @@ public:
     /// read the record of that check. False when the check, the backup or the conversion failed (the table
     /// is then left as it was).
     bool ConvertToUtf8();
+    /// Whether the table is known to hold UTF-8 only (created so, or converted).
+    bool IsMarkedUtf8();
     bool CreateIndexes();
     /// Creates the running totals and their triggers when missing (filling them from the table).
     bool CreateTotals();
@@ -36,7 +41,9 @@ public:
 
 private:
     bool Run(const QString& sql);
-    bool InSavepoint(const std::function<bool()>& work);
+    /// Runs the work in a transaction of its own (a savepoint inside the caller's) and keeps it only when
+    /// the work succeeds.
+    bool InTransaction(const std::function<bool()>& work);
     bool HoldsGbkText(bool& holdsGbk);
     bool ConvertRows();
     QString TriggerStatement(const QString& kind) const;

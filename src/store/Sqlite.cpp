@@ -1,6 +1,14 @@
 #include "Sqlite.h"
 
+#include <QThread>
+#include <atomic>
 #include <sqlite3.h>
+
+namespace {
+/// How long a connection waits for another one's lock: a scheduled import and the window may briefly
+/// meet on one file.
+constexpr int DefaultBusyTimeoutMs = 5000;
+} // namespace
 
 TSqliteDatabase::~TSqliteDatabase()
 {
@@ -10,6 +18,11 @@ TSqliteDatabase::~TSqliteDatabase()
 bool TSqliteDatabase::Open(const QString& fileName)
 {
     Close();
+    // SQLite would open a private temporary database for an empty name: never what the caller meant.
+    if (fileName.isEmpty()) {
+        SetLastError(QStringLiteral("no database file"), SQLITE_CANTOPEN);
+        return false;
+    }
     const QByteArray path = fileName.toUtf8();
     sqlite3* db = nullptr;
     // No per-call mutex: a connection is only ever used by one thread at a time (see the header).
@@ -20,34 +33,65 @@ bool TSqliteDatabase::Open(const QString& fileName)
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        FLastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        SetLastError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+            db ? sqlite3_extended_errcode(db) : rc);
         sqlite3_close(db);
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
     FDb = db;
-    FLastError.clear();
+    FOwner = QThread::currentThread();
+    SetLastError(QString());
     return true;
 }
 
 void TSqliteDatabase::Close()
 {
     if (FDb) {
+        CheckThread();
         sqlite3_close_v2(FDb);
         FDb = nullptr;
+        FOwner = nullptr;
+    }
+}
+
+void TSqliteDatabase::CheckThread() const
+{
+    Q_ASSERT_X(!FDb || FOwner == QThread::currentThread(), "TSqliteDatabase",
+        "a connection is used only by the thread that opened it");
+}
+
+void TSqliteDatabase::TakeError(int code)
+{
+    SetLastError(QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(code)), code);
+}
+
+bool TSqliteDatabase::IsDatabaseFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return false;
+    default:
+        return code != SQLITE_OK;
     }
 }
 
 bool TSqliteDatabase::Exec(const QString& sql)
 {
     if (!FDb) {
-        FLastError = QStringLiteral("database not open");
+        SetLastError(QStringLiteral("database not open"), SQLITE_MISUSE);
         return false;
     }
+    CheckThread();
     char* message = nullptr;
     const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        FLastError = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        SetLastError(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc)),
+            sqlite3_extended_errcode(FDb));
         sqlite3_free(message);
         return false;
     }
@@ -59,14 +103,83 @@ int TSqliteDatabase::Changes() const
     return FDb ? sqlite3_changes(FDb) : 0;
 }
 
+bool TSqliteDatabase::InTransaction() const
+{
+    return FDb && !sqlite3_get_autocommit(FDb);
+}
+
+void TSqliteDatabase::SetBusyTimeout(int milliseconds)
+{
+    if (FDb)
+        sqlite3_busy_timeout(FDb, milliseconds);
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteDatabase& db)
+    : FDb(db)
+{
+    if (!db.IsOpen())
+        return;
+    if (db.InTransaction()) {
+        static std::atomic<int> counter {0};
+        FSavepoint = QStringLiteral("QmSavepoint%1").arg(++counter);
+        FActive = db.Exec(QStringLiteral("savepoint %1").arg(FSavepoint));
+    } else {
+        FActive = db.Exec(QStringLiteral("begin immediate transaction"));
+    }
+}
+
+TSqliteTransaction::~TSqliteTransaction()
+{
+    Rollback();
+}
+
+bool TSqliteTransaction::Commit()
+{
+    if (!FActive)
+        return false;
+    const bool ok = FSavepoint.isEmpty() ? FDb.Exec(QStringLiteral("commit transaction"))
+                                         : FDb.Exec(QStringLiteral("release %1").arg(FSavepoint));
+    if (ok) {
+        FActive = false;
+        return true;
+    }
+    // A commit that failed (disk full, a reader holding the file) may leave the transaction open: undo it,
+    // keeping the reason.
+    const QString error = FDb.LastError();
+    const int code = FDb.LastErrorCode();
+    Rollback();
+    FDb.SetLastError(error, code);
+    return false;
+}
+
+void TSqliteTransaction::Rollback()
+{
+    if (!FActive)
+        return;
+    FActive = false;
+    // SQLite itself may have rolled back already after a disk or I/O error; then nothing is left to undo.
+    if (!FDb.InTransaction())
+        return;
+    const QString error = FDb.LastError();
+    const int code = FDb.LastErrorCode();
+    if (FSavepoint.isEmpty()) {
+        FDb.Exec(QStringLiteral("rollback transaction"));
+    } else {
+        FDb.Exec(QStringLiteral("rollback to %1").arg(FSavepoint));
+        FDb.Exec(QStringLiteral("release %1").arg(FSavepoint));
+    }
+    FDb.SetLastError(error, code);
+}
+
 TSqliteStatement::TSqliteStatement(TSqliteDatabase& db, const QString& sql)
     : FDb(db)
 {
     if (!db.Handle()) {
         FError = true;
-        db.SetLastError(QStringLiteral("database not open"));
+        db.SetLastError(QStringLiteral("database not open"), SQLITE_MISUSE);
         return;
     }
+    db.CheckThread();
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.Handle(), text.constData(), int(text.size()), &FStmt, nullptr) != SQLITE_OK) {
         Fail();
@@ -83,7 +196,7 @@ TSqliteStatement::~TSqliteStatement()
 void TSqliteStatement::Fail()
 {
     FError = true;
-    FDb.SetLastError(QString::fromUtf8(sqlite3_errmsg(FDb.Handle())));
+    FDb.TakeError(FDb.Handle() ? sqlite3_extended_errcode(FDb.Handle()) : SQLITE_MISUSE);
 }
 
 void TSqliteStatement::Bind(int index, const QString& value)
@@ -136,6 +249,7 @@ bool TSqliteStatement::Next()
 {
     if (!FStmt || FError)
         return false;
+    FDb.CheckThread();
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -148,6 +262,7 @@ bool TSqliteStatement::Exec()
 {
     if (!FStmt || FError)
         return false;
+    FDb.CheckThread();
     const int rc = sqlite3_step(FStmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         Fail();

@@ -5,11 +5,12 @@
 #include <QString>
 #include <QVariant>
 
+class QThread;
 struct sqlite3;
 struct sqlite3_stmt;
 
-/// One SQLite connection (RAII). A connection belongs to one thread at a time: the caller keeps two
-/// threads from using it at once (the windows stay modal while a worker uses the store).
+/// One SQLite connection (RAII). A connection belongs to the thread that opened it: every other thread
+/// (an import or export worker) opens a connection of its own. Debug builds assert this on every use.
 class TSqliteDatabase
 {
 public:
@@ -27,12 +28,57 @@ public:
     /// Runs statements that return no rows. False on error (see LastError).
     bool Exec(const QString& sql);
     int Changes() const;
+    /// Whether a transaction is open (SQLite may end one by itself after a disk or I/O error).
+    bool InTransaction() const;
+    /// How long a statement waits for another connection's lock before failing with SQLITE_BUSY.
+    void SetBusyTimeout(int milliseconds);
+
     QString LastError() const { return FLastError; }
-    void SetLastError(const QString& error) { FLastError = error; }
+    /// SQLite's extended result code of the last failure; 0 when the last failure had none.
+    int LastErrorCode() const { return FLastErrorCode; }
+    void SetLastError(const QString& error, int code = 0)
+    {
+        FLastError = error;
+        FLastErrorCode = code;
+    }
+    /// Takes the connection's own message and code (after a failed step or prepare).
+    void TakeError(int code);
+    /// Whether a failure with that code concerns the database as a whole (read-only, full, I/O error, locked,
+    /// damaged...) rather than the values of one statement (a constraint, a value too large).
+    static bool IsDatabaseFailure(int code);
+
+    /// Debug builds: the calling thread is the one that opened the connection.
+    void CheckThread() const;
 
 private:
     sqlite3* FDb = nullptr;
+    QThread* FOwner = nullptr;
     QString FLastError;
+    int FLastErrorCode = 0;
+};
+
+/// A transaction (RAII): begins on construction, commits on request, rolls back in its destructor when not
+/// committed. Inside an open transaction it is a savepoint of its own, so guards nest. A top-level one takes
+/// the write lock at once (begin immediate), so a second writer waits there, not halfway through its work.
+class TSqliteTransaction
+{
+public:
+    explicit TSqliteTransaction(TSqliteDatabase& db);
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+
+    /// Whether it began and is neither committed nor rolled back.
+    bool IsActive() const { return FActive; }
+    /// Makes the work permanent. False when it did not begin or the commit failed; the work is then rolled
+    /// back and the connection's LastError says why.
+    bool Commit();
+    void Rollback();
+
+private:
+    TSqliteDatabase& FDb;
+    QString FSavepoint; ///< empty for a top-level transaction
+    bool FActive = false;
 };
 
 /// One prepared statement (RAII) with positional parameters bound from 1.

@@ -5,6 +5,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Config.h
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseLock.h
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseLock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.h
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.cpp

@@ -61,6 +61,7 @@ struct TTestStore
         Store.CreateOrderTable(GetOrderTableName());
         Store.PrepareOrderTable(GetOrderTableName());
     }
+    QString File() const { return Store.DatabaseFile(); }
     TDBOrderDetailModel Stored(const QString& orderId, const QString& created = QString())
     {
         TSqliteStatement query(Store.Database(),
@@ -87,20 +88,23 @@ struct TTestStore
     }
 };
 
-/// Every import notice, as "kind:value".
-struct TNoticeLog
+/// Every notice of a run, as "kind:value" (the value being the running count of that kind), as a window
+/// would see them.
+struct TNoticeLog : TImportListener
 {
-    QObject Window;
-    TEventSource Source {&Window};
     QStringList Notices;
     std::function<void(quint8, int)> Also;
-    TNoticeLog()
+    void Started() override { Add(ImportStarted, 0); }
+    void Progress(quint8 kind, const TImportCounts& counts) override
     {
-        Source.OnImportEvent = [this](TEventSource*, quint8 kind, int value) {
-            Notices << QStringLiteral("%1:%2").arg(kind).arg(value);
-            if (Also)
-                Also(kind, value);
-        };
+        Add(kind, kind == ImportInserted ? counts.New : kind == ImportUpdated ? counts.Updated : counts.Failed);
+    }
+    void Ended(const TImportCounts&, const QString&) override { Add(ImportFinished, 0); }
+    void Add(quint8 kind, int value)
+    {
+        Notices << QStringLiteral("%1:%2").arg(kind).arg(value);
+        if (Also)
+            Also(kind, value);
     }
 };
 } // namespace
@@ -478,9 +482,9 @@ void tst_CSVReader::noticeSequence()
         text += sample.Set(TCSVReader::colOrderID, QString::fromLatin1(id)) + "\r\n";
     QVERIFY(writeFile(dir.filePath("b.csv"), gbk(text)));
 
-    TCSVReader(dir.filePath("a.csv"), &store.Store).Execute();
+    TCSVReader(dir.filePath("a.csv"), store.File()).Execute();
     TNoticeLog log;
-    TCSVReader reader(dir.filePath("b.csv"), &store.Store);
+    TCSVReader reader(dir.filePath("b.csv"), store.File(), &log);
     reader.Execute();
     QCOMPARE(log.Notices, QStringList({"1:0", "2:1", "3:1", "2:2", "2:3", "5:0"}));
     QCOMPARE(reader.NewCount(), 3);
@@ -501,13 +505,13 @@ void tst_CSVReader::reimportUpdatesEveryOrder()
     QFETCH(QString, fixture);
     QFETCH(int, orders);
     TTestStore store;
-    TCSVReader first(kData + '/' + fixture, &store.Store);
+    TCSVReader first(kData + '/' + fixture, store.File());
     first.Execute();
     QCOMPARE(first.ErrorText(), QString());
     QCOMPARE(first.NewCount(), orders);
     QCOMPARE(first.FailCount(), 0);
-    TCSVReader second(kData + '/' + fixture, &store.Store);
     TNoticeLog log;
+    TCSVReader second(kData + '/' + fixture, store.File(), &log);
     second.Execute();
     QCOMPARE(second.NewCount(), 0);
     QCOMPARE(second.UpdateCount(), orders);
@@ -558,15 +562,15 @@ void tst_CSVReader::transactions()
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("t.csv"), gbk(text)));
     TNoticeLog log;
-    TCSVReader reader(dir.filePath("t.csv"), &store.Store);
+    TCSVReader reader(dir.filePath("t.csv"), store.File(), &log);
     reader.Execute();
     QCOMPARE(reader.CommitCount(), commits);
     QCOMPARE(reader.NewCount(), qMax(0, lines - 2));
     QCOMPARE(reader.FailCount(), lines > 11 ? 1 : 0);
     if (lines == 0)
         QCOMPARE(log.Notices, QStringList({"1:0", "5:0"}));
-    QVERIFY(store.Store.StartTransaction()); // none left open
-    QVERIFY(store.Store.Commit());
+    auto transaction = store.Store.StartTransaction(); // the run holds no lock any more
+    QVERIFY(transaction && transaction->Commit());
 }
 
 void tst_CSVReader::failedLinesAreCountedAndRunGoesOn()
@@ -579,7 +583,7 @@ void tst_CSVReader::failedLinesAreCountedAndRunGoesOn()
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("f.csv"), gbk(text)));
     TNoticeLog log;
-    TCSVReader reader(dir.filePath("f.csv"), &store.Store);
+    TCSVReader reader(dir.filePath("f.csv"), store.File(), &log);
     reader.Execute();
     QCOMPARE(log.Notices, QStringList({"1:0", "2:1", "4:1", "4:2", "2:2", "5:0"}));
     QCOMPARE(store.Store.GetOrderCount(), 2);
@@ -594,7 +598,7 @@ void tst_CSVReader::sameOrderNumberTwoCreationTimes()
     text += sample.Set(TCSVReader::colOrderCreateDate, "2011/5/11 9:00") + "\r\n";
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("d.csv"), gbk(text)));
-    TCSVReader reader(dir.filePath("d.csv"), &store.Store);
+    TCSVReader reader(dir.filePath("d.csv"), store.File());
     reader.Execute();
     QCOMPARE(reader.NewCount(), 2);
     QCOMPARE(store.Store.GetOrderCount(), 2);
@@ -608,7 +612,7 @@ void tst_CSVReader::runErrors_data()
     QTest::addColumn<QStringList>("notices");
     QTest::newRow("file missing") << "missing.csv" << true << QStringList {"5:0"};
     QTest::newRow("header lacks a name") << "bad.csv" << true << QStringList {"1:0", "5:0"};
-    QTest::newRow("store closed") << "good.csv" << false << QStringList {"1:0", "5:0"};
+    QTest::newRow("database cannot be opened") << "good.csv" << false << QStringList {"1:0", "5:0"};
 }
 
 void tst_CSVReader::runErrors()
@@ -621,9 +625,8 @@ void tst_CSVReader::runErrors()
     QVERIFY(writeFile(dir.filePath("bad.csv"), gbk(quotedLine(sample.Header.mid(1)) + "\r\n" + sample.Line())));
     QVERIFY(writeFile(dir.filePath("good.csv"), gbk(quotedLine(sample.Header) + "\r\n" + sample.Line())));
     TTestStore open;
-    TDataModule1 closed;
     TNoticeLog log;
-    TCSVReader reader(dir.filePath(file), storeOpen ? &open.Store : &closed);
+    TCSVReader reader(dir.filePath(file), storeOpen ? open.File() : dir.path(), &log);
     reader.Execute();
     QCOMPARE(log.Notices, notices);
     QVERIFY(!reader.ErrorText().isEmpty());
@@ -639,8 +642,8 @@ void tst_CSVReader::stopEndsBeforeNextLineAndCommits()
         text += sample.Set(TCSVReader::colOrderID, QString::number(i)) + "\r\n";
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("s.csv"), gbk(text)));
-    TCSVReader reader(dir.filePath("s.csv"), &store.Store);
     TNoticeLog log;
+    TCSVReader reader(dir.filePath("s.csv"), store.File(), &log);
     log.Also = [&reader](quint8 kind, int value) {
         if (kind == ImportInserted && value == 5)
             reader.RequestStop(); // e.g. the import window is closing

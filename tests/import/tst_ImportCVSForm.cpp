@@ -176,7 +176,7 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
 
 void tst_ImportCVSForm::runErrorIsShownAndOffersEnterSystem()
 {
-    // A store that was never opened: the run cannot begin its transaction.
+    // A store that was never opened names no database file: the run cannot open one.
     TDataModule1 closedStore;
     delete FForm;
     FForm = new TImportCVSForm(&closedStore);
@@ -185,7 +185,7 @@ void tst_ImportCVSForm::runErrorIsShownAndOffersEnterSystem()
     click("btnSelectFile");
     click("btnImport");
     QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
-    QVERIFY(child<QLabel>("lbInformation")->text().startsWith(QStringLiteral("导入中断: 数据库操作失败")));
+    QVERIFY(child<QLabel>("lbInformation")->text().startsWith(QStringLiteral("导入中断: 无法打开数据库文件")));
     QTRY_VERIFY(!FForm->IsRunning());
     delete FForm;
     FForm = nullptr;
@@ -210,8 +210,8 @@ void tst_ImportCVSForm::closingDuringRunStopsItFirst()
     QVERIFY(!FForm->isVisible());
     // Stopped before the next order, everything read so far committed, no transaction left open.
     QCOMPARE(FStore->GetOrderCount(), 1500);
-    QVERIFY(FStore->StartTransaction());
-    QVERIFY(FStore->Commit());
+    auto transaction = FStore->StartTransaction();
+    QVERIFY(transaction && transaction->Commit());
 }
 
 void tst_ImportCVSForm::helpButtonAsksForExportHelp()

@@ -13,7 +13,7 @@ private slots:
     void cleanup();
 
     void insertThenUpdate();
-    void updateOfUnknownKeyChangesNothing();
+    void updateOfUnknownKeyFails();
     void textIsStoredAsItIs_data();
     void textIsStoredAsItIs();
     void transactionsAndRowsAffected();
@@ -67,7 +67,7 @@ void tst_DataModule::insertThenUpdate()
     changed.ItemCount = 7;
     changed.ShopID = QStringLiteral("s1");
     changed.ShopTitle = QStringLiteral("小店");
-    QVERIFY(!FStore->InsertOrder(changed));
+    QCOMPARE(FStore->InsertOrder(changed).Kind, TWriteResult::wrKeyExists);
     QCOMPARE(ReadStored(*FStore, order.OrderID, created), expected);
     QVERIFY(FStore->UpdateOrder(changed));
     QCOMPARE(FStore->RowsAffected(), 1);
@@ -86,14 +86,19 @@ void tst_DataModule::insertThenUpdate()
     QCOMPARE(FStore->GetOrderCount(), 2);
 }
 
-void tst_DataModule::updateOfUnknownKeyChangesNothing()
+void tst_DataModule::updateOfUnknownKeyFails()
 {
     const TDBOrderDetailModel stored = MakeOrder(QStringLiteral("1"), QStringLiteral("2024-01-01 00:00:00"));
     QVERIFY(FStore->InsertOrder(stored));
-    TDBOrderDetailModel unknown = MakeOrder(QStringLiteral("2"), QStringLiteral("2024-01-01 00:00:00"));
-    unknown.Username = QStringLiteral("别人");
-    QVERIFY(FStore->UpdateOrder(unknown));
-    QCOMPARE(FStore->RowsAffected(), 0);
+    // Also when the unknown order carries the stored one's values: nothing matched, so nothing was updated.
+    for (const QString& name : {QStringLiteral("别人"), stored.Username}) {
+        TDBOrderDetailModel unknown = MakeOrder(QStringLiteral("2"), QStringLiteral("2024-01-01 00:00:00"));
+        unknown.Username = name;
+        const TWriteResult result = FStore->UpdateOrder(unknown);
+        QCOMPARE(result.Kind, TWriteResult::wrFailed);
+        QCOMPARE(result.Code, 0);
+        QVERIFY(!result.IsDatabaseFailure());
+    }
     QCOMPARE(FStore->GetOrderCount(), 1);
     QCOMPARE(ReadStored(*FStore, stored.OrderID, stored.OrderCreateDate).Username, stored.Username);
 }
@@ -130,28 +135,43 @@ void tst_DataModule::textIsStoredAsItIs()
 
 void tst_DataModule::transactionsAndRowsAffected()
 {
-    QVERIFY(FStore->StartTransaction());
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(FStore->InsertOrder(MakeOrder(QString::number(i), QStringLiteral("2024-01-01 08:00:00"))));
-    QVERIFY(FStore->Commit());
-    QVERIFY(!FStore->Commit()); // nothing open any more
+    {
+        auto transaction = FStore->StartTransaction();
+        QVERIFY(transaction);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(FStore->InsertOrder(MakeOrder(QString::number(i), QStringLiteral("2024-01-01 08:00:00"))));
+        QVERIFY(transaction->Commit());
+        QVERIFY(!transaction->Commit()); // nothing open any more
+    }
     QCOMPARE(FStore->GetOrderCount(), 3);
 
-    // Nothing of an uncommitted transaction is kept when the connection closes.
-    QVERIFY(FStore->StartTransaction());
-    QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("x"), QStringLiteral("2024-01-01 08:00:00"))));
-    FStore->Close();
-    QVERIFY(FStore->StartTransaction()); // opens the connection again
-    QVERIFY(FStore->Commit());
+    // A transaction that is not committed is undone: by its guard, or when the connection closes.
+    {
+        auto transaction = FStore->StartTransaction();
+        QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("x"), QStringLiteral("2024-01-01 08:00:00"))));
+    }
+    QCOMPARE(FStore->GetOrderCount(), 3);
+    {
+        auto transaction = FStore->StartTransaction();
+        QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("x"), QStringLiteral("2024-01-01 08:00:00"))));
+        FStore->Close();
+    }
+    auto reopened = FStore->StartTransaction(); // opens the connection again
+    QVERIFY(reopened && reopened->Commit());
     QCOMPARE(FStore->GetOrderCount(), 3);
 
     const int renamed = FStore->UpdateItemTitle(QStringLiteral("羊毛围巾"), QStringLiteral("羊绒围巾"));
     QCOMPARE(renamed, 3);
-    QVERIFY(FStore->StartTransaction());
-    QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("y"), QStringLiteral("2024-01-01 08:00:00"))));
-    // A rename inside the caller's transaction leaves that transaction to its owner.
-    QCOMPARE(FStore->UpdateItemTitle(QStringLiteral("羊绒围巾"), QStringLiteral("围巾")), 3);
-    QVERIFY(FStore->Commit());
+    {
+        // A rename inside the caller's transaction is undone with it.
+        auto transaction = FStore->StartTransaction();
+        QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("y"), QStringLiteral("2024-01-01 08:00:00"))));
+        QCOMPARE(FStore->UpdateItemTitle(QStringLiteral("羊绒围巾"), QStringLiteral("围巾")), 3);
+    }
+    QCOMPARE(FStore->GetOrderCount(), 3);
+    QStringList titles;
+    FStore->GetItemTitles(titles);
+    QCOMPARE(titles, QStringList {QStringLiteral("羊绒围巾")});
 }
 
 void tst_DataModule::deleteAllOrdersKeepsTheTable()

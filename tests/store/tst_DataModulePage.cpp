@@ -197,7 +197,8 @@ void tst_DataModulePage::pagesOf250()
     QCOMPARE(matches, 0);
     CompareTotals(totals, TOrderTotals());
 
-    QVERIFY(store.StartTransaction());
+    auto transaction = store.StartTransaction();
+    QVERIFY(transaction);
     for (int i = 0; i < 250; ++i) {
         TDBOrderDetailModel o = MakeOrder(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
             DateTimeToStoreText(StoreTextToDateTime(QStringLiteral("2024-01-01 00:00:00")) + i / 24.0));
@@ -205,7 +206,7 @@ void tst_DataModulePage::pagesOf250()
         o.ItemCount = 1 + i % 3;
         QVERIFY(store.InsertOrder(o));
     }
-    QVERIFY(store.Commit());
+    QVERIFY(transaction->Commit());
     const TExpected all = Expect(store, TOrderFilter());
 
     const int sizes[] = {100, 100, 50, 0};
@@ -353,7 +354,8 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
     TDataModule1& store = fixture.Store;
     // Many orders share a creation time, so only the order number keeps the order stable.
     QRandomGenerator random(7);
-    QVERIFY(store.StartTransaction());
+    auto transaction = store.StartTransaction();
+    QVERIFY(transaction);
     for (int i = 0; i < 230; ++i) {
         TDBOrderDetailModel o = MakeOrder(QString::number(random.bounded(100000)),
             QStringLiteral("2024-01-%1 10:00:00").arg(1 + random.bounded(9), 2, 10, QLatin1Char('0')));
@@ -363,7 +365,7 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
         o.OrderRemark = random.bounded(4) ? QString() : QStringLiteral("加急");
         store.InsertOrder(o); // a repeated key is refused, which is fine here
     }
-    QVERIFY(store.Commit());
+    QVERIFY(transaction->Commit());
 
     TOrderFilter filter = Filter(field, value);
     if (range) {
