@@ -528,6 +528,7 @@ void TCSVReader::Run(TDataModule1& store)
     if (!FErrorText.isEmpty())
         return;
 
+    store.SetOpenHook(FStoreSetup);
     switch (store.OpenShopTable(FDatabaseFile)) {
     case TDataModule1::TOpenShop::OpenFailed:
         FErrorText = QStringLiteral("无法打开数据库文件 %1: %2").arg(FDatabaseFile, store.LastError());
@@ -538,8 +539,6 @@ void TCSVReader::Run(TDataModule1& store)
     case TDataModule1::TOpenShop::Ready:
         break;
     }
-    if (FStoreSetup)
-        FStoreSetup(store);
     // Orders written now in the new encoding would be garbled by the conversion still to come.
     if (!store.IsReadyForImport()) {
         FErrorText =

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDataModule1;
+class TSqliteDatabase;
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
 /// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
@@ -100,9 +101,9 @@ public:
     void SetLocale(const QLocale& locale) { FLocale = locale; }
     /// Ends the run before its next record; what was stored is committed.
     void RequestStop() { FStopRequested = true; }
-    /// Called with the run's own data module once it is open, before anything is written (tests limit its
-    /// file size or lock waits with it).
-    void SetStoreSetup(std::function<void(TDataModule1&)> setup) { FStoreSetup = std::move(setup); }
+    /// Called with the run's own connection each time it opens, before anything runs on it (tests limit the
+    /// file's size or the wait for locks with it).
+    void SetStoreSetup(std::function<void(TSqliteDatabase&)> setup) { FStoreSetup = std::move(setup); }
 
     int NewCount() const { return FCounts.New; }
     int UpdateCount() const { return FCounts.Updated; }
@@ -130,7 +131,7 @@ private:
     QString FFileName;
     QString FDatabaseFile;
     TImportListener* FListener;
-    std::function<void(TDataModule1&)> FStoreSetup;
+    std::function<void(TSqliteDatabase&)> FStoreSetup;
     QLocale FLocale;
     std::atomic<bool> FStopRequested {false};
     bool FStopped = false;

@@ -150,6 +150,8 @@ bool TDataModule1::Open(const QString& fileName)
     FDatabaseFile = fileName;
     if (!FDb.Open(fileName))
         return false;
+    if (FOpenHook)
+        FOpenHook(FDb);
     // A larger page cache keeps the pages being written in memory while importing. No memory map of the
     // file: a read error on a mapped page would end the program instead of failing one operation.
     FDb.Exec(QStringLiteral("pragma cache_size = -65536"));

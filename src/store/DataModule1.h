@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TConfig;
@@ -73,6 +74,9 @@ public:
     QString LastError() const { return FDb.LastError(); }
     QString DatabaseFile() const { return FDatabaseFile; }
 
+    /// Called with the connection each time it opens, before anything else runs on it (tests use it to limit
+    /// the file's size or the wait for locks).
+    void SetOpenHook(std::function<void(TSqliteDatabase&)> hook) { FOpenHook = std::move(hook); }
     /// The settings that give PageSize; TConfig::Instance() when not set.
     void SetConfig(const TConfig* config) { FConfig = config; }
     int PageSize() const;
@@ -151,4 +155,5 @@ private:
     TSqliteDatabase FDb;
     QString FDatabaseFile;
     const TConfig* FConfig = nullptr;
+    std::function<void(TSqliteDatabase&)> FOpenHook;
 };

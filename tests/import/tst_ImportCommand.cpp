@@ -1,9 +1,12 @@
 // Runs the real program with --import, as a scheduled job would.
+#include "ExportGenerator.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/OrderTableSetup.h"
 
 #include <QTest>
+#include <csignal>
 
 namespace {
 const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
@@ -20,6 +23,7 @@ private slots:
     void refusedFile_data();
     void refusedFile();
     void refusedWhileWindowRuns();
+    void killedRunKeepsWholeBatches();
 
 private:
     QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
@@ -109,6 +113,42 @@ void tst_ImportCommand::refusedWhileWindowRuns()
     QCOMPARE(run({"--import", kData + "/export_2019.csv"}, nullptr, &err), 1);
     QVERIFY2(err.contains(QStringLiteral("系统已经运行中")), qPrintable(err));
     QCOMPARE(window->state(), QProcess::Running);
+}
+
+void tst_ImportCommand::killedRunKeepsWholeBatches()
+{
+    // Large enough that a run is still going when it is killed.
+    const QString file = FHome->Path() + "/big.csv";
+    TExportGenerator::TOptions options;
+    options.Count = 30000;
+    QVERIFY(TExportGenerator::Write(file, options));
+    for (const int afterMs : {100, 250, 500, 900}) {
+        QProcess* process = start({"--import", file});
+        QVERIFY(process->waitForStarted());
+        QTest::qWait(afterMs);
+        // A run that already ended (the stored part of the file goes fast) is checked all the same.
+        if (const qint64 pid = process->processId(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+        process->waitForFinished();
+
+        TSqliteDatabase db;
+        QVERIFY(db.Open(databaseFile()));
+        TSqliteStatement integrity(db, QStringLiteral("pragma integrity_check"));
+        QVERIFY(integrity.Next());
+        QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+        // Every batch is all there or not at all, and the running totals agree with the orders.
+        TSqliteStatement counts(db,
+            QStringLiteral("select (select count(*) from %1), (select coalesce(sum(OrderCount),0) from %2)")
+                .arg(GetOrderTableName("TEST"), TOrderTableSetup::TotalsTableName(GetOrderTableName("TEST"))));
+        if (!counts.Next())
+            continue; // killed before the table was made
+        QCOMPARE(counts.Int(0) % 1000, 0);
+        QCOMPARE(counts.Int(1), counts.Int(0));
+    }
+    // The lock of a killed run does not keep the next one out, and the file completes the store.
+    QString out, err;
+    QCOMPARE(run({"--import", file}, &out, &err), 0);
+    QCOMPARE(storedOrders("TEST"), 30000);
 }
 
 QTEST_MAIN(tst_ImportCommand)
