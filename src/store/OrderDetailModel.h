@@ -3,7 +3,8 @@
 #include <QString>
 
 /// One order as it travels between the import, the store, the list, the details window and the export.
-/// Fields are named and ordered like the orders table's columns. Texts are Unicode in memory.
+/// Fields are named and ordered like the orders table's columns. Texts are Unicode in memory. A field added
+/// here goes into the table of order fields (OrderFields.cpp) too: everything that walks the fields reads it.
 struct TDBOrderDetailModel
 {
     QString OrderID;
@@ -35,17 +36,7 @@ struct TDBOrderDetailModel
     QString ShopTitle;
     QString province;
 
-    bool operator==(const TDBOrderDetailModel& o) const
-    {
-        return OrderID == o.OrderID && Username == o.Username && UserPayID == o.UserPayID && Payables == o.Payables
-            && Postage == o.Postage && PayScore == o.PayScore && TotalAmount == o.TotalAmount
-            && BackScore == o.BackScore && ActuallyPaid == o.ActuallyPaid && ActualScore == o.ActualScore
-            && OrderStatus == o.OrderStatus && LeaveMessage == o.LeaveMessage && recvUserName == o.recvUserName
-            && addressee == o.addressee && DeliveryType == o.DeliveryType && ContactTel == o.ContactTel
-            && ContactPhone == o.ContactPhone && OrderCreateDate == o.OrderCreateDate && OrderPayDate == o.OrderPayDate
-            && ItemTitle == o.ItemTitle && ItemCategory == o.ItemCategory && LogisticsID == o.LogisticsID
-            && LogisticsCompany == o.LogisticsCompany && OrderRemark == o.OrderRemark && ItemCount == o.ItemCount
-            && ShopID == o.ShopID && ShopTitle == o.ShopTitle && province == o.province;
-    }
+    /// Every field equal (the fields as the table of order fields lists them).
+    bool operator==(const TDBOrderDetailModel& o) const;
     bool operator!=(const TDBOrderDetailModel& o) const { return !(*this == o); }
 };

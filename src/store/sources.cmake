@@ -1,5 +1,8 @@
 list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderFields.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderFields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h
