@@ -1,6 +1,7 @@
 #include "DataModule1.h"
 
 #include "Config.h"
+#include "OrderFields.h"
 #include "OrderSelection.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
@@ -25,63 +26,66 @@ double Money(double value)
     return QByteArray::number(value, 'f', 2).toDouble();
 }
 
+// The record's columns as the statements list them, in record order.
+QStringList StatementColumns()
+{
+    QStringList columns;
+    for (const TOrderField& f : TOrderFields::All())
+        columns << f.Column;
+    return columns;
+}
+
 // "or fail": a stored key is refused without the per-statement undo journal that "abort" needs once the
 // running-totals triggers make every insert write two tables; the outcome is the same.
-const char* const kInsertSql =
-    "insert or fail into %1 "
-    "(OrderID,Username,UserPayID,Payables,Postage,PayScore,TotalAmount,BackScore,ActuallyPaid,ActualScore,"
-    "OrderStatus,LeaveMessage,recvUserName,addressee,DeliveryType,ContactTel,ContactPhone,OrderCreateDate,"
-    "OrderPayDate,ItemTitle,ItemCategory,logisticsId,LogisticsCompany,OrderRemark,ItemCount,ShopID,ShopTitle,"
-    "province) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+const char* InsertSql()
+{
+    static const QByteArray sql = [] {
+        const QStringList columns = StatementColumns();
+        return QStringLiteral("insert or fail into %1 (%2) values (%3);")
+            .arg(QStringLiteral("%1"), columns.join(QLatin1Char(',')),
+                QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+            .toLatin1();
+    }();
+    return sql.constData();
+}
 
 // An identical record (a file imported again) is left alone rather than rewritten with its indexes and
-// totals; the statement still runs, so the update counts as done.
-const char* const kUpdateSql =
-    "update or fail %1 Set OrderID=?1,Username=?2,UserPayID=?3,Payables=?4,Postage=?5,PayScore=?6,TotalAmount=?7,"
-    "BackScore=?8,ActuallyPaid=?9,ActualScore=?10,OrderStatus=?11,LeaveMessage=?12,recvUserName=?13,addressee=?14,"
-    "DeliveryType=?15,ContactTel=?16,ContactPhone=?17,OrderCreateDate=?18,OrderPayDate=?19,ItemTitle=?20,"
-    "ItemCategory=?21,logisticsId=?22,LogisticsCompany=?23,OrderRemark=?24,ItemCount=?25,ShopID=?26,ShopTitle=?27,"
-    "province=?28  where (OrderId=?29 and OrderCreateDate=?30) and (OrderID is not ?1 or Username is not "
-    "?2 or UserPayID is not ?3 or Payables is not ?4 or Postage is not ?5 or PayScore is not ?6 or TotalAmount "
-    "is not ?7 or BackScore is not ?8 or ActuallyPaid is not ?9 or ActualScore is not ?10 or OrderStatus "
-    "is not ?11 or LeaveMessage is not ?12 or recvUserName is not ?13 or addressee is not ?14 or DeliveryType "
-    "is not ?15 or ContactTel is not ?16 or ContactPhone is not ?17 or OrderCreateDate is not ?18 or OrderPayDate "
-    "is not ?19 or ItemTitle is not ?20 or ItemCategory is not ?21 or logisticsId is not ?22 or LogisticsCompany "
-    "is not ?23 or OrderRemark is not ?24 or ItemCount is not ?25 or ShopID is not ?26 or ShopTitle is not "
-    "?27 or province is not ?28)  ";
+// totals; the statement still runs, so the update counts as done. The key's values are bound after the fields'.
+const char* UpdateSql()
+{
+    static const QByteArray sql = [] {
+        const QStringList columns = StatementColumns();
+        QStringList assignments, differences;
+        for (int i = 0; i < columns.size(); ++i) {
+            assignments << QStringLiteral("%1=?%2").arg(columns[i]).arg(i + 1);
+            differences << QStringLiteral("%1 is not ?%2").arg(columns[i]).arg(i + 1);
+        }
+        return QStringLiteral("update or fail %1 Set %2  where (OrderId=?%3 and OrderCreateDate=?%4) and (%5)  ")
+            .arg(QStringLiteral("%1"), assignments.join(QLatin1Char(',')), QString::number(columns.size() + 1),
+                QString::number(columns.size() + 2), differences.join(QLatin1String(" or ")))
+            .toLatin1();
+    }();
+    return sql.constData();
+}
 
-// Binds the 28 fields in column order from index 1; returns the next free index.
+// Binds every field in column order from index 1; returns the next free index.
 int BindOrder(TSqliteStatement& query, const TDBOrderDetailModel& o)
 {
     int i = 1;
-    query.Bind(i++, o.OrderID);
-    query.Bind(i++, o.Username);
-    query.Bind(i++, o.UserPayID);
-    query.Bind(i++, Money(o.Payables));
-    query.Bind(i++, Money(o.Postage));
-    query.Bind(i++, o.PayScore);
-    query.Bind(i++, Money(o.TotalAmount));
-    query.Bind(i++, o.BackScore);
-    query.Bind(i++, Money(o.ActuallyPaid));
-    query.Bind(i++, o.ActualScore);
-    query.Bind(i++, o.OrderStatus);
-    query.Bind(i++, o.LeaveMessage);
-    query.Bind(i++, o.recvUserName);
-    query.Bind(i++, o.addressee);
-    query.Bind(i++, o.DeliveryType);
-    query.Bind(i++, o.ContactTel);
-    query.Bind(i++, o.ContactPhone);
-    query.Bind(i++, o.OrderCreateDate);
-    query.Bind(i++, o.OrderPayDate);
-    query.Bind(i++, o.ItemTitle);
-    query.Bind(i++, o.ItemCategory);
-    query.Bind(i++, o.LogisticsID);
-    query.Bind(i++, o.LogisticsCompany);
-    query.Bind(i++, o.OrderRemark);
-    query.Bind(i++, o.ItemCount);
-    query.Bind(i++, o.ShopID);
-    query.Bind(i++, o.ShopTitle);
-    query.Bind(i++, o.province);
+    for (const TOrderField& f : TOrderFields::All()) {
+        switch (f.Form) {
+        case TValueForm::Text:
+        case TValueForm::DateTime:
+            query.Bind(i++, f.Text(o));
+            break;
+        case TValueForm::Integer:
+            query.Bind(i++, f.Integer(o));
+            break;
+        case TValueForm::Money:
+            query.Bind(i++, Money(f.Money(o)));
+            break;
+        }
+    }
     return i;
 }
 
@@ -284,7 +288,7 @@ TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
     TWriteResult result;
     if (!Connected())
         return result;
-    TSqliteStatement* query = KeptStatement(&TCache::Insert, kInsertSql);
+    TSqliteStatement* query = KeptStatement(&TCache::Insert, InsertSql());
     if (!query) {
         result.Code = FDb.LastErrorCode();
         return result;
@@ -306,7 +310,7 @@ TWriteResult TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
     TWriteResult result;
     if (!Connected())
         return result;
-    TSqliteStatement* query = KeptStatement(&TCache::Update, kUpdateSql);
+    TSqliteStatement* query = KeptStatement(&TCache::Update, UpdateSql());
     if (!query) {
         result.Code = FDb.LastErrorCode();
         return result;
@@ -517,42 +521,41 @@ void ReadTotals(const TSqliteStatement& q, int first, bool moneyInCents, TOrderT
     totals.TotalPay = money(first + 5);
 }
 
-const char* const kPageColumns =
-    "OrderID,Username,UserPayID,Payables,Postage,PayScore,TotalAmount,BackScore,ActuallyPaid,ActualScore,"
-    "OrderStatus,LeaveMessage,recvUserName,addressee,DeliveryType,ContactTel,ContactPhone,OrderCreateDate,"
-    "OrderPayDate,ItemTitle,ItemCategory,LogisticsID,LogisticsCompany,OrderRemark,ItemCount,ShopID,ShopTitle";
+// Every field the list can need: the derived ones stay empty.
+const QString& PageColumns()
+{
+    static const QString columns = [] {
+        QStringList names;
+        for (const TOrderField& f : TOrderFields::All())
+            if (!f.Derived)
+                names << f.Column;
+        return names.join(QLatin1Char(','));
+    }();
+    return columns;
+}
 
 TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
 {
     TDBOrderDetailModel o;
     int c = 0;
-    o.OrderID = q.Text(c++);
-    o.Username = q.Text(c++);
-    o.UserPayID = q.Text(c++);
-    o.Payables = q.Double(c++);
-    o.Postage = q.Double(c++);
-    o.PayScore = q.Int(c++);
-    o.TotalAmount = q.Double(c++);
-    o.BackScore = q.Int(c++);
-    o.ActuallyPaid = q.Double(c++);
-    o.ActualScore = q.Int(c++);
-    o.OrderStatus = q.Text(c++);
-    o.LeaveMessage = q.Text(c++);
-    o.recvUserName = q.Text(c++);
-    o.addressee = q.Text(c++);
-    o.DeliveryType = q.Text(c++);
-    o.ContactTel = q.Text(c++);
-    o.ContactPhone = q.Text(c++);
-    o.OrderCreateDate = TDataModule1::LocaleDateTimeText(q.Text(c++));
-    o.OrderPayDate = TDataModule1::LocaleDateTimeText(q.Text(c++));
-    o.ItemTitle = q.Text(c++);
-    o.ItemCategory = q.Text(c++);
-    o.LogisticsID = q.Text(c++);
-    o.LogisticsCompany = q.Text(c++);
-    o.OrderRemark = q.Text(c++);
-    o.ItemCount = q.Int(c++);
-    o.ShopID = q.Text(c++);
-    o.ShopTitle = q.Text(c++);
+    for (const TOrderField& f : TOrderFields::All()) {
+        if (f.Derived)
+            continue;
+        switch (f.Form) {
+        case TValueForm::Text:
+            f.SetText(o, q.Text(c++));
+            break;
+        case TValueForm::DateTime:
+            f.SetText(o, TDataModule1::LocaleDateTimeText(q.Text(c++)));
+            break;
+        case TValueForm::Integer:
+            f.SetInteger(o, q.Int(c++));
+            break;
+        case TValueForm::Money:
+            f.SetMoney(o, q.Double(c++));
+            break;
+        }
+    }
     return o;
 }
 } // namespace
@@ -758,8 +761,7 @@ bool TDataModule1::ScanOrderPage(const QString& source, const TOrderSelection& w
 
 int TDataModule1::FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders)
 {
-    TSqliteStatement row(
-        FDb, QStringLiteral("select %1 from %2 where rowid = ?").arg(QLatin1String(kPageColumns), table));
+    TSqliteStatement row(FDb, QStringLiteral("select %1 from %2 where rowid = ?").arg(PageColumns(), table));
     QList<TDBOrderDetailModel> records;
     records.reserve(rowIds.size());
     for (const qint64 rowId : rowIds) {

@@ -2,14 +2,29 @@
 
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/OrderFields.h"
 #include "store/OrderTable.h"
 
 #include <QTemporaryDir>
 
-// Orders for the store tests, and the stored row read back without the list query's conversions.
+// Orders for the store tests: every field holds a value, the ones below chosen for what they exercise.
 inline TDBOrderDetailModel MakeOrder(const QString& id, const QString& created)
 {
     TDBOrderDetailModel o;
+    for (const TOrderField& f : TOrderFields::All()) {
+        switch (f.Form) {
+        case TValueForm::Text:
+        case TValueForm::DateTime:
+            f.SetText(o, f.Column.toLower());
+            break;
+        case TValueForm::Integer:
+            f.SetInteger(o, f.Index + 1);
+            break;
+        case TValueForm::Money:
+            f.SetMoney(o, f.Index + 0.5);
+            break;
+        }
+    }
     o.OrderID = id;
     o.Username = QStringLiteral("王小明");
     o.UserPayID = QStringLiteral("wxm@example.com");
@@ -49,35 +64,20 @@ inline TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, co
     TDBOrderDetailModel o;
     if (!q.Next())
         return o;
-    int c = 0;
-    o.OrderID = q.Text(c++);
-    o.Username = q.Text(c++);
-    o.UserPayID = q.Text(c++);
-    o.Payables = q.Double(c++);
-    o.Postage = q.Double(c++);
-    o.PayScore = q.Int(c++);
-    o.TotalAmount = q.Double(c++);
-    o.BackScore = q.Int(c++);
-    o.ActuallyPaid = q.Double(c++);
-    o.ActualScore = q.Int(c++);
-    o.OrderStatus = q.Text(c++);
-    o.LeaveMessage = q.Text(c++);
-    o.recvUserName = q.Text(c++);
-    o.addressee = q.Text(c++);
-    o.DeliveryType = q.Text(c++);
-    o.ContactTel = q.Text(c++);
-    o.ContactPhone = q.Text(c++);
-    o.OrderCreateDate = q.Text(c++);
-    o.OrderPayDate = q.Text(c++);
-    o.ItemTitle = q.Text(c++);
-    o.ItemCategory = q.Text(c++);
-    o.LogisticsID = q.Text(c++);
-    o.LogisticsCompany = q.Text(c++);
-    o.OrderRemark = q.Text(c++);
-    o.ItemCount = q.Int(c++);
-    o.ShopID = q.Text(c++);
-    o.ShopTitle = q.Text(c++);
-    o.province = q.Text(c++);
+    for (const TOrderField& f : TOrderFields::All()) {
+        switch (f.Form) {
+        case TValueForm::Text:
+        case TValueForm::DateTime:
+            f.SetText(o, q.Text(f.Index));
+            break;
+        case TValueForm::Integer:
+            f.SetInteger(o, q.Int(f.Index));
+            break;
+        case TValueForm::Money:
+            f.SetMoney(o, q.Double(f.Index));
+            break;
+        }
+    }
     return o;
 }
 
