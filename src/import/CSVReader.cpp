@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -178,33 +179,12 @@ TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TIm
 
 const QStringList& TCSVReader::ColumnNames()
 {
-    static const QStringList names {
-        QStringLiteral("订单编号"),
-        QStringLiteral("买家会员名"),
-        QStringLiteral("买家支付宝账号"),
-        QStringLiteral("买家应付货款"),
-        QStringLiteral("买家应付邮费"),
-        QStringLiteral("买家支付积分"),
-        QStringLiteral("总金额"),
-        QStringLiteral("返点积分"),
-        QStringLiteral("买家实际支付金额"),
-        QStringLiteral("买家实际支付积分"),
-        QStringLiteral("订单状态"),
-        QStringLiteral("买家留言"),
-        QStringLiteral("收货人姓名"),
-        QStringLiteral("收货地址"),
-        QStringLiteral("运送方式"),
-        QStringLiteral("联系电话"),
-        QStringLiteral("联系手机"),
-        QStringLiteral("订单创建时间"),
-        QStringLiteral("订单付款时间"),
-        QStringLiteral("宝贝标题"),
-        QStringLiteral("宝贝种类"),
-        QStringLiteral("物流单号"),
-        QStringLiteral("物流公司"),
-        QStringLiteral("订单备注"),
-        QStringLiteral("宝贝总数量"),
-    };
+    static const QStringList names = [] {
+        QStringList usual;
+        for (const TOrderField* f : TOrderFields::ImportOrder())
+            usual << f->ImportNames.first();
+        return usual;
+    }();
     return names;
 }
 
@@ -273,13 +253,17 @@ bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns,
     for (const QString& field : headerFields)
         cleaned.append(CleanValue(field));
     bool complete = true;
-    for (int column = 0; column < ColumnCount; ++column) {
-        const QString& name = ColumnNames().at(column);
-        columns.Position[column] = int(cleaned.indexOf(name));
-        if (columns.Position[column] < 0) {
+    for (const TOrderField* f : TOrderFields::ImportOrder()) {
+        // The first header field under any of the names the field has had.
+        int& position = columns.Position[f->Index];
+        position = -1;
+        for (int i = 0; i < cleaned.size() && position < 0; ++i)
+            if (f->ImportNames.contains(cleaned.at(i)))
+                position = i;
+        if (position < 0) {
             complete = false;
             if (missing)
-                missing->append(name);
+                missing->append(f->ImportNames.first());
         }
     }
     return complete;
@@ -406,62 +390,55 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
 {
     if (fieldCount == 0 || (fieldCount == 1 && CleanValue(field(0)).isEmpty()))
         return lkBlank;
-    if (fieldCount < ColumnCount)
+    const QList<const TOrderField*>& imported = TOrderFields::ImportOrder();
+    if (fieldCount < imported.size())
         return lkFailed;
-    for (int position : columns.Position)
+    for (const TOrderField* f : imported) {
+        const int position = columns.Position[f->Index];
         if (position < 0 || position >= fieldCount)
             return lkFailed;
-
-    auto text = [&](TColumn column) { return CleanValue(field(columns.Position[column])); };
-    bool ok = true;
-    auto money = [&](TColumn column) {
-        double value = 0;
-        if (!parseDouble(text(column), locale, value))
-            ok = false;
-        return value;
-    };
-    auto integer = [&](TColumn column) {
-        bool converted = false;
-        const int value = text(column).toInt(&converted);
-        ok = ok && converted;
-        return value;
-    };
+    }
 
     order = TDBOrderDetailModel();
-    order.OrderID = text(colOrderID);
-    order.Username = text(colUsername);
-    order.UserPayID = text(colUserPayID);
-    order.Payables = money(colPayables);
-    order.Postage = money(colPostage);
-    order.PayScore = integer(colPayScore);
-    order.TotalAmount = money(colTotalAmount);
-    order.BackScore = integer(colBackScore);
-    order.ActuallyPaid = money(colActuallyPaid);
-    order.ActualScore = integer(colActualScore);
-    order.OrderStatus = text(colOrderStatus);
-    order.LeaveMessage = text(colLeaveMessage);
-    order.recvUserName = text(colRecvUserName);
-    order.addressee = text(colAddressee);
-    order.DeliveryType = text(colDeliveryType);
-    order.ContactTel = text(colContactTel);
-    order.ContactPhone = text(colContactPhone);
-    const QString created = text(colOrderCreateDate);
-    const QString paid = text(colOrderPayDate);
-    order.ItemTitle = text(colItemTitle);
-    order.ItemCategory = text(colItemCategory);
-    order.LogisticsID = text(colLogisticsID);
-    order.LogisticsCompany = text(colLogisticsCompany);
-    order.OrderRemark = text(colOrderRemark);
-    order.ItemCount = integer(colItemCount);
+    bool ok = true;
+    for (const TOrderField* f : imported) {
+        const QString text = CleanValue(field(columns.Position[f->Index]));
+        switch (f->Form) {
+        case TValueForm::Text:
+        case TValueForm::DateTime: // converted below, all together
+            f->SetText(order, text);
+            break;
+        case TValueForm::Integer: {
+            bool converted = false;
+            f->SetInteger(order, text.toInt(&converted));
+            ok = ok && converted;
+            break;
+        }
+        case TValueForm::Money: {
+            double value = 0;
+            ok = parseDouble(text, locale, value) && ok;
+            f->SetMoney(order, value);
+            break;
+        }
+        }
+    }
     if (!ok)
         return lkFailed;
 
-    // Both times are rewritten only when both can be read; an unpaid order has no payment time.
-    order.OrderCreateDate = ToDateTimeText(created, locale);
-    order.OrderPayDate = paid.isEmpty() ? QString() : ToDateTimeText(paid, locale);
-    if (order.OrderCreateDate.isEmpty() || (!paid.isEmpty() && order.OrderPayDate.isEmpty())) {
-        order.OrderCreateDate = created;
-        order.OrderPayDate = paid;
+    // The times are rewritten only when every one can be read; an unpaid order has no payment time, while
+    // a key time must be there.
+    std::array<QString, TOrderFields::Count> times;
+    bool timesRead = true;
+    for (const TOrderField* f : imported) {
+        if (f->Form != TValueForm::DateTime || (f->Text(order).isEmpty() && !f->Key))
+            continue;
+        times[f->Index] = ToDateTimeText(f->Text(order), locale);
+        timesRead = timesRead && !times[f->Index].isEmpty();
+    }
+    if (timesRead) {
+        for (const TOrderField* f : imported)
+            if (f->Form == TValueForm::DateTime)
+                f->SetText(order, times[f->Index]);
     }
     order.province = ::ProvinceOf(order.addressee);
     return lkOrder;

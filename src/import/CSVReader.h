@@ -2,6 +2,7 @@
 
 #include "ImportListener.h"
 #include "store/OrderDetailModel.h"
+#include "store/OrderFields.h"
 
 #include <QLocale>
 #include <QObject>
@@ -25,39 +26,11 @@ class TCSVReader : public QObject
 {
     Q_OBJECT
 public:
-    /// The 25 columns the store needs, in the order of the record's fields.
-    enum TColumn {
-        colOrderID,
-        colUsername,
-        colUserPayID,
-        colPayables,
-        colPostage,
-        colPayScore,
-        colTotalAmount,
-        colBackScore,
-        colActuallyPaid,
-        colActualScore,
-        colOrderStatus,
-        colLeaveMessage,
-        colRecvUserName,
-        colAddressee,
-        colDeliveryType,
-        colContactTel,
-        colContactPhone,
-        colOrderCreateDate,
-        colOrderPayDate,
-        colItemTitle,
-        colItemCategory,
-        colLogisticsID,
-        colLogisticsCompany,
-        colOrderRemark,
-        colItemCount,
-        ColumnCount
-    };
-    /// Where each of the 25 columns lies in the file's records.
+    /// Where the column of each field the export carries lies in the file's records, by the field's index
+    /// in the table of order fields (TOrderFields::ImportOrder()).
     struct TColumns
     {
-        int Position[ColumnCount] = {};
+        int Position[TOrderFields::Count] = {};
     };
     enum TLineKind { lkOrder, lkBlank, lkFailed };
 
@@ -68,7 +41,7 @@ public:
     TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener = nullptr,
         QObject* parent = nullptr);
 
-    /// The header names of the 25 columns, in column order.
+    /// The usual header names of the 25 columns the store needs, in the order of the record's fields.
     static const QStringList& ColumnNames();
 
     /// Whether the file's first record names all 25 columns (in any order, extra columns allowed).

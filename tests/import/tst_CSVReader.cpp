@@ -3,6 +3,7 @@
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "store/DataModule1.h"
+#include "store/OrderFields.h"
 #include "store/OrderTable.h"
 
 #include <QFile>
@@ -18,6 +19,12 @@ QString quotedLine(const QStringList& values)
     return QLatin1Char('"') + values.join(QLatin1String("\",\"")) + QLatin1Char('"');
 }
 
+/// Where a field's column stands in TCSVReader::ColumnNames().
+int col(const char* column)
+{
+    return int(TOrderFields::ImportOrder().indexOf(TOrderFields::ByColumn(QLatin1String(column))));
+}
+
 /// The 25 names in column order, with one data line's values.
 struct TSample
 {
@@ -30,7 +37,7 @@ struct TSample
         QStringLiteral("'13800138000"), QStringLiteral("2011-05-10 08:03:07"), QStringLiteral(""),
         QStringLiteral("纯棉T恤"), QStringLiteral("1"), QStringLiteral("No:5001"), QStringLiteral("圆通速递"),
         QStringLiteral("发顺丰, 别发\"韵达\""), QStringLiteral("2")};
-    QString Set(TCSVReader::TColumn column, const QString& value)
+    QString Set(int column, const QString& value)
     {
         Values[column] = value;
         return Line();
@@ -299,12 +306,30 @@ void tst_CSVReader::readOrder()
     QVERIFY(order.ShopID.isEmpty() && order.ShopTitle.isEmpty());
 
     // A time that cannot be read keeps both texts as they are, and the order is still read.
-    sample.Set(TCSVReader::colOrderPayDate, QStringLiteral("2011-05-10 09:00:00"));
-    QCOMPARE(TCSVReader::ReadOrder(TCSVReader::SplitFields(sample.Set(TCSVReader::colOrderCreateDate, "昨天")), columns,
-                 QLocale::c(), order),
+    sample.Set(col("OrderPayDate"), QStringLiteral("2011-05-10 09:00:00"));
+    QCOMPARE(TCSVReader::ReadOrder(
+                 TCSVReader::SplitFields(sample.Set(col("OrderCreateDate"), "昨天")), columns, QLocale::c(), order),
         TCSVReader::lkOrder);
     QCOMPARE(order.OrderCreateDate, QStringLiteral("昨天"));
     QCOMPARE(order.OrderPayDate, QStringLiteral("2011-05-10 09:00:00"));
+
+    // A missing creation time counts as unreadable, a missing payment time does not.
+    const struct
+    {
+        const char *Created, *Paid, *StoredCreated, *StoredPaid;
+    } times[] = {
+        {"", "2011/5/10 9:00", "", "2011/5/10 9:00"},
+        {"2011/5/10 8:03", "2011/5/10 9:00", "2011-05-10 08:03:00", "2011-05-10 09:00:00"},
+        {"2011/5/10 8:03", "", "2011-05-10 08:03:00", ""},
+    };
+    for (const auto& t : times) {
+        sample.Set(col("OrderCreateDate"), t.Created);
+        QCOMPARE(TCSVReader::ReadOrder(
+                     TCSVReader::SplitFields(sample.Set(col("OrderPayDate"), t.Paid)), columns, QLocale::c(), order),
+            TCSVReader::lkOrder);
+        QCOMPARE(order.OrderCreateDate, QString::fromUtf8(t.StoredCreated));
+        QCOMPARE(order.OrderPayDate, QString::fromUtf8(t.StoredPaid));
+    }
 }
 
 void tst_CSVReader::readOrderRefusesOrSkips_data()
@@ -316,10 +341,9 @@ void tst_CSVReader::readOrderRefusesOrSkips_data()
     QTest::newRow("24 fields") << quotedLine(sample.Values.mid(0, 24)) << int(TCSVReader::lkFailed);
     QTest::newRow("empty line") << "" << int(TCSVReader::lkBlank);
     QTest::newRow("spaces only") << "   \t" << int(TCSVReader::lkBlank);
-    QTest::newRow("amount not a number") << TSample().Set(TCSVReader::colTotalAmount, "12元")
-                                         << int(TCSVReader::lkFailed);
-    QTest::newRow("empty count") << TSample().Set(TCSVReader::colItemCount, "") << int(TCSVReader::lkFailed);
-    QTest::newRow("negative amount") << TSample().Set(TCSVReader::colPostage, "-5.00") << int(TCSVReader::lkOrder);
+    QTest::newRow("amount not a number") << TSample().Set(col("TotalAmount"), "12元") << int(TCSVReader::lkFailed);
+    QTest::newRow("empty count") << TSample().Set(col("ItemCount"), "") << int(TCSVReader::lkFailed);
+    QTest::newRow("negative amount") << TSample().Set(col("Postage"), "-5.00") << int(TCSVReader::lkOrder);
 }
 
 void tst_CSVReader::readOrderRefusesOrSkips()
@@ -336,15 +360,15 @@ void tst_CSVReader::headerColumnsAnyOrder()
 {
     // 宝贝标题 and 订单编号 trade places; names carry trailing blanks; one name occurs twice; extra columns.
     TSample sample;
-    sample.Header.swapItemsAt(TCSVReader::colOrderID, TCSVReader::colItemTitle);
-    sample.Values.swapItemsAt(TCSVReader::colOrderID, TCSVReader::colItemTitle);
-    sample.Header[TCSVReader::colAddressee] += QStringLiteral(" \t");
+    sample.Header.swapItemsAt(col("OrderID"), col("ItemTitle"));
+    sample.Values.swapItemsAt(col("OrderID"), col("ItemTitle"));
+    sample.Header[col("addressee")] += QStringLiteral(" \t");
     sample.Header << QStringLiteral("订单状态") << QStringLiteral("店铺名称");
     sample.Values << QStringLiteral("另一个状态") << QStringLiteral("小店");
     const QString header = sample.Header.join(QLatin1Char(','));
-    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单编号")), int(TCSVReader::colItemTitle));
-    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单状态")), int(TCSVReader::colOrderStatus));
-    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("收货地址")), int(TCSVReader::colAddressee));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单编号")), col("ItemTitle"));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("订单状态")), col("OrderStatus"));
+    QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("收货地址")), col("addressee"));
     QCOMPARE(TCSVReader::FindColumn(header, QStringLiteral("不存在")), -1);
 
     TCSVReader::TColumns columns;
@@ -474,12 +498,12 @@ void tst_CSVReader::noticeSequence()
     QTemporaryDir dir;
     QString text = quotedLine(sample.Header) + "\r\n";
     for (const char* id : {"1001", "1002", "1003"})
-        text += sample.Set(TCSVReader::colOrderID, QString::fromLatin1(id)) + "\r\n";
+        text += sample.Set(col("OrderID"), QString::fromLatin1(id)) + "\r\n";
     QVERIFY(writeFile(dir.filePath("a.csv"), gbk(text)));
     // The second file: one stored order, then three new ones.
     text = quotedLine(sample.Header) + "\r\n";
     for (const char* id : {"2001", "1002", "2002", "2003"})
-        text += sample.Set(TCSVReader::colOrderID, QString::fromLatin1(id)) + "\r\n";
+        text += sample.Set(col("OrderID"), QString::fromLatin1(id)) + "\r\n";
     QVERIFY(writeFile(dir.filePath("b.csv"), gbk(text)));
 
     TCSVReader(dir.filePath("a.csv"), store.File()).Execute();
@@ -557,7 +581,7 @@ void tst_CSVReader::transactions()
         else if (i == 11)
             text += "\"short\",\"line\"\r\n";
         else
-            text += sample.Set(TCSVReader::colOrderID, QString::number(i)) + "\r\n";
+            text += sample.Set(col("OrderID"), QString::number(i)) + "\r\n";
     }
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("t.csv"), gbk(text)));
@@ -577,9 +601,9 @@ void tst_CSVReader::failedLinesAreCountedAndRunGoesOn()
 {
     TTestStore store;
     TSample sample;
-    const QString text = quotedLine(sample.Header) + "\r\n" + sample.Set(TCSVReader::colOrderID, "1") + "\r\n"
-        + quotedLine(sample.Values.mid(0, 24)) + "\r\n" + TSample().Set(TCSVReader::colPayables, "abc") + "\r\n"
-        + "   \r\n" + sample.Set(TCSVReader::colOrderID, "2") + "\r\n";
+    const QString text = quotedLine(sample.Header) + "\r\n" + sample.Set(col("OrderID"), "1") + "\r\n"
+        + quotedLine(sample.Values.mid(0, 24)) + "\r\n" + TSample().Set(col("Payables"), "abc") + "\r\n" + "   \r\n"
+        + sample.Set(col("OrderID"), "2") + "\r\n";
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("f.csv"), gbk(text)));
     TNoticeLog log;
@@ -594,8 +618,8 @@ void tst_CSVReader::sameOrderNumberTwoCreationTimes()
     TTestStore store;
     TSample sample;
     QString text = quotedLine(sample.Header) + "\r\n";
-    text += sample.Set(TCSVReader::colOrderCreateDate, "2011-05-10 08:03:07") + "\r\n";
-    text += sample.Set(TCSVReader::colOrderCreateDate, "2011/5/11 9:00") + "\r\n";
+    text += sample.Set(col("OrderCreateDate"), "2011-05-10 08:03:07") + "\r\n";
+    text += sample.Set(col("OrderCreateDate"), "2011/5/11 9:00") + "\r\n";
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("d.csv"), gbk(text)));
     TCSVReader reader(dir.filePath("d.csv"), store.File());
@@ -639,7 +663,7 @@ void tst_CSVReader::stopEndsBeforeNextLineAndCommits()
     TSample sample;
     QString text = quotedLine(sample.Header) + "\r\n";
     for (int i = 0; i < 50; ++i)
-        text += sample.Set(TCSVReader::colOrderID, QString::number(i)) + "\r\n";
+        text += sample.Set(col("OrderID"), QString::number(i)) + "\r\n";
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("s.csv"), gbk(text)));
     TNoticeLog log;
