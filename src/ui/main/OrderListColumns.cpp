@@ -1,103 +1,48 @@
 #include "OrderListColumns.h"
 
 namespace {
-const TOrderListColumn kColumns[TOrderListColumns::Count] = {
-    {QStringLiteral("订单ID"), 80, lcOrderid},
-    {QStringLiteral("宝贝标题"), 160, lcTitle},
-    {QStringLiteral("数量"), 60, lcCount},
-    {QStringLiteral("创建时间"), 80, lcCreateDate},
-    {QStringLiteral("付款时间"), 80, lcPayDate},
-    {QStringLiteral("实际支付"), 80, lcActalPay},
-    {QStringLiteral("总金额"), 80, lcShowTotalAmount},
-    {QStringLiteral("会员名"), 120, lcUsername},
-    {QStringLiteral("支付宝账号"), 120, lcPayId},
-    {QStringLiteral("应付货款"), 80, lcActpaid},
-    {QStringLiteral("应付邮费"), 80, lcPostage},
-    {QStringLiteral("应付积分"), 80, lcPayScore},
-    {QStringLiteral("实付积分"), 80, lcActScore},
-    {QStringLiteral("返点积分"), 80, lcBackScore},
-    {QStringLiteral("订单状态"), 160, lcOrderStatus},
-    {QStringLiteral("收货人姓名"), 100, lcRecvname},
-    {QStringLiteral("收货地址"), 180, lcRecvAddr},
-    {QStringLiteral("运送方式"), 80, lcDeliveryType},
-    {QStringLiteral("联系电话"), 120, lcContactTel},
-    {QStringLiteral("联系手机"), 120, lcContactPhone},
-    {QStringLiteral("宝贝种类"), 80, lcItemCategory},
-    {QStringLiteral("物流单号"), 80, lcLogisticsID},
-    {QStringLiteral("物流公司"), 120, lcLogisticsCompany},
-    {QStringLiteral("订单备注"), 120, lcOrderRemark},
-};
+const QList<TOrderListColumn>& columns()
+{
+    static const QList<TOrderListColumn> list = [] {
+        QList<TOrderListColumn> built;
+        for (const TOrderField* f : TOrderFields::ListOrder())
+            built << TOrderListColumn {f->ListCaption, f->ListWidth, f->Flag, f};
+        return built;
+    }();
+    return list;
+}
 } // namespace
 
 const TOrderListColumn& TOrderListColumns::Column(int column)
 {
-    return kColumns[column];
+    return columns().at(column);
 }
 
 QList<int> TOrderListColumns::Visible(const TConfig* config)
 {
-    QList<int> columns;
+    QList<int> visible;
     for (int i = 0; i < Count; ++i) {
-        if (i == 0 || !config || config->Columns[kColumns[i].Flag])
-            columns << i;
+        if (i == 0 || !config || config->Columns[Column(i).Flag])
+            visible << i;
     }
-    return columns;
+    return visible;
 }
 
 QString TOrderListColumns::Text(const TDBOrderDetailModel& o, int column, const QLocale& locale)
 {
-    switch (column) {
-    case 0:
-        return o.OrderID;
-    case 1:
-        return o.ItemTitle;
-    case 2:
-        return QString::number(o.ItemCount);
-    case 3:
-        return o.OrderCreateDate;
-    case 4:
-        return o.OrderPayDate;
-    case 5:
-        return GeneralNumber(o.ActuallyPaid, locale);
-    case 6:
-        return GeneralNumber(o.TotalAmount, locale);
-    case 7:
-        return o.Username;
-    case 8:
-        return o.UserPayID;
-    case 9:
-        return GeneralNumber(o.Payables, locale);
-    case 10:
-        return GeneralNumber(o.Postage, locale);
-    case 11:
-        return QString::number(o.PayScore);
-    case 12:
-        return QString::number(o.ActualScore);
-    case 13:
-        return QString::number(o.BackScore);
-    case 14:
-        return o.OrderStatus;
-    case 15:
-        return o.recvUserName;
-    case 16:
-        return o.addressee;
-    case 17:
-        return o.DeliveryType;
-    case 18:
-        return o.ContactTel;
-    case 19:
-        return o.ContactPhone;
-    case 20:
-        return o.ItemCategory;
-    case 21:
-        return o.LogisticsID;
-    case 22:
-        return o.LogisticsCompany;
-    case 23:
-        return o.OrderRemark;
-    default:
+    if (column < 0 || column >= Count)
         return QString();
+    const TOrderField& f = *Column(column).Field;
+    switch (f.Form) {
+    case TValueForm::Text:
+    case TValueForm::DateTime:
+        return f.Text(o);
+    case TValueForm::Integer:
+        return QString::number(f.Integer(o));
+    case TValueForm::Money:
+        return GeneralNumber(f.Money(o), locale);
     }
+    return QString();
 }
 
 bool TOrderListColumns::IsBluePosition(int displayPosition)

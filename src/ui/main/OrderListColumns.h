@@ -2,6 +2,7 @@
 
 #include "store/Config.h"
 #include "store/OrderDetailModel.h"
+#include "store/OrderFields.h"
 
 #include <QList>
 #include <QLocale>
@@ -14,6 +15,7 @@ struct TOrderListColumn
     int Width;
     /// The settings flag that shows it; lcOrderid for the order number, which is always shown.
     TListColumn Flag;
+    const TOrderField* Field;
 };
 
 /// The order list's columns, their texts and colours. Columns are numbered 0-23 in the full set; the list
@@ -21,7 +23,7 @@ struct TOrderListColumn
 class TOrderListColumns
 {
 public:
-    static constexpr int Count = 24;
+    static constexpr int Count = ListColumnCount; ///< one column per flag
 
     static const TOrderListColumn& Column(int column);
     /// The columns to show, in display order; every column when no settings are given.

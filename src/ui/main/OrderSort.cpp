@@ -2,70 +2,21 @@
 
 #include "base/DateTimeValue.h"
 #include "base/TextCodec.h"
+#include "store/OrderFields.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <numeric>
 
 namespace {
-enum class TKind { None, Text, Integer, Amount, DateTime };
-
-struct TComparison
+// The field of the list column with that caption, compared by its value form; null when it has no comparison.
+const TOrderField* sortField(const QString& caption)
 {
-    TKind Kind = TKind::None;
-    QString TDBOrderDetailModel::*Text = nullptr;
-    int TDBOrderDetailModel::*Integer = nullptr;
-    double TDBOrderDetailModel::*Amount = nullptr;
-};
-
-TComparison comparisonFor(const QString& caption)
-{
-    using M = TDBOrderDetailModel;
-    struct TTextColumn
-    {
-        const char16_t* Caption;
-        QString M::*Field;
-    };
-    static const TTextColumn texts[] = {
-        {u"订单ID", &M::OrderID},
-        {u"宝贝标题", &M::ItemTitle},
-        {u"会员名", &M::Username},
-        {u"支付宝账号", &M::UserPayID},
-        {u"订单状态", &M::OrderStatus},
-        {u"收货人姓名", &M::recvUserName},
-        {u"收货地址", &M::addressee},
-        {u"运送方式", &M::DeliveryType},
-        {u"联系电话", &M::ContactTel},
-        {u"联系手机", &M::ContactPhone},
-        {u"物流单号", &M::LogisticsID},
-        {u"物流公司", &M::LogisticsCompany},
-        {u"订单备注", &M::OrderRemark},
-    };
-    for (const auto& t : texts) {
-        if (caption == QStringView(t.Caption))
-            return {TKind::Text, t.Field, nullptr, nullptr};
+    for (const TOrderField* f : TOrderFields::ListOrder()) {
+        if (f->ListCaption == caption)
+            return f->ListSorts ? f : nullptr;
     }
-    if (caption == u"数量")
-        return {TKind::Integer, nullptr, &M::ItemCount, nullptr};
-    if (caption == u"应付积分")
-        return {TKind::Integer, nullptr, &M::PayScore, nullptr};
-    if (caption == u"实付积分")
-        return {TKind::Integer, nullptr, &M::ActualScore, nullptr};
-    if (caption == u"返点积分")
-        return {TKind::Integer, nullptr, &M::BackScore, nullptr};
-    if (caption == u"实际支付")
-        return {TKind::Amount, nullptr, nullptr, &M::ActuallyPaid};
-    if (caption == u"总金额")
-        return {TKind::Amount, nullptr, nullptr, &M::TotalAmount};
-    if (caption == u"应付货款")
-        return {TKind::Amount, nullptr, nullptr, &M::Payables};
-    if (caption == u"应付邮费")
-        return {TKind::Amount, nullptr, nullptr, &M::Postage};
-    if (caption == u"创建时间")
-        return {TKind::DateTime, &M::OrderCreateDate, nullptr, nullptr};
-    if (caption == u"付款时间")
-        return {TKind::DateTime, &M::OrderPayDate, nullptr, nullptr};
-    return {};
+    return nullptr;
 }
 
 /// What one record is compared by, computed once per sort.
@@ -77,45 +28,41 @@ struct TKey
     qint64 Msecs = 0;
 };
 
-TKey keyOf(const TComparison& c, const TDBOrderDetailModel& o, const QLocale& locale)
+TKey keyOf(const TOrderField& f, const TDBOrderDetailModel& o, const QLocale& locale)
 {
     TKey key;
-    switch (c.Kind) {
-    case TKind::Text:
-        key.Bytes = ToGbk(o.*c.Text);
+    switch (f.Form) {
+    case TValueForm::Text:
+        key.Bytes = ToGbk(f.Text(o));
         break;
-    case TKind::Integer:
-        key.Number = o.*c.Integer;
+    case TValueForm::Integer:
+        key.Number = f.Integer(o);
         break;
-    case TKind::Amount:
-        key.Number = o.*c.Amount;
+    case TValueForm::Money:
+        key.Number = f.Money(o);
         break;
-    case TKind::DateTime:
-        key.Readable = TOrderSort::ReadListDateTime(o.*c.Text, locale, key.Msecs);
-        break;
-    case TKind::None:
+    case TValueForm::DateTime:
+        key.Readable = TOrderSort::ReadListDateTime(f.Text(o), locale, key.Msecs);
         break;
     }
     return key;
 }
 
-int compareKeys(TKind kind, const TKey& a, const TKey& b)
+int compareKeys(TValueForm form, const TKey& a, const TKey& b)
 {
-    switch (kind) {
-    case TKind::Text:
+    switch (form) {
+    case TValueForm::Text:
         return a.Bytes < b.Bytes ? -1 : (b.Bytes < a.Bytes ? 1 : 0);
-    case TKind::Integer:
-    case TKind::Amount:
+    case TValueForm::Integer:
+    case TValueForm::Money:
         // The amounts themselves: rounding their difference would call 10.20 and 10.40 equal and would not
         // be a consistent order for the sort.
         return a.Number < b.Number ? -1 : (b.Number < a.Number ? 1 : 0);
-    case TKind::DateTime:
+    case TValueForm::DateTime:
         // An unpaid order has no payment time; keeping such rows together at one end keeps the order consistent.
         if (a.Readable != b.Readable)
             return a.Readable ? 1 : -1;
         return a.Msecs < b.Msecs ? -1 : (b.Msecs < a.Msecs ? 1 : 0);
-    case TKind::None:
-        break;
     }
     return 0;
 }
@@ -123,29 +70,31 @@ int compareKeys(TKind kind, const TKey& a, const TKey& b)
 
 bool TOrderSort::HasComparison(const QString& caption)
 {
-    return comparisonFor(caption).Kind != TKind::None;
+    return sortField(caption) != nullptr;
 }
 
 int TOrderSort::Compare(
     const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b, const QLocale& locale)
 {
-    const TComparison c = comparisonFor(caption);
-    return compareKeys(c.Kind, keyOf(c, a, locale), keyOf(c, b, locale));
+    const TOrderField* f = sortField(caption);
+    if (!f)
+        return 0;
+    return compareKeys(f->Form, keyOf(*f, a, locale), keyOf(*f, b, locale));
 }
 
 bool TOrderSort::Sort(QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending, const QLocale& locale)
 {
-    const TComparison c = comparisonFor(caption);
-    if (c.Kind == TKind::None)
+    const TOrderField* f = sortField(caption);
+    if (!f)
         return false;
     QList<TKey> keys;
     keys.reserve(orders.size());
     for (const TDBOrderDetailModel& o : qAsConst(orders))
-        keys << keyOf(c, o, locale);
+        keys << keyOf(*f, o, locale);
     std::vector<qsizetype> index(orders.size());
     std::iota(index.begin(), index.end(), 0);
     std::stable_sort(index.begin(), index.end(), [&](qsizetype x, qsizetype y) {
-        const int r = compareKeys(c.Kind, keys[x], keys[y]);
+        const int r = compareKeys(f->Form, keys[x], keys[y]);
         return ascending ? r < 0 : r > 0;
     });
     QList<TDBOrderDetailModel> sorted;

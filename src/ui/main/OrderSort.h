@@ -7,7 +7,8 @@
 #include <QString>
 
 /// Sorting one page of orders in memory by the column whose header was clicked. The column is chosen by
-/// its caption; 宝贝种类 and any unknown caption have no comparison.
+/// its caption; a column whose field does not sort the list (TOrderField::ListSorts) and any unknown
+/// caption have no comparison.
 class TOrderSort
 {
 public:
