@@ -1,5 +1,6 @@
 #include "OrderTableSetup.h"
 
+#include "OrderFields.h"
 #include "Sqlite.h"
 #include "base/TextCodec.h"
 
@@ -10,11 +11,18 @@
 #include <vector>
 
 namespace {
-// The text columns of an orders table; the others hold numbers.
-const char* const kTextColumns[] = {"OrderID", "Username", "UserPayID", "OrderStatus", "LeaveMessage", "recvUserName",
-    "addressee", "DeliveryType", "ContactTel", "ContactPhone", "OrderCreateDate", "OrderPayDate", "ItemTitle",
-    "ItemCategory", "LogisticsID", "LogisticsCompany", "OrderRemark", "ShopID", "ShopTitle", "province"};
-constexpr int kTextColumnCount = int(sizeof(kTextColumns) / sizeof(kTextColumns[0]));
+// The text columns of an orders table, in column order; the others hold numbers.
+const QStringList& TextColumns()
+{
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const TOrderField& f : TOrderFields::All())
+            if (f.Form == TValueForm::Text || f.Form == TValueForm::DateTime)
+                names << f.Column;
+        return names;
+    }();
+    return columns;
+}
 
 // Which tables have been checked for GBK text (and converted); one row per orders table.
 const char* const kStateTable = "QuillmarkTables";
@@ -36,10 +44,7 @@ bool IsValidUtf8(const QByteArray& bytes)
 
 QString TextColumnList()
 {
-    QStringList names;
-    for (const char* name : kTextColumns)
-        names.append(QString::fromLatin1(name));
-    return names.join(QLatin1Char(','));
+    return TextColumns().join(QLatin1Char(','));
 }
 } // namespace
 
@@ -109,9 +114,10 @@ bool TOrderTableSetup::MarkUtf8()
 bool TOrderTableSetup::HoldsGbkText(bool& holdsGbk)
 {
     holdsGbk = false;
+    const int columns = int(TextColumns().size());
     TSqliteStatement query(FDb, QStringLiteral("select %1 from %2").arg(TextColumnList(), FTable));
     while (query.Next()) {
-        for (int c = 0; c < kTextColumnCount; ++c) {
+        for (int c = 0; c < columns; ++c) {
             const QByteArray bytes = query.Bytes(c);
             if (!IsAscii(bytes) && !IsValidUtf8(bytes)) {
                 holdsGbk = true;
@@ -125,7 +131,8 @@ bool TOrderTableSetup::HoldsGbkText(bool& holdsGbk)
 bool TOrderTableSetup::ConvertRows()
 {
     // Every non-ASCII text of a table written in GBK is GBK, also where its bytes happen to form valid UTF-8.
-    std::vector<std::unique_ptr<TSqliteStatement>> updates(kTextColumnCount);
+    const QStringList& columns = TextColumns();
+    std::vector<std::unique_ptr<TSqliteStatement>> updates(columns.size());
     TSqliteStatement rows(FDb,
         QStringLiteral("select rowid,%1 from %2 where rowid > ? order by rowid limit 1000")
             .arg(TextColumnList(), FTable));
@@ -145,7 +152,7 @@ bool TOrderTableSetup::ConvertRows()
         while (rows.Next()) {
             ++read;
             last = rows.Int64(0);
-            for (int c = 0; c < kTextColumnCount; ++c) {
+            for (int c = 0; c < int(columns.size()); ++c) {
                 const QByteArray bytes = rows.Bytes(c + 1);
                 if (!IsAscii(bytes))
                     changes.append({last, c, FromGbk(bytes)});
@@ -156,9 +163,8 @@ bool TOrderTableSetup::ConvertRows()
         for (const TChange& change : changes) {
             auto& update = updates[change.Column];
             if (!update)
-                update = std::make_unique<TSqliteStatement>(FDb,
-                    QStringLiteral("update %1 set %2 = ? where rowid = ?")
-                        .arg(FTable, QLatin1String(kTextColumns[change.Column])));
+                update = std::make_unique<TSqliteStatement>(
+                    FDb, QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(FTable, columns.at(change.Column)));
             update->Reset();
             update->Bind(1, change.Text);
             update->Bind(2, change.RowId);
