@@ -5,6 +5,7 @@
 #include "import/CSVReader.h"
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
+#include "store/OrderFields.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
 #include "store/Sqlite.h"
@@ -57,15 +58,18 @@ QString headerLine()
     return QLatin1Char('"') + TCSVReader::ColumnNames().join(QLatin1String("\",\"")) + QLatin1Char('"');
 }
 
-/// One order line with that order number and total amount.
+/// One order line with that order number and total amount, in the columns of headerLine().
 QString orderLine(const QString& id, const QString& total)
 {
-    QStringList values(TCSVReader::ColumnCount, QStringLiteral("0"));
-    values[TCSVReader::colOrderID] = id;
-    values[TCSVReader::colTotalAmount] = total;
-    values[TCSVReader::colOrderStatus] = QStringLiteral("交易成功");
-    values[TCSVReader::colOrderCreateDate] = QStringLiteral("2019-05-10 08:03:07");
-    values[TCSVReader::colOrderPayDate] = QStringLiteral("2019-05-10 08:05:00");
+    QStringList values(TCSVReader::ColumnNames().size(), QStringLiteral("0"));
+    const auto set = [&values](const char* column, const QString& value) {
+        values[TOrderFields::ImportOrder().indexOf(TOrderFields::ByColumn(QLatin1String(column)))] = value;
+    };
+    set("OrderID", id);
+    set("TotalAmount", total);
+    set("OrderStatus", QStringLiteral("交易成功"));
+    set("OrderCreateDate", QStringLiteral("2019-05-10 08:03:07"));
+    set("OrderPayDate", QStringLiteral("2019-05-10 08:05:00"));
     return QLatin1Char('"') + values.join(QLatin1String("\",\"")) + QLatin1Char('"');
 }
 } // namespace
