@@ -1,0 +1,153 @@
+#include "CSVWriter.h"
+
+#include "ExportFile.h"
+#include "ExportListener.h"
+#include "store/DataModule1.h"
+#include "store/OrderFields.h"
+#include "store/Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+struct TCSVWriter::TResultColumn
+{
+    int Index = -1;
+    TValueForm Form = TValueForm::Text;
+};
+
+TCSVWriter::TCSVWriter(const QString& fileName, const QStringList& columns, const TExportStatement& statement,
+    const QString& databaseFile, TExportFormat format, TExportListener* listener, QObject* parent)
+    : QObject(parent)
+    , FFileName(fileName)
+    , FColumns(columns)
+    , FStatement(statement)
+    , FDatabaseFile(databaseFile)
+    , FFormat(format)
+    , FListener(listener)
+    , FLocale(QLocale::system())
+{ }
+
+TCSVWriter::~TCSVWriter() = default;
+
+void TCSVWriter::Execute()
+{
+    Run();
+    if (FListener) {
+        if (FStarted && FWritten != FReported)
+            FListener->Progress(FWritten);
+        FListener->Ended(FWritten, FErrorText);
+    }
+    emit Finished();
+}
+
+void TCSVWriter::Run()
+{
+    // Opening would create a missing file: an export only reads.
+    TDataModule1 store;
+    if (FDatabaseFile.isEmpty() || !QFileInfo(FDatabaseFile).isFile() || !store.Open(FDatabaseFile)) {
+        FErrorText = QStringLiteral("无法打开数据库文件 %1: %2")
+                         .arg(QDir::toNativeSeparators(FDatabaseFile),
+                             store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError());
+        return;
+    }
+    TSqliteDatabase& db = store.Database();
+    const auto readFailed = [&db] { return QStringLiteral("读取订单出错: %1").arg(db.LastError()); };
+
+    TSqliteStatement count(db, FStatement.CountSql);
+    for (int i = 0; i < FStatement.Values.size(); ++i)
+        count.Bind(i + 1, FStatement.Values[i]);
+    if (!count.Next()) {
+        FErrorText = readFailed();
+        return;
+    }
+    const qint64 rows = count.Int64(0);
+    FRowCount = int(qMin<qint64>(rows, std::numeric_limits<int>::max()));
+    if (rows == 0 || FStopRequested)
+        return;
+
+    std::unique_ptr<TExportFile> file = TExportFile::Create(FFormat, FLocale);
+    if (rows > file->MaxRows()) {
+        FErrorText = QStringLiteral("选中的订单有%1个, 超过了Excel工作簿能容纳的%2个; 请缩小范围, 或导出为CSV文件")
+                         .arg(rows)
+                         .arg(file->MaxRows());
+        return;
+    }
+    FStarted = true;
+    FProgressClock.start();
+    if (FListener)
+        FListener->Started(FRowCount);
+
+    TSqliteStatement query(db, FStatement.Sql);
+    if (!query.IsValid()) {
+        FErrorText = readFailed();
+        return;
+    }
+    for (int i = 0; i < FStatement.Values.size(); ++i)
+        query.Bind(i + 1, FStatement.Values[i]);
+    // Each caption's column of the result, found by name once.
+    std::vector<TResultColumn> columns;
+    for (const QString& caption : FColumns) {
+        const TOrderField* field = ExportField(caption);
+        TResultColumn column;
+        for (int i = 0; field && i < query.ColumnCount(); ++i)
+            if (query.ColumnName(i).compare(field->Column, Qt::CaseInsensitive) == 0)
+                column = {i, field->Form};
+        if (column.Index < 0) {
+            FErrorText = QStringLiteral("无法导出的列: %1").arg(caption);
+            return;
+        }
+        columns.push_back(column);
+    }
+    if (!file->Open(FFileName, FColumns)) {
+        FErrorText = file->ErrorText();
+        return;
+    }
+    if (!WriteRows(query, columns, *file)) {
+        FErrorText = file->ErrorText().isEmpty() ? readFailed() : file->ErrorText();
+        file->Discard();
+        return;
+    }
+    if (!file->Commit()) {
+        FErrorText = file->ErrorText();
+        return;
+    }
+    FStopped = FStopRequested;
+    FFileWritten = true;
+}
+
+bool TCSVWriter::WriteRows(TSqliteStatement& query, const std::vector<TResultColumn>& columns, TExportFile& file)
+{
+    while (!FStopRequested && query.Next()) {
+        for (const TResultColumn& c : columns) {
+            switch (c.Form) {
+            case TValueForm::Text:
+                file.AddText(query.Bytes(c.Index));
+                break;
+            case TValueForm::DateTime:
+                file.AddDateTime(query.Bytes(c.Index));
+                break;
+            case TValueForm::Integer:
+                file.AddInteger(query.Int64(c.Index));
+                break;
+            case TValueForm::Money:
+                file.AddMoney(query.Double(c.Index));
+                break;
+            }
+        }
+        if (!file.EndRow())
+            return false;
+        RowWritten();
+    }
+    return !query.HasError();
+}
+
+void TCSVWriter::RowWritten()
+{
+    ++FWritten;
+    if (!FListener || (FProgressInterval > 0 && FProgressClock.elapsed() < FProgressInterval))
+        return;
+    FListener->Progress(FWritten);
+    FReported = FWritten;
+    FProgressClock.start();
+}

@@ -1,0 +1,333 @@
+#include "ExportFile.h"
+
+#include "ExportValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <limits>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+const QString kCreateFailed = QStringLiteral("无法创建文件 %1: %2");
+const QString kWriteFailed = QStringLiteral("写入文件出错: %1");
+
+/// The Part's file: each value quoted with its quotes doubled and followed by a comma, CR LF line ends;
+/// GB18030, or UTF-8 after a byte-order mark.
+class TCsvFile : public TExportFile
+{
+public:
+    TCsvFile(bool utf8, const QLocale& locale)
+        : FUtf8(utf8)
+        , FValues(locale)
+    { }
+
+    bool Open(const QString& fileName, const QStringList& captions) override
+    {
+        FFile.setFileName(fileName);
+        // Unbuffered: every write reaches the file at once and a failed one is seen, never at a late flush.
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FFile.errorString());
+            return false;
+        }
+        FBuffer.reserve(BufferSize + 64 * 1024);
+        if (FUtf8)
+            FBuffer += "\xEF\xBB\xBF";
+        for (const QString& caption : captions)
+            AddText(caption.toUtf8());
+        return EndRow();
+    }
+    void AddText(QByteArrayView utf8) override
+    {
+        FBuffer += '"';
+        if (utf8.contains('"')) {
+            QByteArray doubled = utf8.toByteArray();
+            doubled.replace('"', "\"\"");
+            Append(doubled);
+        } else {
+            Append(utf8);
+        }
+        FBuffer += "\",";
+    }
+    void AddInteger(qint64 value) override
+    {
+        FBuffer += '"';
+        TExportValues::AppendInteger(FBuffer, value);
+        FBuffer += "\",";
+    }
+    void AddMoney(double value) override
+    {
+        FBuffer += '"';
+        FValues.AppendNumber(FBuffer, value);
+        FBuffer += "\",";
+    }
+    void AddDateTime(QByteArrayView storeText) override
+    {
+        FScratch.clear();
+        FValues.AppendDateTime(FScratch, storeText);
+        AddText(FScratch);
+    }
+    bool EndRow() override
+    {
+        FBuffer += "\r\n";
+        return FBuffer.size() < BufferSize || Flush();
+    }
+    bool Commit() override
+    {
+        if (!Flush()) {
+            Discard();
+            return false;
+        }
+        if (!FFile.commit()) {
+            FErrorText = kWriteFailed.arg(FFile.errorString());
+            return false;
+        }
+        return true;
+    }
+    void Discard() override
+    {
+        if (!FFile.isOpen())
+            return;
+        FFile.cancelWriting();
+        FFile.commit(); // after cancelWriting: removes the temporary file and leaves the target alone
+    }
+
+private:
+    static constexpr qsizetype BufferSize = 1 << 20;
+
+    void Append(QByteArrayView utf8)
+    {
+        if (FUtf8)
+            FBuffer.append(utf8);
+        else
+            FEncoder.Append(FBuffer, utf8);
+    }
+    bool Flush()
+    {
+        if (FBuffer.isEmpty())
+            return true;
+        // A short write is asked again, so a full disk reports itself instead of passing as written.
+        qsizetype done = 0;
+        while (done < FBuffer.size()) {
+            const qint64 written = FFile.write(FBuffer.constData() + done, FBuffer.size() - done);
+            if (written <= 0) {
+                FErrorText = kWriteFailed.arg(FFile.errorString());
+                FBuffer.clear();
+                return false;
+            }
+            done += qsizetype(written);
+        }
+        FBuffer.clear();
+        return true;
+    }
+
+    const bool FUtf8;
+    QSaveFile FFile;
+    QByteArray FBuffer;
+    QByteArray FScratch;
+    TExportValues FValues;
+    TGb18030Encoder FEncoder;
+};
+
+/// An Excel workbook of one sheet: a bold frozen header row, amounts and counts as numbers, date-times as
+/// date cells, every text (order and phone numbers too) as text, columns as wide as their widest value.
+/// Written in libxlsxwriter's constant-memory mode, so memory stays the same whatever the number of rows.
+class TXlsxFile : public TExportFile
+{
+public:
+    ~TXlsxFile() override { Discard(); }
+
+    qint64 MaxRows() const override { return LXW_ROW_MAX - 1; }
+
+    bool Open(const QString& fileName, const QStringList& captions) override
+    {
+        FFileName = fileName;
+        const QFileInfo target(fileName);
+        {
+            // A name of our own beside the target: the workbook is assembled there and renamed at the end.
+            QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
+                + QStringLiteral("-XXXXXX.xlsx"));
+            reserve.setAutoRemove(false);
+            if (!reserve.open()) {
+                FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), reserve.errorString());
+                return false;
+            }
+            FTempName = reserve.fileName();
+        }
+        // The rows wait in a temporary file until the end: beside the target rather than in a /tmp that may
+        // live in memory.
+        QByteArray tempDir = QFile::encodeName(target.absolutePath());
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = tempDir.data();
+        options.use_zip64 = LXW_TRUE;
+        FBook = workbook_new_opt(QFile::encodeName(FTempName).constData(), &options);
+        FSheet = FBook ? workbook_add_worksheet(FBook, "订单数据") : nullptr;
+        if (!FSheet) {
+            FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), QStringLiteral("libxlsxwriter"));
+            Discard();
+            return false;
+        }
+        lxw_format* bold = workbook_add_format(FBook);
+        format_set_bold(bold);
+        FDateFormat = workbook_add_format(FBook);
+        format_set_num_format(FDateFormat, "yyyy-mm-dd hh:mm:ss");
+        FWidths.assign(size_t(captions.size()), 0);
+        for (const QString& caption : captions) {
+            const QByteArray text = caption.toUtf8();
+            Check(worksheet_write_string(FSheet, 0, lxw_col_t(FColumn), text.constData(), bold));
+            Widen(text.size() > 0 ? Width(text) + 2 : 0);
+            ++FColumn;
+        }
+        worksheet_freeze_panes(FSheet, 1, 0);
+        return EndRow();
+    }
+    void AddText(QByteArrayView utf8) override
+    {
+        if (!utf8.isEmpty()) {
+            FText = Cleaned(utf8);
+            Check(worksheet_write_string(FSheet, FRow, lxw_col_t(FColumn), FText.constData(), nullptr));
+            Widen(Width(FText));
+        }
+        ++FColumn;
+    }
+    void AddInteger(qint64 value) override { AddNumber(double(value), nullptr); }
+    void AddMoney(double value) override { AddNumber(value, nullptr); }
+    void AddDateTime(QByteArrayView storeText) override
+    {
+        double days = 0;
+        if (TExportValues::ParseStoreDateTime(storeText, days))
+            AddNumber(days, FDateFormat, 19);
+        else
+            AddText(storeText);
+    }
+    bool EndRow() override
+    {
+        ++FRow;
+        FColumn = 0;
+        return FErrorText.isEmpty();
+    }
+    bool Commit() override
+    {
+        if (!FBook)
+            return false;
+        for (size_t c = 0; c < FWidths.size(); ++c)
+            worksheet_set_column(FSheet, lxw_col_t(c), lxw_col_t(c), qBound(6, FWidths[c], 60), nullptr);
+        const lxw_error closed = workbook_close(FBook);
+        FBook = nullptr;
+        if (closed != LXW_NO_ERROR) {
+            FErrorText = kWriteFailed.arg(QString::fromLatin1(lxw_strerror(closed)));
+            Discard();
+            return false;
+        }
+        if (!ReplaceFile(FTempName, FFileName)) {
+            FErrorText = kWriteFailed.arg(QStringLiteral("无法替换文件 %1").arg(QDir::toNativeSeparators(FFileName)));
+            Discard();
+            return false;
+        }
+        FTempName.clear();
+        return true;
+    }
+    void Discard() override
+    {
+        if (FBook)
+            lxw_workbook_free(FBook);
+        FBook = nullptr;
+        if (!FTempName.isEmpty())
+            QFile::remove(FTempName);
+        FTempName.clear();
+    }
+
+private:
+    // Excel's limit on one cell's text.
+    static constexpr int MaxCellCharacters = 32767;
+
+    void Check(lxw_error error)
+    {
+        if (error != LXW_NO_ERROR && FErrorText.isEmpty())
+            FErrorText = kWriteFailed.arg(QString::fromLatin1(lxw_strerror(error)));
+    }
+    void AddNumber(double value, lxw_format* format, int width = 0)
+    {
+        Check(worksheet_write_number(FSheet, FRow, lxw_col_t(FColumn), value, format));
+        if (width == 0) {
+            char text[32];
+            width = std::snprintf(text, sizeof text, "%.15g", value);
+        }
+        Widen(width);
+        ++FColumn;
+    }
+    void Widen(int width)
+    {
+        int& widest = FWidths[size_t(FColumn)];
+        widest = qMax(widest, width);
+    }
+    // Display width: wide (CJK) characters take two places.
+    static int Width(QByteArrayView utf8)
+    {
+        int width = 0;
+        for (const char c : utf8) {
+            const uchar b = uchar(c);
+            if (b < 0x80)
+                ++width;
+            else if (b >= 0xE0)
+                width += 2;
+            else if (b >= 0xC0)
+                ++width;
+        }
+        return width;
+    }
+    // Control characters other than tab and line ends are not allowed in the sheet's XML; Excel's limit on
+    // a cell's length holds.
+    static QByteArray Cleaned(QByteArrayView utf8)
+    {
+        QByteArray text = utf8.toByteArray();
+        text.removeIf([](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
+        if (text.size() > MaxCellCharacters) {
+            const QString whole = QString::fromUtf8(text);
+            if (whole.size() > MaxCellCharacters)
+                text = whole.left(MaxCellCharacters).toUtf8();
+        }
+        return text;
+    }
+    static bool ReplaceFile(const QString& from, const QString& to)
+    {
+#ifdef Q_OS_WIN
+        QFile::remove(to);
+#endif
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    }
+
+    QString FFileName;
+    QString FTempName;
+    lxw_workbook* FBook = nullptr;
+    lxw_worksheet* FSheet = nullptr;
+    lxw_format* FDateFormat = nullptr;
+    lxw_row_t FRow = 0;
+    int FColumn = 0;
+    std::vector<int> FWidths;
+    QByteArray FText;
+};
+} // namespace
+
+qint64 TExportFile::MaxRows() const
+{
+    return std::numeric_limits<int>::max();
+}
+
+std::unique_ptr<TExportFile> TExportFile::Create(TExportFormat format, const QLocale& locale)
+{
+    switch (format) {
+    case TExportFormat::CsvUtf8:
+        return std::make_unique<TCsvFile>(true, locale);
+    case TExportFormat::Xlsx:
+        return std::make_unique<TXlsxFile>();
+    case TExportFormat::CsvGbk:
+        break;
+    }
+    return std::make_unique<TCsvFile>(false, locale);
+}

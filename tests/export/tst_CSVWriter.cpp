@@ -1,0 +1,268 @@
+#include "ExportFixture.h"
+#include "XlsxSheet.h"
+#include "base/TextCodec.h"
+#include "export/CSVWriter.h"
+#include "export/ExportQuery.h"
+#include "store/OrderTable.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(TExportFormat)
+
+namespace {
+const QLocale kChina(QLocale::Chinese, QLocale::China);
+
+// Every order, newest first, as a freshly opened window exports them.
+TExportStatement allOrders()
+{
+    return BuildExportSQL(TExportChoice(), GetOrderTableName());
+}
+
+// Limits the size of every file the process writes, as a full disk would, for the life of the object.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
+
+private:
+    rlimit FOld {};
+};
+} // namespace
+
+class tst_CSVWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void goldenFiles_data();
+    void goldenFiles();
+    void utf8FileHoldsTheSameLines();
+    void workbookReadBack();
+    void noticesComeCoalescedWithTrueCounts();
+    void everyRowCanBeReported();
+    void noMatchingOrderWritesNothing();
+    void stopKeepsTheHeaderAndTheRowsWritten();
+    void failures_data();
+    void failures();
+
+private:
+    QString Out(const QString& name) const { return FStore->Dir.filePath(name); }
+
+    TExportStore* FStore = nullptr;
+};
+
+void tst_CSVWriter::init()
+{
+    SetShopIdentity(QStringLiteral("TEST"));
+    FStore = new TExportStore;
+    QVERIFY(FStore->Fill());
+}
+
+void tst_CSVWriter::cleanup()
+{
+    delete FStore;
+    FStore = nullptr;
+}
+
+void tst_CSVWriter::goldenFiles_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("订单ID and 总金额") << QStringList {"订单ID", "总金额"} << "export_two_columns.csv";
+    QTest::newRow("every column") << ExportCaptions() << "export_all_columns.csv";
+}
+
+void tst_CSVWriter::goldenFiles()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QString, golden);
+    TCSVWriter writer(Out("out.csv"), columns, allOrders(), FStore->File());
+    writer.SetLocale(kChina);
+    writer.Execute();
+    QCOMPARE(writer.ErrorText(), QString());
+    QCOMPARE(writer.WrittenCount(), 3);
+    QVERIFY(writer.FileWritten());
+    QVERIFY(MatchesGolden(Out("out.csv"), golden));
+}
+
+void tst_CSVWriter::utf8FileHoldsTheSameLines()
+{
+    TCSVWriter writer(Out("out.csv"), ExportCaptions(), allOrders(), FStore->File(), TExportFormat::CsvUtf8);
+    writer.SetLocale(kChina);
+    writer.Execute();
+    QCOMPARE(writer.ErrorText(), QString());
+    const QByteArray written = ReadAll(Out("out.csv"));
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(written.mid(3)), FromGbk(ReadAll(QM_TEST_DATA_DIR "/export_all_columns.csv")));
+}
+
+void tst_CSVWriter::workbookReadBack()
+{
+    // An older workbook of the same name is replaced.
+    QFile old(Out("orders.xlsx"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    TCSVWriter writer(Out("orders.xlsx"), ExportCaptions(), allOrders(), FStore->File(), TExportFormat::Xlsx);
+    writer.Execute();
+    QCOMPARE(writer.ErrorText(), QString());
+    QCOMPARE(writer.WrittenCount(), 3);
+    QCOMPARE(QDir(FStore->Dir.path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden), QStringList {"orders.xlsx"});
+
+    const QByteArray sheet = ZipMember(Out("orders.xlsx"), "xl/worksheets/sheet1.xml");
+    QVERIFY(!sheet.isEmpty());
+    const QMap<QString, TXlsxCell> cells = ReadSheetCells(sheet);
+    // Header: the captions, bold, frozen.
+    QCOMPARE(cells["A1"].Value, QStringLiteral("订单ID"));
+    QCOMPARE(cells["X1"].Value, QStringLiteral("订单备注"));
+    QVERIFY(!cells["A1"].Style.isEmpty());
+    QVERIFY(sheet.contains("state=\"frozen\"") && sheet.contains("ySplit=\"1\""));
+    QVERIFY(ZipMember(Out("orders.xlsx"), "xl/styles.xml").contains("<b/>"));
+    QVERIFY(sheet.contains("<cols>"));
+    // Newest first: row 2 is the order of 2019-04-01.
+    QCOMPARE(cells["A2"].Type, QStringLiteral("inlineStr")); // order numbers stay text, every digit kept
+    QCOMPARE(cells["A2"].Value, QStringLiteral("35153131473293581"));
+    QCOMPARE(cells["B2"].Value, QStringLiteral("羊毛围巾 \"加厚\""));
+    QCOMPARE(cells["C2"].Type, QString()); // counts are numbers
+    QCOMPARE(cells["C2"].Value, QStringLiteral("10"));
+    QCOMPARE(cells["D2"].Type, QString()); // date-times are dates: days since 1899-12-30
+    QCOMPARE(cells["D2"].Value, QStringLiteral("43556"));
+    QVERIFY(!cells["D2"].Style.isEmpty());
+    QCOMPARE(cells["G2"].Value, QStringLiteral("1234567.89")); // amounts are numbers
+    QCOMPARE(cells["T2"].Type, QStringLiteral("inlineStr")); // phone numbers stay text
+    QCOMPARE(cells["T2"].Value, QStringLiteral("13800000000"));
+    QCOMPARE(cells["H3"].Value, QStringLiteral("𠮷野家"));
+    QVERIFY(!cells.contains("E3")); // unpaid: no payment time
+    QCOMPARE(cells["G3"].Value, QStringLiteral("12.5"));
+    QCOMPARE(cells["N4"].Value, QStringLiteral("-3"));
+    QVERIFY(!cells.contains("A5"));
+}
+
+void tst_CSVWriter::noticesComeCoalescedWithTrueCounts()
+{
+    TRecordingListener listener;
+    TCSVWriter writer(Out("out.csv"), {"订单ID"}, allOrders(), FStore->File(), TExportFormat::CsvGbk, &listener);
+    writer.SetProgressInterval(60000);
+    listener.OnProgress = [&writer](int written) { QCOMPARE(written, writer.WrittenCount()); };
+    writer.Execute();
+    // Nothing between the start and the final count within the interval.
+    QCOMPARE(listener.Heard, QStringList({"1:3", "2:3", "3:3"}));
+}
+
+void tst_CSVWriter::everyRowCanBeReported()
+{
+    TRecordingListener listener;
+    TCSVWriter writer(Out("out.csv"), {"订单ID"}, allOrders(), FStore->File(), TExportFormat::CsvGbk, &listener);
+    writer.SetProgressInterval(0);
+    writer.Execute();
+    QCOMPARE(listener.Heard, QStringList({"1:3", "2:1", "2:2", "2:3", "3:3"}));
+}
+
+void tst_CSVWriter::noMatchingOrderWritesNothing()
+{
+    QFile old(Out("out.csv"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    TExportChoice choice;
+    choice.StatusList = QStringList {QStringLiteral("退款中")};
+    TRecordingListener listener;
+    TCSVWriter writer(Out("out.csv"), {"订单ID"}, BuildExportSQL(choice, GetOrderTableName()), FStore->File(),
+        TExportFormat::CsvGbk, &listener);
+    writer.Execute();
+    QCOMPARE(listener.Heard, QStringList({"3:0"}));
+    QCOMPARE(writer.ErrorText(), QString());
+    QVERIFY(!writer.FileWritten());
+    QCOMPARE(ReadAll(Out("out.csv")), QByteArray("old"));
+}
+
+void tst_CSVWriter::stopKeepsTheHeaderAndTheRowsWritten()
+{
+    TRecordingListener listener;
+    TCSVWriter writer(
+        Out("out.csv"), {"订单ID", "总金额"}, allOrders(), FStore->File(), TExportFormat::CsvGbk, &listener);
+    writer.SetProgressInterval(0);
+    listener.OnProgress = [&writer](int written) {
+        if (written == 2)
+            writer.RequestStop();
+    };
+    writer.Execute();
+    QVERIFY(writer.Stopped());
+    QCOMPARE(writer.ErrorText(), QString());
+    QCOMPARE(listener.Heard, QStringList({"1:3", "2:1", "2:2", "3:2"}));
+    QCOMPARE(ReadAll(Out("out.csv")),
+        ToGbk(
+            "\"订单ID\",\"总金额\",\r\n\"35153131473293581\",\"1234567.89\",\r\n\"35153131473293580\",\"12.5\",\r\n"));
+}
+
+void tst_CSVWriter::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<TExportFormat>("format");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("no database file") << "database" << TExportFormat::CsvGbk << "无法打开数据库文件"
+                                      << "3:0";
+    QTest::newRow("statement fails") << "shop" << TExportFormat::CsvGbk << "读取订单出错: no such table"
+                                     << "3:0";
+    QTest::newRow("file cannot be created") << "folder" << TExportFormat::CsvGbk << "无法创建文件"
+                                            << "1:3,3:0";
+    QTest::newRow("workbook cannot be created") << "folder" << TExportFormat::Xlsx << "无法创建文件"
+                                                << "1:3,3:0";
+    QTest::newRow("disk full") << "full" << TExportFormat::CsvGbk << "写入文件出错: "
+                               << "1:3,2:3,3:3";
+    QTest::newRow("disk full, workbook") << "full" << TExportFormat::Xlsx << "写入文件出错: "
+                                         << "1:3,2:3,3:3";
+}
+
+void tst_CSVWriter::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(TExportFormat, format);
+    QFETCH(QString, error);
+    QFETCH(QString, heard);
+    // A file of the target's name from an earlier export survives a failed one.
+    const QString target =
+        fault == "folder" ? Out("missing/out") + ExportExtension(format) : Out("out") + ExportExtension(format);
+    if (fault != "folder") {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QString database = fault == "database" ? Out("none.dat") : FStore->File();
+    if (fault == "shop")
+        SetShopIdentity(QStringLiteral("another shop"));
+    TRecordingListener listener;
+    TCSVWriter writer(target, ExportCaptions(), allOrders(), database, format, &listener);
+    {
+        std::unique_ptr<TFileSizeLimit> full;
+        if (fault == "full")
+            full = std::make_unique<TFileSizeLimit>(600);
+        writer.Execute();
+    }
+    QVERIFY2(writer.ErrorText().startsWith(error), qPrintable(writer.ErrorText() + " " + listener.Heard.join(",")));
+    QVERIFY(!writer.FileWritten());
+    QCOMPARE(listener.Heard.join(",").section(' ', 0, 0), heard);
+    QVERIFY(listener.Heard.last().endsWith(writer.ErrorText()));
+    QVERIFY(!QFile::exists(Out("none.dat"))); // an export never creates a database
+    // Nothing written is left behind, and the earlier file is as it was.
+    const QStringList left = QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList expected =
+        fault == "folder" ? QStringList {"Orders_1.dat"} : QStringList {"Orders_1.dat", QFileInfo(target).fileName()};
+    QCOMPARE(left, expected);
+    if (fault != "folder")
+        QCOMPARE(ReadAll(target), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(tst_CSVWriter)
+#include "tst_CSVWriter.moc"
