@@ -14,6 +14,7 @@
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/export/ExportDataForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,7 +139,8 @@ void TAppMainForm::BuildMainMenu()
     item(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), false);
 
     QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
-    item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), false);
+    QAction* miExportData = item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), true);
+    connect(miExportData, &QAction::triggered, this, &TAppMainForm::miExportDataClick);
 
     QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
     item(help, "miHelp", QStringLiteral("使用帮助"), false);
@@ -200,12 +202,15 @@ void TAppMainForm::BuildToolBars()
         QPushButton* b = button(ToolBar1, r.Name, QString::fromUtf16(r.Caption), r.Width);
         b->setFlat(true);
         b->setPalette(green);
-        // The report and export windows are not part of this program yet.
+        // The report windows are not part of this program yet; the export button is enabled below.
         b->setEnabled(false);
     }
     QFont bold = font();
     bold.setBold(true);
-    ToolBar1->findChild<QPushButton*>(QStringLiteral("btnReport_Export"))->setFont(bold);
+    auto* btnReport_Export = ToolBar1->findChild<QPushButton*>(QStringLiteral("btnReport_Export"));
+    btnReport_Export->setFont(bold);
+    btnReport_Export->setEnabled(true);
+    connect(btnReport_Export, &QPushButton::clicked, this, &TAppMainForm::miExportDataClick);
     ToolBar1->addSeparator();
     addToolBarBreak();
 
@@ -713,6 +718,11 @@ void TAppMainForm::cbItemTitleChange(int index)
 void TAppMainForm::cbOrderStatusChange(int)
 {
     ShowFirstPage();
+}
+
+void TAppMainForm::miExportDataClick()
+{
+    ShowExportForm(FDataModule, this);
 }
 
 void TAppMainForm::miImportOrderListClick()

@@ -111,6 +111,7 @@ private:
     void edtSearchExit(QLineEdit* edit, const QString& placeholder);
     void edtOrderIdKeyDown();
     void miImportOrderListClick();
+    void miExportDataClick();
     int SelectedRow() const;
 
     TDataModule1* FDataModule;

@@ -7,6 +7,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/export/ExportDataForm.h"
 #include "ui/main/AppMainForm.h"
 #include "ui/main/OrderDetailsForm.h"
 #include "ui/main/OrderListModel.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -90,6 +92,7 @@ private slots:
     void allOrdersCleared();
     void copyMenu();
     void detailsWindow();
+    void exportButtonAndMenuOpenTheExportWindow();
 
 private:
     void store(const QList<TDBOrderDetailModel>& orders);
@@ -668,6 +671,34 @@ void tst_AppMainForm::detailsWindow()
     QVERIFY(!QApplication::activeModalWidget());
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TOrderDetailsForm*>(w));
+}
+
+void tst_AppMainForm::exportButtonAndMenuOpenTheExportWindow()
+{
+    storeOrders(5);
+    openForm();
+    FForm->show();
+    auto* button = child<QPushButton>("btnReport_Export");
+    auto* menuEntry = child<QAction>("miExportData");
+    QVERIFY(button->isEnabled());
+    QVERIFY(menuEntry->isEnabled());
+    int opened = 0;
+    const auto closeWhenShown = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            if (TExportDataForm* form = ExportDataForm()) {
+                // The window reads the main window's store: its statuses are the shop's.
+                if (form->isModal() && form->findChild<QListWidget*>("cbStatusItems")->count() == 2)
+                    ++opened;
+                form->close();
+            }
+        });
+    };
+    closeWhenShown();
+    button->click();
+    closeWhenShown();
+    menuEntry->trigger();
+    QCOMPARE(opened, 2);
+    QVERIFY(!ExportDataForm());
 }
 
 QTEST_MAIN(tst_AppMainForm)
