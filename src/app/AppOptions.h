@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportCommand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,7 @@ struct TAppOptions
     bool ShopGiven = false;
     QString ConfigFile; ///< --config FILE: settings file instead of dbconfig.ini
     QString ImportFile; ///< --import FILE: import that export without a window, then exit
+    TExportRequest Export; ///< --export FILE and its choices: export without a window, then exit
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString Error; ///< set when the command line cannot be understood

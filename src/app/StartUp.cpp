@@ -4,6 +4,7 @@
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
+#include "export/ExportCommand.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
 #include "store/Config.h"
@@ -50,6 +51,18 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
+/// --export FILE: no window and no display needed; reads the database only, so the window may be open.
+int runHeadlessExport(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    return RunExportCommand(options.Export, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+}
+
 void installChineseTranslations(QApplication& app)
 {
     // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
@@ -79,6 +92,8 @@ int RunQuillmark(int argc, char** argv)
 
     if (!options.ImportFile.isEmpty())
         return runHeadlessImport(argc, argv, options);
+    if (!options.Export.FileName.isEmpty())
+        return runHeadlessExport(argc, argv, options);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());

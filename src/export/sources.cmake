@@ -8,4 +8,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ExportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVWriter.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExportCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/ExportCommand.cpp
 )

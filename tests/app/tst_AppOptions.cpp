@@ -8,6 +8,7 @@ class tst_AppOptions : public QObject
 private slots:
     void shopIdentity_data();
     void shopIdentity();
+    void exportChoices();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -35,6 +36,27 @@ void tst_AppOptions::shopIdentity()
     QVERIFY(ParseAppOptions({"quillmark", "--nonsense"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "stray"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--shop"));
+}
+
+void tst_AppOptions::exportChoices()
+{
+    const TAppOptions options =
+        ParseAppOptions({"quillmark", "--export", "a.csv", "--from", "2019-01-01", "--to", "2019-12-31 23:59:59",
+            "--status", QStringLiteral("交易成功"), "--status", QStringLiteral("交易关闭"), "--title", "T", "--columns",
+            QStringLiteral("订单ID,总金额"), "--sort", QStringLiteral("付款时间"), "--asc", "--utf8"});
+    QVERIFY2(options.Error.isEmpty(), qPrintable(options.Error));
+    QCOMPARE(options.Export.FileName, QStringLiteral("a.csv"));
+    QCOMPARE(options.Export.From, QStringLiteral("2019-01-01"));
+    QCOMPARE(options.Export.To, QStringLiteral("2019-12-31 23:59:59"));
+    QCOMPARE(options.Export.Statuses, QStringList({"交易成功", "交易关闭"}));
+    QCOMPARE(options.Export.Titles, QStringList {"T"});
+    QCOMPARE(options.Export.Columns, QStringLiteral("订单ID,总金额"));
+    QCOMPARE(options.Export.Sort, QStringLiteral("付款时间"));
+    QVERIFY(options.Export.Ascending);
+    QVERIFY(options.Export.Utf8);
+    QVERIFY(ParseAppOptions({"quillmark", "--status", "x"}).Error.contains("--export"));
+    QVERIFY(ParseAppOptions({"quillmark", "--import", "a.csv", "--export", "b.csv"}).Error.size() > 0);
+    QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--export"));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

@@ -1,6 +1,7 @@
 // Starts the real program, as a user would, on an empty home folder.
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
+#include "store/DataModuleFixture.h"
 #include "store/OrderTable.h"
 
 #include <QTest>
@@ -18,6 +19,7 @@ private slots:
     void missingDataSourceFallsBackToDefaultFile();
     void corruptDatabaseIsReportedAndLeftAlone();
     void helpListsOptions();
+    void exportsWithoutWindowWhileTheWindowIsOpen();
 
 private:
     QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
@@ -126,6 +128,33 @@ void tst_StartUp::helpListsOptions()
     const QString help = QString::fromUtf8(process->readAllStandardOutput());
     QVERIFY(help.contains("--shop <NAME>"));
     QVERIFY(help.contains("--config <FILE>"));
+}
+
+void tst_StartUp::exportsWithoutWindowWhileTheWindowIsOpen()
+{
+    start({});
+    QVERIFY(waitForTable(databaseFile(), "Order_033BD94B8D"));
+    {
+        SetShopIdentity(QStringLiteral("TEST"));
+        TDataModule1 store;
+        QVERIFY(store.Open(databaseFile()));
+        QVERIFY(store.InsertOrder(MakeOrder("1001", "2019-03-05 08:03:07")));
+        QVERIFY(store.InsertOrder(MakeOrder("1002", "2019-03-06 08:03:07")));
+    }
+    const QString file = FHome->Path() + "/out.csv";
+    QProcess* exported = start({"--export", file, "--columns", QStringLiteral("订单ID,总金额"), "--asc"});
+    QVERIFY(exported->waitForFinished(20000));
+    QCOMPARE(exported->exitCode(), 0);
+    QVERIFY(QString::fromUtf8(exported->readAllStandardOutput()).contains(QStringLiteral("已导出2个订单")));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readLine(), QByteArray("\"\xB6\xA9\xB5\xA5ID\",\"\xD7\xDC\xBD\xF0\xB6\xEE\",\r\n"));
+    QVERIFY(written.readLine().startsWith("\"1001\","));
+
+    QProcess* refused = start({"--export", file, "--sort", QStringLiteral("总金额")});
+    QVERIFY(refused->waitForFinished(20000));
+    QCOMPARE(refused->exitCode(), 2);
+    QVERIFY(QString::fromUtf8(refused->readAllStandardError()).contains(QStringLiteral("没有这个排序")));
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

@@ -1,0 +1,167 @@
+#include "ExportCommand.h"
+
+#include "CSVWriter.h"
+#include "ExportListener.h"
+#include "ExportQuery.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+/// Progress on the console at most once a second.
+class TConsoleProgress : public TExportListener
+{
+public:
+    explicit TConsoleProgress(QTextStream& out)
+        : FOut(out)
+    { }
+    void Started(int rowCount) override
+    {
+        FOut << QStringLiteral("开始导出%1个订单...").arg(rowCount) << Qt::endl;
+        FClock.start();
+    }
+    void Progress(int written) override
+    {
+        if (FClock.elapsed() < 1000)
+            return;
+        FOut << QStringLiteral("已写入%1个订单").arg(written) << Qt::endl;
+        FClock.start();
+    }
+
+private:
+    QTextStream& FOut;
+    QElapsedTimer FClock;
+};
+
+/// A time of the command line; `end` makes a date alone its last second. False for a text of no such form.
+bool parseTime(const QString& text, bool end, TDateTime& value)
+{
+    const QString t = text.trimmed();
+    const QDateTime full = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
+    if (full.isValid()) {
+        value = StoreTextToDateTime(t);
+        return true;
+    }
+    const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return false;
+    value = StoreTextToDateTime(date.toString(QStringLiteral("yyyy-MM-dd")) + (end ? " 23:59:59" : " 00:00:00"));
+    return true;
+}
+
+/// The values to select by: none when they cover every value the store holds, as ticking every entry does.
+QStringList conditionList(const QStringList& given, const QStringList& stored, const QString& what, QTextStream& err)
+{
+    for (const QString& value : given)
+        if (!stored.contains(value))
+            err << QStringLiteral("注意: 店铺里没有%1为 \"%2\" 的订单").arg(what, value) << Qt::endl;
+    for (const QString& value : stored)
+        if (!given.contains(value))
+            return given;
+    return {};
+}
+} // namespace
+
+int RunExportCommand(const TExportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
+{
+    // The format, the columns, the order and the range, before anything is opened.
+    const bool workbook = QFileInfo(request.FileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    if (workbook && request.Utf8) {
+        err << QStringLiteral("--utf8 只用于 CSV 文件") << Qt::endl;
+        return ExportExitBadRequest;
+    }
+    const TExportFormat format =
+        workbook ? TExportFormat::Xlsx : (request.Utf8 ? TExportFormat::CsvUtf8 : TExportFormat::CsvGbk);
+    const QString fileName = ExportFileName(request.FileName, format);
+
+    QStringList columns = ExportCaptions();
+    if (!request.Columns.trimmed().isEmpty()) {
+        QStringList asked = request.Columns.split(QRegularExpression(QStringLiteral("[,，]")), Qt::SkipEmptyParts);
+        for (QString& caption : asked) {
+            caption = caption.trimmed();
+            if (!columns.contains(caption)) {
+                err << QStringLiteral("没有这个列: %1\n可以导出的列: %2").arg(caption, columns.join(QLatin1Char(',')))
+                    << Qt::endl;
+                return ExportExitBadRequest;
+            }
+        }
+        // Written in the order of the window's column list, whatever the order asked in.
+        columns.removeIf([&asked](const QString& caption) { return !asked.contains(caption); });
+    }
+
+    TExportChoice choice;
+    if (!request.Sort.isEmpty()) {
+        choice.SortEntry = int(ExportSortEntries().indexOf(request.Sort.trimmed()));
+        if (choice.SortEntry < 0) {
+            err << QStringLiteral("没有这个排序: %1\n可以排序的: %2")
+                       .arg(request.Sort, ExportSortEntries().join(QLatin1Char(',')))
+                << Qt::endl;
+            return ExportExitBadRequest;
+        }
+    }
+    choice.Descending = !request.Ascending;
+    TDateTime from = 0, to = 0;
+    for (const auto& [text, end, value] : {std::tuple(request.From, false, &from), std::tuple(request.To, true, &to)}) {
+        if (!text.isEmpty() && !parseTime(text, end, *value)) {
+            err << QStringLiteral("时间 \"%1\" 的格式不对, 应为 yyyy-MM-dd hh:mm:ss 或 yyyy-MM-dd").arg(text)
+                << Qt::endl;
+            return ExportExitBadRequest;
+        }
+    }
+
+    // Opening a missing file would create it: an export only reads.
+    TDataModule1 store;
+    if (!QFileInfo(databaseFile).isFile() || !store.Open(databaseFile)) {
+        err << QStringLiteral("无法打开数据库文件 %1: %2")
+                   .arg(QDir::toNativeSeparators(databaseFile),
+                       store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
+            << Qt::endl;
+        return ExportExitStoreFailed;
+    }
+    if (!store.TableExists(GetOrderTableName())) {
+        err << QStringLiteral("数据库文件 %1 里没有店铺 \"%2\" 的订单")
+                   .arg(QDir::toNativeSeparators(databaseFile), ShopIdentity())
+            << Qt::endl;
+        return ExportExitStoreFailed;
+    }
+    if (!store.IsReadyForImport()) {
+        err << QStringLiteral("这个店铺的订单还需要一次性转换: 请先用窗口程序打开一次") << Qt::endl;
+        return ExportExitStoreFailed;
+    }
+
+    // The window's defaults: the store's first and last order, every status and title.
+    TDateTime first = 0, last = 0;
+    store.GetFirstLastOrderDate(first, last);
+    choice.StartDateTime = request.From.isEmpty() ? first : from;
+    choice.EndDateTime = request.To.isEmpty() ? last : to;
+    QStringList statuses, titles;
+    store.GetOrderStatuses(statuses);
+    store.GetItemTitles(titles);
+    choice.StatusList = conditionList(request.Statuses, statuses, QStringLiteral("订单状态"), err);
+    choice.ItemList = conditionList(request.Titles, titles, QStringLiteral("宝贝标题"), err);
+    const QString databasePath = store.DatabaseFile();
+    store.Close();
+
+    out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databasePath))
+        << Qt::endl;
+    TConsoleProgress progress(out);
+    TCSVWriter writer(fileName, columns, BuildExportSQL(choice, GetOrderTableName()), databasePath, format, &progress);
+    writer.Execute();
+    if (!writer.ErrorText().isEmpty()) {
+        err << QStringLiteral("导出失败: ") << writer.ErrorText() << Qt::endl;
+        return ExportExitRunFailed;
+    }
+    if (!writer.FileWritten()) {
+        out << QStringLiteral("没有符合条件的订单, 没有导出文件") << Qt::endl;
+        return ExportExitOk;
+    }
+    out << QStringLiteral("已导出%1个订单到 %2").arg(writer.WrittenCount()).arg(QDir::toNativeSeparators(fileName))
+        << Qt::endl;
+    return ExportExitOk;
+}
