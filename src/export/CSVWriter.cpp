@@ -52,6 +52,8 @@ void TCSVWriter::Run()
         return;
     }
     TSqliteDatabase& db = store.Database();
+    // One pass reads each page once: a large page cache would only add to the memory taken.
+    db.Exec(QStringLiteral("pragma cache_size = -8192"));
     const auto readFailed = [&db] { return QStringLiteral("读取订单出错: %1").arg(db.LastError()); };
 
     TSqliteStatement count(db, FStatement.CountSql);
@@ -77,6 +79,9 @@ void TCSVWriter::Run()
     FProgressClock.start();
     if (FListener)
         FListener->Started(FRowCount);
+    // Stopped while the window took the start in: no file at all rather than a header alone.
+    if (FStopRequested)
+        return;
 
     TSqliteStatement query(db, FStatement.Sql);
     if (!query.IsValid()) {

@@ -140,9 +140,12 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
     store.GetFirstLastOrderDate(first, last);
     choice.StartDateTime = request.From.isEmpty() ? first : from;
     choice.EndDateTime = request.To.isEmpty() ? last : to;
+    // The store's statuses and titles only when asked for: listing them reads every order.
     QStringList statuses, titles;
-    store.GetOrderStatuses(statuses);
-    store.GetItemTitles(titles);
+    if (!request.Statuses.isEmpty())
+        store.GetOrderStatuses(statuses);
+    if (!request.Titles.isEmpty())
+        store.GetItemTitles(titles);
     choice.StatusList = conditionList(request.Statuses, statuses, QStringLiteral("订单状态"), err);
     choice.ItemList = conditionList(request.Titles, titles, QStringLiteral("宝贝标题"), err);
     const QString databasePath = store.DatabaseFile();

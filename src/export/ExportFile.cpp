@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -41,11 +42,11 @@ public:
             AddText(caption.toUtf8());
         return EndRow();
     }
-    void AddText(QByteArrayView utf8) override
+    void AddText(const QByteArray& utf8) override
     {
         FBuffer += '"';
         if (utf8.contains('"')) {
-            QByteArray doubled = utf8.toByteArray();
+            QByteArray doubled = utf8;
             doubled.replace('"', "\"\"");
             Append(doubled);
         } else {
@@ -65,7 +66,7 @@ public:
         FValues.AppendNumber(FBuffer, value);
         FBuffer += "\",";
     }
-    void AddDateTime(QByteArrayView storeText) override
+    void AddDateTime(const QByteArray& storeText) override
     {
         FScratch.clear();
         FValues.AppendDateTime(FScratch, storeText);
@@ -186,18 +187,18 @@ public:
         worksheet_freeze_panes(FSheet, 1, 0);
         return EndRow();
     }
-    void AddText(QByteArrayView utf8) override
+    void AddText(const QByteArray& utf8) override
     {
         if (!utf8.isEmpty()) {
-            FText = Cleaned(utf8);
-            Check(worksheet_write_string(FSheet, FRow, lxw_col_t(FColumn), FText.constData(), nullptr));
-            Widen(Width(FText));
+            const QByteArray& text = NeedsCleaning(utf8) ? (FText = Cleaned(utf8)) : utf8;
+            Check(worksheet_write_string(FSheet, FRow, lxw_col_t(FColumn), text.constData(), nullptr));
+            Widen(Width(text));
         }
         ++FColumn;
     }
     void AddInteger(qint64 value) override { AddNumber(double(value), nullptr); }
     void AddMoney(double value) override { AddNumber(value, nullptr); }
-    void AddDateTime(QByteArrayView storeText) override
+    void AddDateTime(const QByteArray& storeText) override
     {
         double days = 0;
         if (TExportValues::ParseStoreDateTime(storeText, days))
@@ -256,7 +257,7 @@ private:
         Check(worksheet_write_number(FSheet, FRow, lxw_col_t(FColumn), value, format));
         if (width == 0) {
             char text[32];
-            width = std::snprintf(text, sizeof text, "%.15g", value);
+            width = int(std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr - text);
         }
         Widen(width);
         ++FColumn;
@@ -283,9 +284,18 @@ private:
     }
     // Control characters other than tab and line ends are not allowed in the sheet's XML; Excel's limit on
     // a cell's length holds.
-    static QByteArray Cleaned(QByteArrayView utf8)
+    static bool NeedsCleaning(const QByteArray& utf8)
     {
-        QByteArray text = utf8.toByteArray();
+        if (utf8.size() > MaxCellCharacters)
+            return true;
+        for (const char c : utf8)
+            if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return true;
+        return false;
+    }
+    static QByteArray Cleaned(const QByteArray& utf8)
+    {
+        QByteArray text = utf8;
         text.removeIf([](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
         if (text.size() > MaxCellCharacters) {
             const QString whole = QString::fromUtf8(text);

@@ -23,10 +23,10 @@ public:
     /// Creates the file and writes the header of the captions; false (see ErrorText) when it cannot.
     virtual bool Open(const QString& fileName, const QStringList& captions) = 0;
     /// The next value of the row: a stored text (UTF-8), count, amount or stored date-time text.
-    virtual void AddText(QByteArrayView utf8) = 0;
+    virtual void AddText(const QByteArray& utf8) = 0;
     virtual void AddInteger(qint64 value) = 0;
     virtual void AddMoney(double value) = 0;
-    virtual void AddDateTime(QByteArrayView storeText) = 0;
+    virtual void AddDateTime(const QByteArray& storeText) = 0;
     /// Ends the row; false (see ErrorText) when writing failed.
     virtual bool EndRow() = 0;
     /// Completes the file and puts it in place of any file of its name; false (see ErrorText) when that

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 Q_DECLARE_METATYPE(TExportFormat)
 
@@ -22,6 +24,7 @@ TExportStatement allOrders()
     return BuildExportSQL(TExportChoice(), GetOrderTableName());
 }
 
+#ifdef Q_OS_UNIX
 // Limits the size of every file the process writes, as a full disk would, for the life of the object.
 class TFileSizeLimit
 {
@@ -39,6 +42,7 @@ public:
 private:
     rlimit FOld {};
 };
+#endif
 } // namespace
 
 class tst_CSVWriter : public QObject
@@ -245,9 +249,14 @@ void tst_CSVWriter::failures()
     TRecordingListener listener;
     TCSVWriter writer(target, ExportCaptions(), allOrders(), database, format, &listener);
     {
+#ifdef Q_OS_UNIX
         std::unique_ptr<TFileSizeLimit> full;
         if (fault == "full")
             full = std::make_unique<TFileSizeLimit>(600);
+#else
+        if (fault == "full")
+            QSKIP("a full disk is made with a file size limit");
+#endif
         writer.Execute();
     }
     QVERIFY2(writer.ErrorText().startsWith(error), qPrintable(writer.ErrorText() + " " + listener.Heard.join(",")));

@@ -22,7 +22,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace {
 QStringList entries(const QListWidget* list, bool checkedOnly = false)
@@ -62,6 +64,7 @@ private slots:
     void noMatchingOrderSaysSo();
     void closingDuringWritingAsks_data();
     void closingDuringWritingAsks();
+    void closingWhileStartingStopsWithoutQuestionOrFile();
     void failedRunShowsItsErrorAndLeavesNoFile();
     void shownModallyWhileOpen();
 
@@ -343,10 +346,26 @@ void tst_ExportDataForm::closingDuringWritingAsks()
     QCOMPARE(FMessages[0].Icon, TMessageBox::miWarning);
 }
 
+void tst_ExportDataForm::closingWhileStartingStopsWithoutQuestionOrFile()
+{
+    QSignalSpy finished(FForm, &QDialog::finished);
+    click("btnExport");
+    QCOMPARE(FForm->State(), TExportState::Starting);
+    FForm->close();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!FForm->IsRunning());
+    QVERIFY(FMessages.isEmpty());
+    QVERIFY(FShown.isEmpty());
+    QVERIFY(!QFile::exists(FStore->Dir.filePath("订单.csv")));
+}
+
 void tst_ExportDataForm::failedRunShowsItsErrorAndLeavesNoFile()
 {
     QVERIFY(addOrders(3000));
     recreate();
+#ifndef Q_OS_UNIX
+    QSKIP("a full disk is made with a file size limit");
+#else
     // The disk fills after 4 KB.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old {};
@@ -365,6 +384,7 @@ void tst_ExportDataForm::failedRunShowsItsErrorAndLeavesNoFile()
     QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"Orders_1.dat"});
     for (const char* control : {"cbItems", "btnSelectAll", "btnUnSelectAll", "btnExport"})
         QVERIFY(child<QWidget>(control)->isEnabled());
+#endif
 }
 
 void tst_ExportDataForm::shownModallyWhileOpen()
