@@ -17,7 +17,7 @@ namespace {
 const QString kCreateFailed = QStringLiteral("无法创建文件 %1: %2");
 const QString kWriteFailed = QStringLiteral("写入文件出错: %1");
 
-/// The Part's file: each value quoted with its quotes doubled and followed by a comma, CR LF line ends;
+/// The spreadsheet CSV file: each value quoted with its quotes doubled and followed by a comma, CR LF line ends;
 /// GB18030, or UTF-8 after a byte-order mark.
 class TCsvFile : public TExportFile
 {
