@@ -35,6 +35,9 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.ShowHelp = parser.isSet(help);
     options.ShowVersion = parser.isSet(version);
     options.HelpText = parser.helpText();
+    // An empty name (an unset variable in a scheduled job) must not fall through to the window program.
+    if (parser.isSet(importFile) && options.ImportFile.isEmpty())
+        options.Error = QStringLiteral("--import 需要一个订单文件的名字");
     return options;
 }
 

@@ -8,6 +8,8 @@ class tst_AppOptions : public QObject
 private slots:
     void shopIdentity_data();
     void shopIdentity();
+    void importFile_data();
+    void importFile();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -35,6 +37,27 @@ void tst_AppOptions::shopIdentity()
     QVERIFY(ParseAppOptions({"quillmark", "--nonsense"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "stray"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--shop"));
+}
+
+void tst_AppOptions::importFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file"); // empty: the command line is refused
+    QTest::newRow("file") << QStringList {"quillmark", "--import", "a.csv"} << "a.csv";
+    QTest::newRow("standard input") << QStringList {"quillmark", "--import", "/dev/stdin"} << "/dev/stdin";
+    QTest::newRow("empty name") << QStringList {"quillmark", "--import", ""} << "";
+    QTest::newRow("--import=") << QStringList {"quillmark", "--import="} << "";
+    QTest::newRow("no name") << QStringList {"quillmark", "--import"} << "";
+}
+
+void tst_AppOptions::importFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const TAppOptions options = ParseAppOptions(arguments);
+    QCOMPARE(options.Error.isEmpty(), !file.isEmpty());
+    if (!file.isEmpty())
+        QCOMPARE(options.ImportFile, file);
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)
