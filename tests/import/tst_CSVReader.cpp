@@ -534,7 +534,7 @@ void tst_CSVReader::pipeIsReadOnce()
     QString reason;
     const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
     TTestStore store;
-    TCSVReader reader(fifo, &store.Store);
+    TCSVReader reader(fifo, store.File());
     if (accepted)
         reader.Execute();
     writer.join();
@@ -745,7 +745,7 @@ void tst_CSVReader::damagedFileAccountsForEveryOrder()
     TTestStore store;
     QString reason;
     QVERIFY2(TCSVReader::CheckFileFormat(dir.filePath("damaged.csv"), &reason), qPrintable(reason));
-    TCSVReader reader(dir.filePath("damaged.csv"), &store.Store);
+    TCSVReader reader(dir.filePath("damaged.csv"), store.File());
     reader.Execute();
     QCOMPARE(reader.ErrorText(), QString());
     QCOMPARE(store.Store.GetOrderCount() + reader.FailCount(), options.Count);
