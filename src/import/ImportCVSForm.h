@@ -17,8 +17,8 @@ class TImportListener;
 
 /// The import window: the user picks a marketplace export, its header is checked, and 开始导入 runs the
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
-/// Closing during a run stops the run before its next order, waits for it to commit, then closes, so the
-/// store is never used by two threads at once. Window thread only.
+/// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
+/// what it stored, and the window says how far it got before it closes. Window thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
@@ -61,6 +61,7 @@ private:
     bool FCloseRequested = false;
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
+    QElapsedTimer FRunClock;
     QTimer* FLabelTimer = nullptr;
 
     QLabel* Image1 = nullptr;

@@ -203,7 +203,8 @@ bool TDataModule1::TableExists(const QString& tableName)
 TDataModule1::TOpenShop TDataModule1::OpenShopTable(const QString& fileName)
 {
     // A fresh account may not have its documents folder yet.
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    if (!fileName.isEmpty())
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (!Open(fileName))
         return TOpenShop::OpenFailed;
     const QString table = TableName();
