@@ -164,11 +164,12 @@ int main(int argc, char** argv)
     const qint64 firstId = 900000000000LL + (QDateTime::currentSecsSinceEpoch() % 100000) * 1000000;
     const int extra = 100000;
     int inserted = 0;
+    std::unique_ptr<TSqliteTransaction> transaction;
     const std::clock_t cpuStart = std::clock();
     ms = Milliseconds([&] {
         for (int i = 0; i < extra; ++i) {
             if (i % 1000 == 0)
-                store.StartTransaction();
+                transaction = store.StartTransaction();
             TDBOrderDetailModel o;
             o.OrderID = QString::number(firstId + i);
             o.Username = QStringLiteral("新买家%1").arg(i % 5000);
@@ -180,8 +181,10 @@ int main(int argc, char** argv)
             o.ItemCount = 1;
             if (store.InsertOrder(o))
                 ++inserted;
-            if (i % 1000 == 999)
-                store.Commit();
+            if (i % 1000 == 999 && transaction) {
+                transaction->Commit();
+                transaction.reset();
+            }
         }
     });
     const double cpuMs = double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC;

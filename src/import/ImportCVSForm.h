@@ -59,6 +59,7 @@ private:
     TCSVReader* FReader = nullptr;
     QThread* FThread = nullptr;
     bool FCloseRequested = false;
+    bool FRunEnded = false; ///< the end notice has come; the worker is only winding down
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;
