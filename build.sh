@@ -12,6 +12,7 @@ PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-gtk-platformtheme
     libsqlite3-dev sqlite3
+    qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev poppler-utils
     fonts-wqy-microhei
     xvfb xauth
 )

@@ -1,6 +1,7 @@
 #include "ReportRun.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 QString ReportTemplateFile(const QString& templateFolder, int kind)
 {
@@ -42,4 +43,46 @@ TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, c
     }
     outcome.Report = std::move(report);
     return outcome;
+}
+
+TReportJob::TReportJob(const QString& databaseFile, TReportRunInput input)
+    : FDatabaseFile(databaseFile)
+    , FInput(std::move(input))
+{ }
+
+TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
+{
+    TReportRunOutcome outcome;
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (FStop) {
+            outcome.Result = TReportRunOutcome::Cancelled;
+            return outcome;
+        }
+        if (!FDb.Open(FDatabaseFile)) {
+            outcome.Result = TReportRunOutcome::QueryFailed;
+            outcome.Detail = FDb.LastError();
+            outcome.Message = QStringLiteral("无法打开数据库文件: %1").arg(QDir::toNativeSeparators(FDatabaseFile));
+            return outcome;
+        }
+    }
+    TReportProgress progress;
+    progress.OnRows = onRows;
+    progress.Stop = &FStop;
+    outcome = RunReport(FDb, FInput, progress);
+    // An interrupted statement fails; it was the cancelling.
+    if (FStop && outcome.Result != TReportRunOutcome::Ok) {
+        outcome.Result = TReportRunOutcome::Cancelled;
+        outcome.Message.clear();
+        outcome.Report.reset();
+    }
+    return outcome;
+}
+
+void TReportJob::Cancel()
+{
+    FStop = true;
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (FDb.IsOpen())
+        sqlite3_interrupt(FDb.Handle());
 }

@@ -2,11 +2,13 @@
 
 #include "PreparedReport.h"
 #include "ReportQuery.h"
+#include "store/Sqlite.h"
 
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
-
-class TSqliteDatabase;
+#include <mutex>
 
 /// Everything one run of a report needs besides the store.
 struct TReportRunInput
@@ -35,3 +37,25 @@ QString ReportTemplateFile(const QString& templateFolder, int kind);
 /// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
 /// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.
 TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress = {});
+
+/// A run on a connection of its own, so that it can go on a worker thread while the window stays
+/// responsive, and be cancelled from the window thread at any moment (even inside a long statement).
+class TReportJob
+{
+public:
+    TReportJob(const QString& databaseFile, TReportRunInput input);
+    TReportJob(const TReportJob&) = delete;
+    TReportJob& operator=(const TReportJob&) = delete;
+
+    /// Any one thread, once: opens the file and runs. `onRows` hears the rows read so far, on that thread.
+    TReportRunOutcome Run(const std::function<void(int rows)>& onRows = {});
+    /// Any thread: the run ends soon after as Cancelled.
+    void Cancel();
+
+private:
+    QString FDatabaseFile;
+    TReportRunInput FInput;
+    std::atomic_bool FStop {false};
+    std::mutex FLock; ///< guards opening the connection against Cancel
+    TSqliteDatabase FDb;
+};

@@ -16,3 +16,13 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.cpp
 )
+list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ReportPainter.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportPainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportExport.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportExport.cpp
+)
+list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ReportPreview.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportPreview.cpp
+)

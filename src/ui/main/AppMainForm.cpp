@@ -14,6 +14,7 @@
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/reports/FormReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,17 +126,21 @@ void TAppMainForm::BuildMainMenu()
     connect(miExit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
-    item(reports, "miReport_Details", QStringLiteral("销售清单汇总"), false);
+    // Each report entry opens the report window for its kind, as its tool-bar button does.
+    auto report = [this, &item](QMenu* menu, const char* name, const QString& caption, quint8 kind) {
+        connect(item(menu, name, caption, true), &QAction::triggered, this, [this, kind] { ShowReportForm(kind); });
+    };
+    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 0);
     QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
-    item(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), false);
-    item(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), false);
-    item(byDate, "miReport_ByYear", QStringLiteral("年汇总"), false);
+    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 2);
+    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 3);
+    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 4);
     QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
-    item(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), false);
-    item(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), false);
-    item(reports, "miReport_Item", QStringLiteral("宝贝汇总"), false);
-    item(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), false);
-    item(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), false);
+    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 6);
+    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 7);
+    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 1);
+    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 8);
+    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 9);
 
     QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
     item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), false);
@@ -152,6 +157,11 @@ void TAppMainForm::BuildMainMenu()
         [] { TUtils2::OpenWangWangChat(); });
     connect(item(contact, "miWebsite", QStringLiteral("访问网站"), true), &QAction::triggered, this,
         [] { TUtils2::OpenWebsite(); });
+}
+
+void TAppMainForm::ShowReportForm(quint8 kind)
+{
+    TFormReport::ShowReportForm(FDataModule, kind, this);
 }
 
 void TAppMainForm::BuildToolBars()
@@ -181,18 +191,19 @@ void TAppMainForm::BuildToolBars()
         const char* Name;
         const char16_t* Caption;
         int Width;
+        int Kind; ///< the report kind; -1 for the export button
     };
     static const TReportButton reportButtons[] = {
-        {"btnReport_Details", u"销售清单汇总", 104},
-        {"btnReportByItem", u"宝贝汇总", 107},
-        {"btnReport_Day", u"天数汇总", 72},
-        {"btnReport_Month", u"月份汇总", 64},
-        {"btnReport_Year", u"年汇总", 77},
-        {"btnReport_Province", u"区域排行", 78},
-        {"btnReport_ProvinceDetails", u"区域汇总", 80},
-        {"btnReport_OrderStatus", u"订单状态汇总", 99},
-        {"btnReport_OrderHours", u"下单时间汇总", 105},
-        {"btnReport_Export", u"导出数据", 104},
+        {"btnReport_Details", u"销售清单汇总", 104, 0},
+        {"btnReportByItem", u"宝贝汇总", 107, 1},
+        {"btnReport_Day", u"天数汇总", 72, 2},
+        {"btnReport_Month", u"月份汇总", 64, 3},
+        {"btnReport_Year", u"年汇总", 77, 4},
+        {"btnReport_Province", u"区域排行", 78, 6},
+        {"btnReport_ProvinceDetails", u"区域汇总", 80, 7},
+        {"btnReport_OrderStatus", u"订单状态汇总", 99, 8},
+        {"btnReport_OrderHours", u"下单时间汇总", 105, 9},
+        {"btnReport_Export", u"导出数据", 104, -1},
     };
     QPalette green = palette();
     green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
@@ -200,8 +211,10 @@ void TAppMainForm::BuildToolBars()
         QPushButton* b = button(ToolBar1, r.Name, QString::fromUtf16(r.Caption), r.Width);
         b->setFlat(true);
         b->setPalette(green);
-        // The report and export windows are not part of this program yet.
-        b->setEnabled(false);
+        if (r.Kind >= 0)
+            connect(b, &QPushButton::clicked, this, [this, kind = quint8(r.Kind)] { ShowReportForm(kind); });
+        else
+            b->setEnabled(false); // the export window is not part of this program yet
     }
     QFont bold = font();
     bold.setBold(true);

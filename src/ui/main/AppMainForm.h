@@ -75,6 +75,8 @@ public:
     void btnShowAllRecordClick();
     void cbItemTitleChange(int index);
     void cbOrderStatusChange(int index);
+    /// The report buttons and menu entries: the report window for that kind.
+    void ShowReportForm(quint8 kind);
 
     int CurrentPage() const { return FCurrentPage; }
     int PageCount() const { return FPageCount; }
