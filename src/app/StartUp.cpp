@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppOptions.h"
+#include "ReportCommand.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
@@ -50,6 +51,28 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
+/// --report KIND --out FILE: no window; a display only for the formats that draw pages.
+int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
+{
+    const bool rowsOnly = options.ReportOut.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    std::unique_ptr<QCoreApplication> app;
+    if (rowsOnly) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Pages are drawn with fonts and charts; with no display the offscreen platform draws them.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunReportCommand(options, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+}
+
 void installChineseTranslations(QApplication& app)
 {
     // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
@@ -79,6 +102,8 @@ int RunQuillmark(int argc, char** argv)
 
     if (!options.ImportFile.isEmpty())
         return runHeadlessImport(argc, argv, options);
+    if (options.ReportGiven)
+        return runHeadlessReport(argc, argv, options);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());

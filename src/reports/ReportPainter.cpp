@@ -148,10 +148,10 @@ void ReportPainter::PaintChart(QPainter& painter, const TReportChart& data, cons
         axis->setLabelsFont(labelFont);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         axis->setRange(-0.5, qMax(0.5, n - 0.5));
-        const int step = qMax(1, (n + 23) / 24);
+        // Level labels, as many as fit side by side: the axis shortens slanted labels to "...".
+        const int step = qMax(1, (n + 7) / 8);
         for (int i = 0; i < n; i += step)
             axis->append(data.Labels.at(i), i);
-        axis->setLabelsAngle(n > 12 ? -60 : 0);
         axis->setGridLineVisible(false);
         chart->addAxis(axis, Qt::AlignBottom);
         series->attachAxis(axis);
@@ -171,13 +171,13 @@ void ReportPainter::PaintChart(QPainter& painter, const TReportChart& data, cons
         QStringList labels;
         for (const QString& label : data.Labels) {
             // The axis keeps one category per distinct label.
-            QString shown = label.size() > 8 ? label.left(7) + QStringLiteral("…") : label;
+            QString shown = label.size() > 6 ? label.left(5) + QStringLiteral("…") : label;
             while (labels.contains(shown))
                 shown += QChar(0x200B);
             labels << shown;
         }
         axis->append(labels);
-        axis->setLabelsAngle(n > 8 ? -45 : 0);
+        axis->setLabelsAngle(n > 12 ? -90 : 0);
         axis->setGridLineVisible(false);
         chart->addAxis(axis, Qt::AlignBottom);
         series->attachAxis(axis);
