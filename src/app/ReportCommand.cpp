@@ -92,7 +92,10 @@ int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QT
         err << QStringLiteral("数据库中没有店铺 %1 的订单").arg(ShopIdentity()) << Qt::endl;
         return ReportExitStoreFailed;
     }
-    const TReportRunOutcome outcome = RunReport(store.Database(), input);
+    store.Close();
+    // On connections of its own: the detail rows are read beside the master rows.
+    TReportJob job(databaseFile, input);
+    const TReportRunOutcome outcome = job.Run();
     if (outcome.Result == TReportRunOutcome::TemplateBroken) {
         err << outcome.Message << Qt::endl << outcome.Detail << Qt::endl;
         return ReportExitTemplateBroken;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <thread>
 
 namespace {
 using T = TReportColumnType;
@@ -72,52 +73,52 @@ TReportData EmptyReportData(int kind)
     return data;
 }
 
-TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress, QString* error)
+namespace {
+// Where each key's detail rows lie in the detail dataset.
+struct TDetailRuns
 {
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    if (!info) {
-        if (error)
-            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
-        return TReportQueryResult::Failed;
-    }
-    data = EmptyReportData(choices.Kind);
-    int rows = 0;
-    {
-        TSqliteStatement master(db, MasterSql(choices, table));
-        if (!master.IsValid())
-            return Fail(db, error);
-        BuildReportWhere(choices).Bind(master);
-        const int columns = data.Master.ColumnCount();
-        QList<TReportColumnType> types;
-        for (int c = 0; c < columns; ++c)
-            types << data.Master.Type(c);
-        while (master.Next()) {
-            for (int c = 0; c < columns; ++c)
-                AppendCell(data.Master, types[c], master, c);
-            if (++rows % kProgressEvery == 0) {
-                if (progress.Stopped())
-                    return TReportQueryResult::Cancelled;
-                if (progress.OnRows)
-                    progress.OnRows(rows);
-            }
-        }
-        if (master.HasError())
-            return Fail(db, error);
-    }
-    if (!info->HasDetail())
-        return TReportQueryResult::Ok;
+    QHash<QString, std::pair<int, int>> Runs;
+    std::pair<int, int> NullRun {0, 0};
+};
 
-    // Every group's detail rows in one pass, grouped by key; each master row then takes its key's run.
+TReportQueryResult QueryMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportDataset& set, const TReportProgress& progress, QString* error)
+{
+    TSqliteStatement master(db, MasterSql(choices, table));
+    if (!master.IsValid())
+        return Fail(db, error);
+    BuildReportWhere(choices).Bind(master);
+    const int columns = set.ColumnCount();
+    QList<TReportColumnType> types;
+    for (int c = 0; c < columns; ++c)
+        types << set.Type(c);
+    int rows = 0;
+    while (master.Next()) {
+        for (int c = 0; c < columns; ++c)
+            AppendCell(set, types[c], master, c);
+        if (++rows % kProgressEvery == 0) {
+            if (progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            if (progress.OnRows)
+                progress.OnRows(rows);
+        }
+    }
+    if (master.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+
+// Every group's detail rows in one statement, ordered by key; each key's rows form one run.
+TReportQueryResult QueryDetails(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportDataset& set, TDetailRuns& runs, const TReportProgress& progress,
+    QString* error)
+{
     TSqliteStatement detail(db, DetailSql(choices, table));
     if (!detail.IsValid())
         return Fail(db, error);
     BuildWhereSQL(choices).Bind(detail);
-    const bool keyIsColumn = !info->TimeFormat.isEmpty();
-    const int first = keyIsColumn ? 0 : 1;
-    const int columns = data.Detail.ColumnCount();
-    QHash<QString, std::pair<int, int>> runs;
-    std::pair<int, int> nullRun {0, 0};
+    const int first = info.TimeFormat.isEmpty() ? 1 : 0;
+    const int columns = set.ColumnCount();
     bool inRun = false;
     bool runIsNull = false;
     QString runKey;
@@ -126,9 +127,9 @@ TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, co
         if (!inRun)
             return;
         if (runIsNull)
-            nullRun.second = row;
+            runs.NullRun.second = row;
         else
-            runs[runKey].second = row;
+            runs.Runs[runKey].second = row;
     };
     while (detail.Next()) {
         const bool isNull = detail.IsNull(0);
@@ -139,31 +140,65 @@ TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, co
             runIsNull = isNull;
             runKey = key;
             if (isNull)
-                nullRun = {row, row};
+                runs.NullRun = {row, row};
             else
-                runs.insert(key, {row, row});
+                runs.Runs.insert(key, {row, row});
         }
         for (int c = 0; c < columns; ++c)
-            AppendCell(data.Detail, data.Detail.Type(c), detail, c + first);
-        ++row;
-        if (++rows % kProgressEvery == 0) {
-            if (progress.Stopped())
-                return TReportQueryResult::Cancelled;
-            if (progress.OnRows)
-                progress.OnRows(rows);
-        }
+            AppendCell(set, set.Type(c), detail, c + first);
+        if (++row % kProgressEvery == 0 && progress.Stopped())
+            return TReportQueryResult::Cancelled;
     }
     closeRun();
     if (detail.HasError())
-        return Fail(db, error);
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+} // namespace
 
+TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* detailDb)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    if (!info) {
+        if (error)
+            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
+        return TReportQueryResult::Failed;
+    }
+    data = EmptyReportData(choices.Kind);
+    if (!info->HasDetail())
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+
+    TDetailRuns runs;
+    TReportQueryResult masterResult = TReportQueryResult::Ok;
+    TReportQueryResult detailResult = TReportQueryResult::Ok;
+    QString detailError;
+    if (detailDb) {
+        // Both statements read the whole range: on a connection each they share the processor's cores.
+        std::thread detailThread([&] {
+            detailResult = QueryDetails(*detailDb, table, choices, *info, data.Detail, runs, progress, &detailError);
+        });
+        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
+        detailThread.join();
+    } else {
+        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
+        if (masterResult == TReportQueryResult::Ok)
+            detailResult = QueryDetails(db, table, choices, *info, data.Detail, runs, progress, &detailError);
+    }
+    if (masterResult != TReportQueryResult::Ok)
+        return masterResult;
+    if (detailResult != TReportQueryResult::Ok) {
+        if (error)
+            *error = detailError;
+        return detailResult;
+    }
     const int masterRows = data.Master.RowCount();
     data.DetailRange.resize(masterRows, {0, 0});
     for (int m = 0; m < masterRows; ++m) {
         if (data.Master.IsNull(m, 0))
-            data.DetailRange[m] = nullRun;
+            data.DetailRange[m] = runs.NullRun;
         else
-            data.DetailRange[m] = runs.value(data.Master.Text(m, 0), {0, 0});
+            data.DetailRange[m] = runs.Runs.value(data.Master.Text(m, 0), {0, 0});
     }
     return TReportQueryResult::Ok;
 }

@@ -41,6 +41,8 @@ TReportData EmptyReportData(int kind);
 /// Reads the master rows of the choices and, in one more statement, every detail row, on the calling
 /// thread's connection `db`. The master rows come in the order of BuildOrderBy; each master row's detail
 /// rows are those of its key (also of a master row whose key is NULL), so they add up to it.
-/// On failure `error` holds SQLite's message.
+/// On failure `error` holds SQLite's message. With `detailDb` (a second connection to the same file, used by
+/// no other thread meanwhile) the detail rows are read on a thread of their own while the master rows are read.
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr);
+    TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr,
+    TSqliteDatabase* detailDb = nullptr);

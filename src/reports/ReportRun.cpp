@@ -9,7 +9,8 @@ QString ReportTemplateFile(const QString& templateFolder, int kind)
     return QDir(templateFolder).filePath(info ? info->TemplateFile : QString());
 }
 
-TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress)
+TReportRunOutcome RunReport(
+    TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* detailDb)
 {
     TReportRunOutcome outcome;
     const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
@@ -21,7 +22,7 @@ TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, c
         return outcome;
     }
     TReportData data;
-    switch (QueryReportData(db, input.Table, input.Choices, data, progress, &outcome.Detail)) {
+    switch (QueryReportData(db, input.Table, input.Choices, data, progress, &outcome.Detail, detailDb)) {
     case TReportQueryResult::Ok:
         break;
     case TReportQueryResult::Cancelled:
@@ -65,11 +66,14 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
             outcome.Message = QStringLiteral("无法打开数据库文件: %1").arg(QDir::toNativeSeparators(FDatabaseFile));
             return outcome;
         }
+        const TReportKindInfo* info = ReportKindInfo(FInput.Choices.Kind);
+        if (info && info->HasDetail() && !FDetailDb.Open(FDatabaseFile))
+            FDetailDb.Close(); // read one after the other instead
     }
     TReportProgress progress;
     progress.OnRows = onRows;
     progress.Stop = &FStop;
-    outcome = RunReport(FDb, FInput, progress);
+    outcome = RunReport(FDb, FInput, progress, FDetailDb.IsOpen() ? &FDetailDb : nullptr);
     // An interrupted statement fails; it was the cancelling.
     if (FStop && outcome.Result != TReportRunOutcome::Ok) {
         outcome.Result = TReportRunOutcome::Cancelled;
@@ -85,4 +89,6 @@ void TReportJob::Cancel()
     const std::lock_guard<std::mutex> lock(FLock);
     if (FDb.IsOpen())
         sqlite3_interrupt(FDb.Handle());
+    if (FDetailDb.IsOpen())
+        sqlite3_interrupt(FDetailDb.Handle());
 }

@@ -108,6 +108,15 @@ void tst_ReportKinds::csvMatchesGoldenFile()
     QCOMPARE(outcome.Message, QString());
     QVERIFY(outcome.Report);
     const QByteArray csv = Csv(*outcome.Report, choices.Kind);
+    // The window's way, the detail rows read on a second connection at the same time, gives the same rows.
+    TReportRunInput input;
+    input.Choices = choices;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = kTemplates;
+    TReportJob job(FFixture->File(), input);
+    const TReportRunOutcome concurrent = job.Run();
+    QVERIFY(concurrent.Report);
+    QCOMPARE(Csv(*concurrent.Report, choices.Kind), csv);
     QFile file(GoldenFile(golden));
     if (qEnvironmentVariableIntValue("QM_UPDATE_GOLDEN")) {
         QDir().mkpath(QFileInfo(file).path());
