@@ -76,7 +76,7 @@ void NewestRange(TDataModule1& store, int orders, TDateTime& start, TDateTime& e
     start = q.Next() ? StoreTextToDateTime(q.Text(0)) : first;
 }
 
-TReportRunInput Input(TDataModule1& store, int kind, TDateTime start, TDateTime end)
+TReportRunInput Input(int kind, TDateTime start, TDateTime end)
 {
     TReportRunInput input;
     input.Choices.Kind = kind;
@@ -89,7 +89,6 @@ TReportRunInput Input(TDataModule1& store, int kind, TDateTime start, TDateTime 
     input.ShopTitle = QStringLiteral("基准测试店");
     input.PickerStart = start;
     input.PickerEnd = end;
-    (void)store;
     return input;
 }
 
@@ -115,7 +114,7 @@ int SalesList(const QString& file, int orders, bool exports)
         return 1;
     TDateTime start = 0, end = 0;
     NewestRange(store, orders, start, end);
-    TReportRunInput input = Input(store, 0, start, end);
+    TReportRunInput input = Input(0, start, end);
     QElapsedTimer timer;
     timer.start();
     TReportJob job(file, input);
@@ -124,8 +123,8 @@ int SalesList(const QString& file, int orders, bool exports)
     if (!outcome.Report)
         return 1;
     const TPreparedReport& report = *outcome.Report;
-    out << "Sales list (kind 0) of " << report.Data().Master.RowCount() << " orders, " << report.PageCount()
-        << " pages" << Qt::endl;
+    out << "Sales list (kind 0) of " << report.Data().Master.RowCount() << " orders, " << report.PageCount() << " pages"
+        << Qt::endl;
     Line(QStringLiteral("every page prepared"), seconds, "s", orders <= 100000 ? 5 : 0);
     const double first = ShowPage(report, 0);
     Line(QStringLiteral("first page drawn"), first, "ms", 0);
@@ -147,7 +146,7 @@ int SalesList(const QString& file, int orders, bool exports)
     // A 1,000-page report: the newest orders that fill 1,000 pages of the sales list.
     const int perPage = report.PageCount() > 1 ? report.Data().Master.RowCount() / report.PageCount() : 34;
     NewestRange(store, perPage * 1000, start, end);
-    TReportJob thousand(file, Input(store, 0, start, end));
+    TReportJob thousand(file, Input(0, start, end));
     const TReportRunOutcome big = thousand.Run();
     if (!big.Report)
         return 1;
@@ -211,7 +210,7 @@ int main(int argc, char** argv)
     for (int kind : {1, 2, 3, 4, 6, 7, 8, 9}) {
         QElapsedTimer timer;
         timer.start();
-        TReportJob job(file, Input(store, kind, first, last));
+        TReportJob job(file, Input(kind, first, last));
         const TReportRunOutcome outcome = job.Run();
         const double prepared = timer.nsecsElapsed() / 1e9;
         if (!outcome.Report) {
@@ -220,9 +219,10 @@ int main(int argc, char** argv)
         }
         ShowPage(*outcome.Report, 0);
         const double firstPage = timer.nsecsElapsed() / 1e9;
-        out << "  kind " << kind << " (" << ReportKindInfo(kind)->Caption << "): " << outcome.Report->Data().Master.RowCount()
-            << " rows, " << outcome.Report->Data().Detail.RowCount() << " detail rows, " << outcome.Report->PageCount()
-            << " pages" << Qt::endl;
+        out << "  kind " << kind << " (" << ReportKindInfo(kind)->Caption
+            << "): " << outcome.Report->Data().Master.RowCount() << " rows, "
+            << outcome.Report->Data().Detail.RowCount() << " detail rows, " << outcome.Report->PageCount() << " pages"
+            << Qt::endl;
         Line(QStringLiteral("whole report prepared"), prepared, "s", 3);
         Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
     }
@@ -242,9 +242,11 @@ int main(int argc, char** argv)
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillmark"));
     QElapsedTimer timer;
     timer.start();
-    const int code = QProcess::execute(program, {QStringLiteral("--config"), config, QStringLiteral("--shop"),
-        QStringLiteral("BENCH"), QStringLiteral("--report"), QStringLiteral("2"), QStringLiteral("--out"),
-        dir.filePath(QStringLiteral("byday.csv"))});
-    Line(QStringLiteral("quillmark --report 2 --out byday.csv (exit %1)").arg(code), timer.nsecsElapsed() / 1e9, "s", 3);
+    const int code = QProcess::execute(program,
+        {QStringLiteral("--config"), config, QStringLiteral("--shop"), QStringLiteral("BENCH"),
+            QStringLiteral("--report"), QStringLiteral("2"), QStringLiteral("--out"),
+            dir.filePath(QStringLiteral("byday.csv"))});
+    Line(
+        QStringLiteral("quillmark --report 2 --out byday.csv (exit %1)").arg(code), timer.nsecsElapsed() / 1e9, "s", 3);
     return 0;
 }
