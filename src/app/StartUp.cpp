@@ -11,6 +11,7 @@
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
+#include "ui/common/AppIcon.h"
 #include "ui/main/AppMainForm.h"
 
 #include <QApplication>
@@ -107,6 +108,12 @@ int RunQuillmark(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
+    QApplication::setWindowIcon(AppIcon());
+    // Matches the installed quillmark.desktop, so the desktop shows its icon and name for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // The main window hides to the notification area; the program ends when it closes for good, not when
+    // its last visible window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     installChineseTranslations(app);
 
     // Settings come first: the database file and the shop depend on them.
@@ -136,8 +143,13 @@ int RunQuillmark(int argc, char** argv)
 
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
+    mainForm->SetReportWindowOpener([](TAppMainForm* owner, int kind) { owner->ShowReportForm(quint8(kind)); });
+    QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!mainForm->FormCreate())
         return 1;
     mainForm->show();
-    return app.exec();
+    const int exitCode = app.exec();
+    mainForm.reset();
+    TUtils2::ReleaseAppLock();
+    return exitCode;
 }
