@@ -9,6 +9,7 @@
 #include "store/OrderTable.h"
 #include "ui/main/AboutForm.h"
 #include "ui/main/AppMainForm.h"
+#include "ui/main/HelpForm.h"
 #include "ui/main/OrderListModel.h"
 #include "ui/main/TrayIcon.h"
 
@@ -48,6 +49,7 @@ private slots:
     void closeWithAndWithoutTray();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
+    void helpFromTheMenuAndTheImportWindow();
 
 private:
     void storeOrders(const QStringList& titles);
@@ -366,6 +368,34 @@ void tst_AppMainMenu::exitEndsTheProgram()
     QCOMPARE(closed.size(), 1);
     QVERIFY(!FForm->isVisible());
     QVERIFY(!FForm->TrayIcon()->Visible());
+}
+
+void tst_AppMainMenu::helpFromTheMenuAndTheImportWindow()
+{
+    storeOrders({"围巾"});
+    openForm();
+    action("miHelp")->trigger();
+    QVERIFY(THelpForm::Current());
+    QCOMPARE(THelpForm::Current()->CurrentPage(), QStringLiteral("index.htm"));
+    QCOMPARE(THelpForm::Current()->parentWidget(), FForm.get());
+    delete THelpForm::Current();
+
+    // The import window's help button: the page on exporting orders, over the import window, which is
+    // modal and would otherwise keep the seller from reading it.
+    QString page;
+    bool overImportWindow = false;
+    onNextModal([&](QWidget* modal) {
+        modal->findChild<QPushButton*>("btnHelp")->click();
+        if (THelpForm* help = THelpForm::Current()) {
+            page = help->CurrentPage();
+            overImportWindow = help->parentWidget() == modal && help->isVisible();
+        }
+        modal->close();
+    });
+    action("miImportOrderList")->trigger();
+    QCOMPARE(page, QStringLiteral("exportfromtaobao.htm"));
+    QVERIFY(overImportWindow);
+    QVERIFY(FMessages.isEmpty());
 }
 
 QTEST_MAIN(tst_AppMainMenu)
