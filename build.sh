@@ -14,7 +14,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev poppler-utils
     fonts-wqy-microhei
-    xvfb xauth
+    xvfb xauth desktop-file-utils
 )
 
 install_packages() {

@@ -43,6 +43,7 @@ THelpForm::THelpForm(const THelpBook& book, QWidget* parent)
 
     lbContents = new QListWidget(this);
     lbContents->setObjectName(QStringLiteral("lbContents"));
+    lbContents->setSpacing(3);
     for (const THelpBook::TEntry& entry : FBook.Contents()) {
         auto* item = new QListWidgetItem(entry.Title, lbContents);
         item->setData(Qt::UserRole, entry.Page);
