@@ -53,6 +53,9 @@ TAboutForm::TAboutForm(QWidget* parent)
     btnWangWang->setObjectName(QStringLiteral("btnWangWang"));
     btnWangWang->setGeometry(162, 232, 147, 25);
     btnWangWang->setAutoDefault(false);
+    // The support accounts are settings: room for a longer one, up to the 确定 button.
+    for (QPushButton* contact : {btnQQ, btnWangWang})
+        contact->resize(qBound(147, contact->sizeHint().width(), 222), 25);
     btnClose = new QPushButton(QStringLiteral("确定"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(392, 232, 87, 25);

@@ -114,8 +114,10 @@ void TAppMainForm::BuildReportToolBar()
         {"btnReport_OrderHours", u"下单时间汇总", 9},
     };
     static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105};
+    // Green while usable; a disabled button keeps the style's grey.
     QPalette green = palette();
-    green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
+    green.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 128, 0));
+    green.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 128, 0));
     QFont songTi = font();
     songTi.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     songTi.setPixelSize(14);
