@@ -143,7 +143,6 @@ int RunQuillmark(int argc, char** argv)
 
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
-    mainForm->SetReportWindowOpener([](TAppMainForm* owner, int kind) { owner->ShowReportForm(quint8(kind)); });
     QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!mainForm->FormCreate())
         return 1;

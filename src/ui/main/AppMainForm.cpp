@@ -94,6 +94,8 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
             [this, &importForm](int helpContext) { ApplicationHelp(&importForm, helpContext); });
         importForm.exec();
     };
+    // The report window belongs to this program; tests may give another opener.
+    FOpenReportWindow = [](TAppMainForm* owner, int kind) { owner->ShowReportForm(quint8(kind)); };
     UpdateWindowEntries();
     CreateTrayIcon();
 

@@ -197,9 +197,10 @@ void tst_AppMainMenu::reportAndExportEntries()
         {"miReport_ByProvince", 6}, {"btnReport_Province", 6}, {"miReport_ByProvinceDetails", 7},
         {"btnReport_ProvinceDetails", 7}, {"miReport_OrderStatus", 8}, {"btnReport_OrderStatus", 8},
         {"miReport_Hours", 9}, {"btnReport_OrderHours", 9}, {"miExportData", -1}, {"btnReport_Export", -1}};
-    // Disabled while the program has no such window.
+    // The report windows are there from the start; the export entries stay disabled while the program has no
+    // export window.
     for (const auto& e : entries)
-        QVERIFY2(!FForm->findChild<QObject*>(e.first)->property("enabled").toBool(), e.first);
+        QVERIFY2(FForm->findChild<QObject*>(e.first)->property("enabled").toBool() == (e.second >= 0), e.first);
 
     QList<int> opened;
     FForm->SetReportWindowOpener([&opened](TAppMainForm*, int k) { opened << k; });
