@@ -21,25 +21,36 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("不打开窗口, 把当前店铺的订单导出到文件后退出: .xlsx 为 Excel 工作簿, 其他为 CSV 文件 "
                        "(退出码: 0 完成, 2 选项不正确, 4 数据库无法打开, 5 导出失败)"),
         QStringLiteral("FILE"));
+    const QCommandLineOption report(QStringLiteral("report"),
+        QStringLiteral("不打开窗口, 生成报表写入 --out 指定的文件后退出; KIND 为报表种类 0-4, 6-9 (退出码: 0 完成, "
+                       "2 参数不正确, 4 数据库无法打开, 6 报表模板不存在或已损坏, 7 文件无法写入)"),
+        QStringLiteral("KIND"));
+    const QCommandLineOption out(QStringLiteral("out"),
+        QStringLiteral("报表文件, 格式取扩展名: .pdf .xlsx .csv .html .png"), QStringLiteral("FILE"));
+    // The choices both the headless report and the headless export take.
     const QCommandLineOption from(QStringLiteral("from"),
-        QStringLiteral("导出: 创建时间从 (yyyy-MM-dd hh:mm:ss 或 yyyy-MM-dd, 默认第一个订单)"), QStringLiteral("TIME"));
-    const QCommandLineOption to(
-        QStringLiteral("to"), QStringLiteral("导出: 创建时间到 (默认最后一个订单)"), QStringLiteral("TIME"));
-    const QCommandLineOption status(QStringLiteral("status"),
-        QStringLiteral("导出: 只导出这个订单状态, 可以多次给出 (默认所有状态)"), QStringLiteral("S"));
-    const QCommandLineOption title(QStringLiteral("title"),
-        QStringLiteral("导出: 只导出这个宝贝标题, 可以多次给出 (默认所有宝贝)"), QStringLiteral("T"));
+        QStringLiteral("报表或导出的起始时间 \"yyyy-MM-dd hh:mm:ss\" 或日期 (默认最早订单)"), QStringLiteral("TIME"));
+    const QCommandLineOption to(QStringLiteral("to"),
+        QStringLiteral("报表或导出的结束时间 (默认最后订单; 只写日期为当天结束)"), QStringLiteral("TIME"));
+    const QCommandLineOption status(
+        QStringLiteral("status"), QStringLiteral("只统计或导出此订单状态, 可重复 (默认全部)"), QStringLiteral("S"));
+    const QCommandLineOption title(
+        QStringLiteral("title"), QStringLiteral("只统计或导出此宝贝标题, 可重复 (默认全部)"), QStringLiteral("T"));
+    const QCommandLineOption sort(QStringLiteral("sort"),
+        QStringLiteral("排序: 报表为 订单时间, 订单数量, 订单金额, 宝贝标题 或 邮寄费用; 导出为导出窗口的排序规则, "
+                       "如 付款时间 (默认同窗口)"),
+        QStringLiteral("ENTRY"));
+    const QCommandLineOption asc(QStringLiteral("asc"), QStringLiteral("升序"));
+    const QCommandLineOption desc(QStringLiteral("desc"), QStringLiteral("降序 (报表)"));
+    const QCommandLineOption payTime(QStringLiteral("paytime"), QStringLiteral("按付款时间统计, 未付款订单不计入"));
     const QCommandLineOption columns(QStringLiteral("columns"),
-        QStringLiteral("导出: 导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
-    const QCommandLineOption sort(
-        QStringLiteral("sort"), QStringLiteral("导出: 排序规则, 如 付款时间 (默认创建时间)"), QStringLiteral("ENTRY"));
-    const QCommandLineOption ascending(QStringLiteral("asc"), QStringLiteral("导出: 升序 (默认降序)"));
+        QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
-        QStringLiteral("utf8"), QStringLiteral("导出: CSV 文件用 UTF-8 编码 (带 BOM), 默认 GBK"));
+        QStringLiteral("utf8"), QStringLiteral("导出的 CSV 文件用 UTF-8 编码 (带 BOM), 默认 GBK"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
-    parser.addOptions(
-        {shop, config, importFile, exportFile, from, to, status, title, columns, sort, ascending, utf8, help, version});
+    parser.addOptions({shop, config, importFile, exportFile, report, out, from, to, status, title, sort, asc, desc,
+        payTime, columns, utf8, help, version});
     if (!parser.parse(arguments)) {
         options.Error = parser.errorText();
         return options;
@@ -52,6 +63,21 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Shop = parser.value(shop);
     options.ConfigFile = parser.value(config);
     options.ImportFile = parser.value(importFile);
+    options.ReportGiven = parser.isSet(report);
+    options.ReportKind = parser.value(report);
+    options.ReportOut = parser.value(out);
+    options.ReportFrom = parser.value(from);
+    options.ReportTo = parser.value(to);
+    options.ReportStatuses = parser.values(status);
+    options.ReportTitles = parser.values(title);
+    options.ReportSort = parser.value(sort);
+    options.ReportAscending = parser.isSet(asc);
+    options.ReportDescending = parser.isSet(desc);
+    options.ReportByPayTime = parser.isSet(payTime);
+    if (options.ReportGiven && options.ReportOut.isEmpty()) {
+        options.Error = QStringLiteral("--report 需要 --out FILE");
+        return options;
+    }
     options.Export.FileName = parser.value(exportFile);
     options.Export.From = parser.value(from);
     options.Export.To = parser.value(to);
@@ -59,23 +85,27 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Export.Titles = parser.values(title);
     options.Export.Columns = parser.value(columns);
     options.Export.Sort = parser.value(sort);
-    options.Export.Ascending = parser.isSet(ascending);
+    options.Export.Ascending = parser.isSet(asc);
     options.Export.Utf8 = parser.isSet(utf8);
-    if (!options.ImportFile.isEmpty() && !options.Export.FileName.isEmpty()) {
-        options.Error = QStringLiteral("--import 和 --export 不能同时使用");
+    const bool exporting = !options.Export.FileName.isEmpty();
+    if (exporting && (!options.ImportFile.isEmpty() || options.ReportGiven)) {
+        options.Error = QStringLiteral("--export 不能与 --import 或 --report 同时使用");
         return options;
     }
-    if (options.Export.FileName.isEmpty()) {
-        for (const QCommandLineOption* choice : {&from, &to, &status, &title, &columns, &sort, &ascending, &utf8}) {
-            if (parser.isSet(*choice)) {
-                options.Error = QStringLiteral("--%1 只能与 --export 一起使用").arg(choice->names().first());
-                return options;
-            }
+    for (const QCommandLineOption* choice : {&columns, &utf8}) {
+        if (!exporting && parser.isSet(*choice)) {
+            options.Error = QStringLiteral("--%1 只能与 --export 一起使用").arg(choice->names().first());
+            return options;
         }
     }
     options.ShowHelp = parser.isSet(help);
     options.ShowVersion = parser.isSet(version);
     options.HelpText = parser.helpText();
+    // An empty name (an unset variable in a scheduled job) must not fall through to the window program.
+    if (parser.isSet(importFile) && options.ImportFile.isEmpty())
+        options.Error = QStringLiteral("--import 需要一个订单文件的名字");
+    if (parser.isSet(exportFile) && options.Export.FileName.isEmpty())
+        options.Error = QStringLiteral("--export 需要一个导出文件的名字");
     return options;
 }
 

@@ -115,3 +115,52 @@ void TEventManager::Dispatch(int message, quint8 kind, int value)
     QMutexLocker locker(&FLock);
     FWalks.removeOne(&position);
 }
+
+TCoalescedNotices::TCoalescedNotices(int message)
+    : FState(std::make_shared<TState>())
+{
+    FState->Message = message;
+}
+
+void TCoalescedNotices::TState::Flush()
+{
+    std::map<quint8, int> changed;
+    {
+        QMutexLocker locker(&Lock);
+        Posted = false;
+        for (const auto& [kind, value] : Latest) {
+            const auto sent = Sent.find(kind);
+            if (sent == Sent.end() || sent->second != value) {
+                changed[kind] = value;
+                Sent[kind] = value;
+            }
+        }
+    }
+    for (const auto& [kind, value] : changed)
+        TEventManager::Instance()->Send(Message, kind, value);
+}
+
+void TCoalescedNotices::Update(quint8 kind, int value)
+{
+    QMutexLocker locker(&FState->Lock);
+    FState->Latest[kind] = value;
+    if (FState->Posted)
+        return;
+    FState->Posted = true;
+    // The state, not this object, travels with the call: the worker may be gone when it runs.
+    QMetaObject::invokeMethod(
+        TEventManager::Instance(), [state = FState] { state->Flush(); }, Qt::QueuedConnection);
+}
+
+void TCoalescedNotices::Send(quint8 kind, int value)
+{
+    TEventManager* manager = TEventManager::Instance();
+    const auto flushThenSend = [state = FState, kind, value] {
+        state->Flush();
+        TEventManager::Instance()->Send(state->Message, kind, value);
+    };
+    if (QThread::currentThread() == manager->thread())
+        flushThenSend();
+    else
+        QMetaObject::invokeMethod(manager, flushThenSend, Qt::BlockingQueuedConnection);
+}

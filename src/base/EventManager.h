@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 
 /// Messages a worker or a window sends through the dispatcher.
 enum : int { WM_ORDER_IMPORT = 1034, WM_ORDER_EXPORT = 1035, WM_SETTINGS_CHANGED = 1124 };
@@ -91,4 +93,34 @@ private:
     QList<TEventSource*> FSources;
     /// Positions of the walks in progress; a handler may start another walk (a nested event loop).
     QList<int*> FWalks;
+};
+
+/// Carries a worker's running counts to the windows without making the worker wait for each one: the
+/// worker only records the latest value of a kind, and the window thread, whenever it gets to it, dispatches
+/// every kind whose value changed since, with its value at that moment. Send (for the start and the end)
+/// waits as TEventManager::Send does and arrives after every update recorded before it.
+/// Update and Send may be called from any thread; the object may go before updates still on their way.
+class TCoalescedNotices
+{
+public:
+    /// WM_ORDER_IMPORT or WM_ORDER_EXPORT.
+    explicit TCoalescedNotices(int message);
+    TCoalescedNotices(const TCoalescedNotices&) = delete;
+    TCoalescedNotices& operator=(const TCoalescedNotices&) = delete;
+
+    void Update(quint8 kind, int value);
+    void Send(quint8 kind, int value);
+
+private:
+    struct TState
+    {
+        QMutex Lock;
+        std::map<quint8, int> Latest;
+        std::map<quint8, int> Sent;
+        bool Posted = false;
+        int Message = 0;
+        /// Window thread: dispatches what changed since the last time.
+        void Flush();
+    };
+    std::shared_ptr<TState> FState;
 };

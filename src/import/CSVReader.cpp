@@ -1,20 +1,16 @@
 #include "CSVReader.h"
 
 #include "CSVStream.h"
+#include "LinePipe.h"
 #include "Provinces.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
 
 #include <QDate>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
-#include <vector>
 
 namespace {
 constexpr double MaxAmount = 1e8;
@@ -57,116 +53,6 @@ void shortDateOrder(const QLocale& locale, int& year, int& month, int& day)
     month = int((m > y) + (m > d));
     day = int((d > y) + (d > m));
 }
-struct TParsedLine
-{
-    TCSVReader::TLineKind Kind = TCSVReader::lkBlank;
-    TDBOrderDetailModel Order;
-};
-
-/// Reads and converts records on a thread of its own, at most a few batches ahead of the consumer.
-/// Next is for the consuming thread only; the stream belongs to the helper thread until destruction.
-class TLinePipe
-{
-public:
-    TLinePipe(TCSVStream& stream, const TCSVReader::TColumns& columns, const QLocale& locale)
-        : FStream(stream)
-        , FColumns(columns)
-        , FLocale(locale)
-        , FThread(QThread::create([this] { Produce(); }))
-    {
-        FThread->start();
-    }
-    ~TLinePipe()
-    {
-        {
-            QMutexLocker locker(&FLock);
-            FStop = true;
-            FNotFull.wakeAll();
-        }
-        FThread->wait();
-    }
-
-    /// The next line, valid until the next call; false at the end of the file or after a read error.
-    bool Next(TParsedLine*& line)
-    {
-        if (FIndex >= FCurrent.size()) {
-            QMutexLocker locker(&FLock);
-            while (FFull.empty() && !FDone)
-                FNotEmpty.wait(&FLock);
-            if (FFull.empty())
-                return false;
-            FCurrent = std::move(FFull.front());
-            FFull.pop_front();
-            FIndex = 0;
-            FNotFull.wakeOne();
-        }
-        line = &FCurrent[FIndex++];
-        return true;
-    }
-    /// Why reading stopped early; empty at the end of the file.
-    QString ErrorText() const
-    {
-        QMutexLocker locker(&FLock);
-        return FError;
-    }
-
-private:
-    static constexpr size_t LinesPerBatch = 256;
-    static constexpr size_t BatchesAhead = 4;
-
-    void Produce()
-    {
-        const auto field = [this](int i) { return FStream.Field(i); };
-        for (;;) {
-            std::vector<TParsedLine> batch(LinesPerBatch);
-            size_t count = 0;
-            bool end = false;
-            QString error;
-            while (count < LinesPerBatch) {
-                const TCSVStream::TResult result = FStream.Next();
-                if (result != TCSVStream::crRecord) {
-                    end = true;
-                    if (result == TCSVStream::crError)
-                        error = QStringLiteral("读取文件出错: %1").arg(FStream.ErrorString());
-                    break;
-                }
-                TParsedLine& line = batch[count++];
-                line.Kind = FStream.IsBroken()
-                    ? TCSVReader::lkFailed
-                    : TCSVReader::ReadOrder(FStream.FieldCount(), field, FColumns, FLocale, line.Order);
-            }
-            batch.resize(count);
-            QMutexLocker locker(&FLock);
-            while (FFull.size() >= BatchesAhead && !FStop)
-                FNotFull.wait(&FLock);
-            if (FStop)
-                return;
-            if (count > 0)
-                FFull.push_back(std::move(batch));
-            if (end) {
-                FDone = true;
-                FError = error;
-            }
-            FNotEmpty.wakeOne();
-            if (end)
-                return;
-        }
-    }
-
-    TCSVStream& FStream;
-    const TCSVReader::TColumns FColumns;
-    const QLocale FLocale;
-    mutable QMutex FLock;
-    QWaitCondition FNotEmpty;
-    QWaitCondition FNotFull;
-    std::deque<std::vector<TParsedLine>> FFull;
-    bool FDone = false;
-    bool FStop = false;
-    QString FError;
-    std::vector<TParsedLine> FCurrent;
-    size_t FIndex = 0;
-    const std::unique_ptr<QThread> FThread; ///< last: starts once everything above is in place
-};
 } // namespace
 
 TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener, QObject* parent)
@@ -252,6 +138,7 @@ bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns,
     cleaned.reserve(headerFields.size());
     for (const QString& field : headerFields)
         cleaned.append(CleanValue(field));
+    columns.HeaderFields = int(headerFields.size());
     bool complete = true;
     for (const TOrderField* f : TOrderFields::ImportOrder()) {
         // The first header field under any of the names the field has had.
@@ -294,6 +181,8 @@ bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
             *reason = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
         return false;
     }
+    // A pipe cannot be read a second time: the run goes on with this stream's file and what it read.
+    stream.HandOver();
     return true;
 }
 
@@ -398,6 +287,11 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
         if (position < 0 || position >= fieldCount)
             return lkFailed;
     }
+    // Values past the header's last column mean a line of another record ran into this one: no value of it
+    // can be trusted to stand in its column.
+    for (int i = columns.HeaderFields; columns.HeaderFields > 0 && i < fieldCount; ++i)
+        if (!field(i).isEmpty())
+            return lkFailed;
 
     order = TDBOrderDetailModel();
     bool ok = true;

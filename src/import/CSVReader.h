@@ -31,6 +31,7 @@ public:
     struct TColumns
     {
         int Position[TOrderFields::Count] = {};
+        int HeaderFields = 0; ///< fields of the header line; 0 when not known
     };
     enum TLineKind { lkOrder, lkBlank, lkFailed };
 
@@ -45,7 +46,8 @@ public:
     static const QStringList& ColumnNames();
 
     /// Whether the file's first record names all 25 columns (in any order, extra columns allowed).
-    /// On refusal *reason (when given) says why, for the headless import.
+    /// On refusal *reason (when given) says why, for the headless import. A pipe or /dev/stdin that passes is
+    /// left open, with what the check read of it, for the run that follows (TCSVStream::HandOver).
     static bool CheckFileFormat(const QString& fileName, QString* reason = nullptr);
     /// The raw fields of one record: split at the separator outside double quotes, the enclosing quotes
     /// removed and "" read as one quote. An empty line gives no field.
@@ -64,7 +66,8 @@ public:
     static QString ToDateTimeText(const QString& text, const QLocale& locale);
 
     /// Reads one record into an order. lkBlank for a line of white space (skipped silently); lkFailed when
-    /// the record is too short for the columns or an amount or count does not convert.
+    /// the record is too short for the columns, holds values beyond the header's last column (two records
+    /// run together), or an amount or count does not convert.
     static TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumns& columns,
         const QLocale& locale, TDBOrderDetailModel& order);
     static TLineKind ReadOrder(

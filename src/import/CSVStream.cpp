@@ -1,10 +1,57 @@
 #include "CSVStream.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
-constexpr qint64 ChunkBytes = 256 * 1024;
 const QChar Quote = QLatin1Char('"');
 const QChar LineFeed = QLatin1Char('\n');
 const QChar Return = QLatin1Char('\r');
+
+std::atomic<int> firstReadTimeout {60000};
+
+bool isLineEnd(QChar c)
+{
+    return c == LineFeed || c == Return;
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+/// Line ends in [from, to): CR LF, LF and a lone CR count once each. A CR just before `to` is never the
+/// first half of a pair split by `to`: the scan only stops after a whole line end.
+qint64 countLineEnds(const QChar* text, qsizetype from, qsizetype to, qsizetype end)
+{
+    qint64 lines = 0;
+    for (qsizetype i = from; i < to; ++i)
+        if (text[i] == LineFeed || (text[i] == Return && (i + 1 >= end || text[i + 1] != LineFeed)))
+            ++lines;
+    return lines;
+}
+
+/// A non-regular file left open by a header check for the import run that follows it.
+struct TParkedFile
+{
+    QString Name;
+    std::unique_ptr<QFile> File;
+    QByteArray Read;
+};
+
+QMutex parkedLock;
+
+TParkedFile& parkedFile()
+{
+    static TParkedFile parked;
+    return parked;
+}
 
 /// Valid UTF-8 with at least one multi-byte character; a sequence cut by the end of the block counts.
 bool looksLikeUtf8(const QByteArray& block)
@@ -40,89 +87,160 @@ bool looksLikeUtf8(const QByteArray& block)
 }
 } // namespace
 
+int BeginsOrder(const QChar* text, qsizetype p, qsizetype end, bool atEnd, QChar separator)
+{
+    const int unknown = atEnd ? 0 : -1;
+    if (p < end && text[p] == QLatin1Char('='))
+        ++p;
+    if (p >= end)
+        return unknown;
+    if (text[p] != Quote)
+        return 0;
+    int digits = 0;
+    for (++p; p < end && isDigit(text[p]); ++p)
+        if (++digits > MaxOrderDigits)
+            return 0;
+    if (p >= end)
+        return unknown;
+    if (digits == 0 || text[p] != Quote)
+        return 0;
+    if (++p >= end)
+        return atEnd ? 1 : -1;
+    return text[p] == separator || isLineEnd(text[p]) ? 1 : 0;
+}
+
+qsizetype ScanCSVRecord(const QChar* text, qsizetype end, bool atEnd, QChar separator, TCSVScan& scan, TCSVSpans* spans)
+{
+    const auto endsField = [&](qsizetype i) { return i >= end || text[i] == separator || isLineEnd(text[i]); };
+    for (;;) {
+        switch (scan.State) {
+        case TCSVScan::ssFieldStart:
+            if (scan.Pos >= end && !atEnd)
+                return -1;
+            scan.Field = TCSVFieldSpan();
+            scan.Stray = false;
+            if (scan.Pos < end && text[scan.Pos] == Quote) {
+                scan.Field.Quoted = true;
+                scan.Field.Start = ++scan.Pos;
+                scan.State = TCSVScan::ssQuoted;
+            } else {
+                scan.Field.Start = scan.Pos;
+                scan.State = TCSVScan::ssUnquoted;
+            }
+            break;
+        case TCSVScan::ssUnquoted: {
+            qsizetype q = scan.Pos;
+            while (q < end && text[q] != separator && !isLineEnd(text[q]))
+                ++q;
+            scan.Pos = q;
+            if (q >= end && !atEnd)
+                return -1;
+            scan.Field.Length = q - scan.Field.Start;
+            scan.State = TCSVScan::ssFieldEnd;
+            break;
+        }
+        case TCSVScan::ssQuoted: {
+            qsizetype q = scan.Pos;
+            while (q < end && text[q] != Quote && !isLineEnd(text[q]))
+                ++q;
+            if (q >= end) {
+                scan.Pos = q;
+                if (!atEnd)
+                    return -1;
+                // An unclosed quote at the end of the file: the value runs to the end.
+                scan.Field.Length = end - scan.Field.Start;
+                scan.State = TCSVScan::ssFieldEnd;
+                break;
+            }
+            if (text[q] != Quote) {
+                qsizetype next = q + 1;
+                if (text[q] == Return) {
+                    if (next >= end && !atEnd) {
+                        scan.Pos = q;
+                        return -1;
+                    }
+                    if (next < end && text[next] == LineFeed) {
+                        ++next;
+                        scan.Field.Escaped = true;
+                    }
+                }
+                // A lost or stray quote would otherwise merge the next order into this record, and that order
+                // would be neither stored nor counted: the value ends, unclosed, before the order's line.
+                const int order = BeginsOrder(text, next, end, atEnd, separator);
+                if (order < 0) {
+                    scan.Pos = q;
+                    return -1;
+                }
+                scan.Pos = next;
+                if (order > 0) {
+                    scan.Field.Length = q - scan.Field.Start;
+                    if (spans)
+                        spans->append(scan.Field);
+                    scan.State = TCSVScan::ssFieldStart;
+                    return next;
+                }
+                break;
+            }
+            if (q + 1 >= end && !atEnd) {
+                scan.Pos = q;
+                return -1;
+            }
+            if (q + 1 < end && text[q + 1] == Quote) {
+                const qsizetype after = q + 2;
+                if (after >= end && !atEnd) {
+                    scan.Pos = q;
+                    return -1;
+                }
+                // A writer that leaves quotes undoubled ends a formula value as ="123"" : after a stray quote,
+                // a pair before the separator is a quote of the value and the closing quote.
+                if (scan.Stray && endsField(after)) {
+                    scan.Field.Length = q + 1 - scan.Field.Start;
+                    scan.Pos = after;
+                    scan.State = TCSVScan::ssFieldEnd;
+                    break;
+                }
+                scan.Field.Escaped = true;
+                scan.Pos = after;
+                break;
+            }
+            if (endsField(q + 1)) {
+                scan.Field.Length = q - scan.Field.Start;
+                scan.Pos = q + 1;
+                scan.State = TCSVScan::ssFieldEnd;
+                break;
+            }
+            scan.Stray = true; // a quote inside the value that was not doubled: keep it
+            scan.Pos = q + 1;
+            break;
+        }
+        case TCSVScan::ssFieldEnd: {
+            const qsizetype p = scan.Pos;
+            if (p < end && text[p] == Return && p + 1 >= end && !atEnd)
+                return -1; // its line feed may be in the next block
+            if (spans)
+                spans->append(scan.Field);
+            if (p >= end)
+                return end;
+            if (text[p] == separator) {
+                scan.Pos = p + 1;
+                scan.State = TCSVScan::ssFieldStart;
+                break;
+            }
+            scan.Pos = p + 1 + (text[p] == Return && p + 1 < end && text[p + 1] == LineFeed ? 1 : 0);
+            scan.State = TCSVScan::ssFieldStart;
+            return scan.Pos;
+        }
+        }
+    }
+}
+
 qsizetype SplitCSVRecord(
     const QChar* text, qsizetype begin, qsizetype end, bool atEnd, QChar separator, TCSVSpans& spans)
 {
     spans.clear();
-    qsizetype p = begin;
-    for (;;) {
-        TCSVFieldSpan span;
-        if (p < end && text[p] == Quote) {
-            span.Quoted = true;
-            span.Start = p + 1;
-            qsizetype q = p + 1;
-            bool stray = false;
-            for (;;) {
-                while (q < end && text[q] != Quote) {
-                    if (text[q] == Return)
-                        span.Escaped = true;
-                    ++q;
-                }
-                if (q >= end) {
-                    if (!atEnd)
-                        return -1;
-                    // An unclosed quote at the end of the file: the value runs to the end.
-                    span.Length = end - span.Start;
-                    spans.append(span);
-                    return end;
-                }
-                if (q + 1 >= end && !atEnd)
-                    return -1;
-                if (q + 1 < end && text[q + 1] == Quote) {
-                    // A writer that leaves quotes undoubled ends a formula value as ="123"" : after a stray
-                    // quote, a pair before the separator is a quote of the value and the closing quote.
-                    const qsizetype after = q + 2;
-                    if (after >= end && !atEnd)
-                        return -1;
-                    if (stray
-                        && (after >= end || text[after] == separator || text[after] == LineFeed
-                            || text[after] == Return)) {
-                        span.Length = q + 1 - span.Start;
-                        p = after;
-                        break;
-                    }
-                    span.Escaped = true;
-                    q += 2;
-                    continue;
-                }
-                const qsizetype next = q + 1;
-                const bool closes = next >= end || text[next] == separator || text[next] == LineFeed
-                    || (text[next] == Return && (next + 1 >= end || text[next + 1] == LineFeed));
-                if (closes && next + 1 >= end && next < end && text[next] == Return && !atEnd)
-                    return -1;
-                if (closes) {
-                    span.Length = q - span.Start;
-                    p = next;
-                    break;
-                }
-                stray = true; // a quote inside the value that was not doubled: keep it
-                ++q;
-            }
-        } else {
-            span.Start = p;
-            qsizetype q = p;
-            while (q < end && text[q] != separator && text[q] != LineFeed)
-                ++q;
-            if (q >= end && !atEnd)
-                return -1;
-            span.Length = q - p;
-            if ((q >= end || text[q] == LineFeed) && span.Length > 0 && text[q - 1] == Return)
-                --span.Length;
-            p = q;
-        }
-        spans.append(span);
-        if (p >= end)
-            return end;
-        if (text[p] == separator) {
-            ++p;
-            continue;
-        }
-        if (text[p] == Return)
-            ++p;
-        if (p < end && text[p] == LineFeed)
-            ++p;
-        return p;
-    }
+    TCSVScan scan;
+    scan.Pos = begin;
+    return ScanCSVRecord(text, end, atEnd, separator, scan, &spans);
 }
 
 QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span)
@@ -143,19 +261,69 @@ QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span)
     return value;
 }
 
+TCSVStream::TCSVStream() = default;
+TCSVStream::~TCSVStream() = default;
+
+void TCSVStream::SetLimits(qint64 blockBytes, qsizetype maxRecordChars)
+{
+    FBlockBytes = qMax<qint64>(1, blockBytes);
+    FMaxRecordChars = qMax<qsizetype>(1, maxRecordChars);
+}
+
+void TCSVStream::SetFirstReadTimeout(int milliseconds)
+{
+    firstReadTimeout = milliseconds;
+}
+
 bool TCSVStream::Open(const QString& fileName)
 {
-    FFile.setFileName(fileName);
-    if (!FFile.open(QIODevice::ReadOnly)) {
-        FError = FFile.errorString();
-        return false;
+    FFileName = fileName;
+    FFile.reset();
+    FError.clear();
+    FText.clear();
+    FPos = 0;
+    FAtEnd = false;
+    FSpans.clear();
+    FBroken = false;
+    FRecords = 0;
+    FLineNumber = 0;
+    FNextLine = 1;
+    FRead.clear();
+    FKeepsRead = false;
+
+    QByteArray first;
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat info;
+    FRegular = ::stat(path.constData(), &info) != 0
+        || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
+    if (FRegular) {
+        FFile = std::make_unique<QFile>(fileName);
+        if (!FFile->open(QIODevice::ReadOnly)) {
+            FError = FFile->errorString();
+            return false;
+        }
+        if (!Read(first))
+            return false;
+        FAtEnd = first.size() < FBlockBytes && FFile->atEnd();
+    } else {
+        {
+            QMutexLocker locker(&parkedLock);
+            TParkedFile& parked = parkedFile();
+            if (parked.File && parked.Name == fileName) {
+                FFile = std::move(parked.File);
+                first = std::move(parked.Read);
+                parked = TParkedFile();
+            }
+        }
+        if (!FFile && !OpenNonRegular(path, first))
+            return false;
+        // It can be read only once: keep what the first record needs, so that HandOver can pass it on.
+        FKeepsRead = true;
+        FRead = first;
     }
-    const QByteArray first = FFile.read(ChunkBytes);
-    if (first.isNull() && FFile.error() != QFileDevice::NoError) {
-        FError = FFile.errorString();
-        return false;
-    }
-    const bool utf8 = first.startsWith("\xEF\xBB\xBF") || looksLikeUtf8(first);
+
+    const QByteArray head = first.left(FBlockBytes);
+    const bool utf8 = head.startsWith("\xEF\xBB\xBF") || looksLikeUtf8(head);
     FEncoding = utf8 ? ceUtf8 : ceGb18030;
     // The default flags drop a leading byte-order mark.
     FDecoder = utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("GB18030");
@@ -164,22 +332,86 @@ bool TCSVStream::Open(const QString& fileName)
         return false;
     }
     FText = FDecoder.decode(first);
-    FAtEnd = first.size() < ChunkBytes && FFile.atEnd();
+    return true;
+}
+
+bool TCSVStream::OpenNonRegular(const QByteArray& path, QByteArray& first)
+{
+    // Opened without blocking, so that a pipe nobody writes to yet cannot hold the open either.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FError = qt_error_string(errno);
+        return false;
+    }
+    const int timeout = firstReadTimeout;
+    QDeadlineTimer deadline(timeout);
+    pollfd wait {fd, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&wait, 1, int(deadline.remainingTime()));
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        FError =
+            ready == 0 ? QStringLiteral("等待了%1秒, 没有读到任何数据").arg(timeout / 1000.0) : qt_error_string(errno);
+        ::close(fd);
+        return false;
+    }
+    // The writer has started: from here on a read waits for it like any read of a pipe.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        FError = qt_error_string(errno);
+        ::close(fd);
+        return false;
+    }
+    FFile = std::make_unique<QFile>();
+    if (!FFile->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        FError = FFile->errorString();
+        FFile.reset();
+        ::close(fd);
+        return false;
+    }
+    return Read(first);
+}
+
+void TCSVStream::HandOver()
+{
+    if (FRegular || !FFile || !FKeepsRead)
+        return;
+    QMutexLocker locker(&parkedLock);
+    TParkedFile& parked = parkedFile();
+    parked.Name = FFileName;
+    parked.File = std::move(FFile);
+    parked.Read = std::move(FRead);
+    FKeepsRead = false;
+}
+
+bool TCSVStream::Read(QByteArray& bytes)
+{
+    bytes = FFile->read(FBlockBytes);
+    if (bytes.isNull() && FFile->error() != QFileDevice::NoError) {
+        FError = FFile->errorString();
+        return false;
+    }
+    if (FKeepsRead) {
+        FRead += bytes;
+        // More than a header that passes the check can take: this stream will not be handed over.
+        if (FRead.size() > 4 * FMaxRecordChars + 2 * FBlockBytes) {
+            FKeepsRead = false;
+            FRead.clear();
+        }
+    }
     return true;
 }
 
 bool TCSVStream::Fill()
 {
-    const QByteArray bytes = FFile.read(ChunkBytes);
-    if (bytes.isNull() && FFile.error() != QFileDevice::NoError) {
-        FError = FFile.errorString();
+    QByteArray bytes;
+    if (!Read(bytes))
         return false;
-    }
     if (bytes.isEmpty()) {
         FAtEnd = true;
         return true;
     }
-    Compact();
     FText += FDecoder.decode(bytes);
     return true;
 }
@@ -196,42 +428,58 @@ TCSVStream::TResult TCSVStream::Next()
 {
     FSpans.clear();
     FBroken = false;
+    if (FRecords++ > 0 && FKeepsRead) {
+        FKeepsRead = false;
+        FRead.clear();
+    }
+    FLineNumber = FNextLine;
+    TCSVScan scan;
+    scan.Pos = FPos;
     for (;;) {
-        if (FPos >= FText.size()) {
+        const qsizetype size = FText.size();
+        if (!FBroken && FPos >= size) {
             if (FAtEnd)
                 return crEnd;
+            Compact();
             if (!Fill())
                 return crError;
+            scan.Pos = FPos;
             continue;
         }
         const QChar* text = FText.constData();
-        const qsizetype end = SplitCSVRecord(text, FPos, FText.size(), FAtEnd, QLatin1Char(','), FSpans);
+        const qsizetype end = ScanCSVRecord(text, size, FAtEnd, QLatin1Char(','), scan, FBroken ? nullptr : &FSpans);
         if (end >= 0) {
-            // Spans are relative to FText; Compact() only runs in Fill(), before the next record.
-            FLineNumber = FNextLine;
-            for (qsizetype i = FPos; i < end; ++i)
-                if (text[i] == LineFeed)
-                    ++FNextLine;
-            if (end == FText.size() && end > FPos && text[end - 1] != LineFeed)
+            if (!FBroken && end - FPos > FMaxRecordChars) {
+                FBroken = true; // as long whether it came in one block or in many
+                FSpans.clear();
+            }
+            FNextLine += countLineEnds(text, FPos, end, size);
+            if (end == size && end > FPos && !isLineEnd(text[end - 1]))
                 ++FNextLine;
             FPos = end;
             return crRecord;
         }
-        if (FText.size() - FPos > MaxRecordChars) {
-            // An unbalanced quote would otherwise swallow the rest of the file: give up on this record's
-            // first line and read on after it.
-            const qsizetype lineEnd = FText.indexOf(LineFeed, FPos);
-            FSpans.clear();
+        if (!FBroken && size - FPos > FMaxRecordChars) {
+            // A quote that never closes (or a value of megabytes) would otherwise be held whole: follow the
+            // record to its end without keeping it, and report it once.
             FBroken = true;
-            FLineNumber = FNextLine++;
-            FPos = lineEnd >= 0 ? lineEnd + 1 : FText.size();
-            return crRecord;
+            FSpans.clear();
         }
+        if (FBroken) {
+            FNextLine += countLineEnds(text, FPos, scan.Pos, size);
+            FPos = scan.Pos;
+        }
+        // Spans and the scan point into FText: move them with the text that Compact drops.
+        const qsizetype dropped = FPos;
+        Compact();
+        scan.Pos -= dropped;
+        scan.Field.Start -= dropped;
+        for (TCSVFieldSpan& span : FSpans)
+            span.Start -= dropped;
         if (!Fill())
             return crError;
     }
 }
-
 bool TCSVStream::IsBlank() const
 {
     if (FBroken || FSpans.size() != 1 || FSpans[0].Quoted)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QVarLengthArray>
+#include <memory>
 
 /// Where one field lies in a record's text.
 struct TCSVFieldSpan
@@ -16,11 +17,34 @@ struct TCSVFieldSpan
 
 using TCSVSpans = QVarLengthArray<TCSVFieldSpan, 64>;
 
-/// Splits one record that starts at `begin`: fields end at the separator, the record at a line feed outside
-/// quotes. A field that begins with a double quote runs to the closing quote, across separators and line
-/// breaks; "" inside it is one quote, and a quote not followed by the separator or the line end is taken
-/// as it is (exports do not always double them). Returns the position after the record, or -1 when the
-/// text ends inside the record and `atEnd` says more text may follow.
+/// How far the scan of one record has come, so that it can go on when more text arrives.
+struct TCSVScan
+{
+    enum TState { ssFieldStart, ssUnquoted, ssQuoted, ssFieldEnd };
+    TState State = ssFieldStart;
+    qsizetype Pos = 0; ///< the next character to look at
+    TCSVFieldSpan Field; ///< the field being read
+    bool Stray = false; ///< the quoted field holds a quote that was not doubled
+};
+
+/// Longest run of digits taken for an order number when deciding whether a line begins an order.
+constexpr int MaxOrderDigits = 30;
+
+/// Whether the line starting at `p` begins with an order number field, ="digits" or "digits" followed by the
+/// separator or the line's end: 1 yes, 0 no, -1 when the text ends too soon to tell and more may follow.
+int BeginsOrder(const QChar* text, qsizetype p, qsizetype end, bool atEnd, QChar separator);
+
+/// Scans one record on from `scan.Pos`, appending its fields to `spans` when given. Fields end at the
+/// separator, the record at a line end (CR LF, LF or a lone CR) outside quotes. A field that begins with a
+/// double quote runs to the closing quote, across separators and line breaks; "" inside it is one quote, and
+/// a quote not followed by the separator or a line end is taken as it is (exports do not always double
+/// them). A quoted value never runs into a line that begins an order: it ends, unclosed, before that line,
+/// and so does the record. Returns the position after the record, or -1 when the text ends inside the record
+/// and `atEnd` says more may follow; calling again with more text goes on where it stopped.
+qsizetype ScanCSVRecord(
+    const QChar* text, qsizetype end, bool atEnd, QChar separator, TCSVScan& scan, TCSVSpans* spans);
+
+/// ScanCSVRecord from `begin` in one go.
 qsizetype SplitCSVRecord(
     const QChar* text, qsizetype begin, qsizetype end, bool atEnd, QChar separator, TCSVSpans& spans);
 
@@ -29,15 +53,26 @@ QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span);
 
 /// Reads a marketplace export record by record without ever holding the whole file: GB18030 (which
 /// covers GBK) unless the file starts with a UTF-8 byte-order mark or its first block is valid UTF-8.
-/// One thread at a time.
+/// One thread at a time; HandOver and Open of another stream may run on any thread.
 class TCSVStream
 {
 public:
     enum TEncoding { ceGb18030, ceUtf8 };
     enum TResult { crRecord, crEnd, crError };
 
-    /// False (see ErrorString) when the file cannot be opened or read.
+    TCSVStream();
+    ~TCSVStream();
+    TCSVStream(const TCSVStream&) = delete;
+    TCSVStream& operator=(const TCSVStream&) = delete;
+
+    /// False (see ErrorString) when the file cannot be opened or read. A pipe, terminal or /dev/stdin can be
+    /// read only once: when an earlier stream handed it over (HandOver), reading starts again from what that
+    /// stream had read; otherwise the first read waits at most FirstReadTimeout for data.
     bool Open(const QString& fileName);
+    /// Leaves a file that is not a regular one open, with what this stream has read of it, for the next Open
+    /// of the same name (one file at a time). Does nothing for a regular file, or once a second record has
+    /// been read.
+    void HandOver();
     TEncoding Encoding() const { return FEncoding; }
     QString ErrorString() const { return FError; }
 
@@ -47,19 +82,32 @@ public:
     QString Field(int index) const { return CSVFieldText(FText.constData(), FSpans[index]); }
     /// The record is a line of white space only.
     bool IsBlank() const;
-    /// A quoted value ran on for more than MaxRecordChars without closing: the record was cut back to its
-    /// first line and holds no fields, and reading goes on after that line.
+    /// The record ran on for more than MaxRecordChars: it holds no fields, and reading goes on after its end
+    /// (its closing line end, or the line before the next line that begins an order).
     bool IsBroken() const { return FBroken; }
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
 
-    static constexpr qsizetype MaxRecordChars = 1 << 20;
+    static constexpr qsizetype MaxRecordChars = 1 << 18;
+    static constexpr qint64 BlockBytes = 256 * 1024;
+    /// Smaller blocks and records than the defaults, so that a small file crosses many of them; before Open.
+    void SetLimits(qint64 blockBytes, qsizetype maxRecordChars);
+    /// How long the first read of a file that is not a regular one may wait; 60 s unless changed.
+    static void SetFirstReadTimeout(int milliseconds);
 
 private:
+    bool OpenNonRegular(const QByteArray& path, QByteArray& first);
+    bool Read(QByteArray& bytes);
     bool Fill();
     void Compact();
 
-    QFile FFile;
+    QString FFileName;
+    std::unique_ptr<QFile> FFile;
+    bool FRegular = true;
+    QByteArray FRead; ///< what was read of a non-regular file, while it may still be handed over
+    bool FKeepsRead = false;
+    qint64 FBlockBytes = BlockBytes;
+    qsizetype FMaxRecordChars = MaxRecordChars;
     QStringDecoder FDecoder;
     TEncoding FEncoding = ceGb18030;
     QString FError;
@@ -68,6 +116,7 @@ private:
     bool FAtEnd = false;
     TCSVSpans FSpans;
     bool FBroken = false;
+    qint64 FRecords = 0;
     qint64 FLineNumber = 0;
     qint64 FNextLine = 1;
 };

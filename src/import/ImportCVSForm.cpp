@@ -1,6 +1,7 @@
 #include "ImportCVSForm.h"
 
 #include "CSVReader.h"
+#include "ImportNotices.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "store/DataModule1.h"
@@ -15,22 +16,6 @@
 #include <QTimer>
 
 namespace {
-/// Hands the run's progress to every subscribed window (this one and the main window) on the window thread.
-class TWindowProgress : public TImportListener
-{
-public:
-    void Started() override { TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportStarted, 0); }
-    void Progress(quint8 kind, const TImportCounts& counts) override
-    {
-        const int value = kind == ImportInserted ? counts.New : kind == ImportUpdated ? counts.Updated : counts.Failed;
-        TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, value);
-    }
-    void Ended(const TImportCounts&, const QString&) override
-    {
-        TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportFinished, 0);
-    }
-};
-
 const QString kEnterSystem = QStringLiteral("进入系统");
 const QString kStartImport = QStringLiteral("开始导入");
 /// The label shows new counts at most this often; a repaint per order would slow a large import down.
@@ -142,11 +127,16 @@ void TImportCVSForm::btnSelectFileClick()
     const QString fileName = ChooseFile();
     if (fileName.isEmpty())
         return;
-    if (TCSVReader::CheckFileFormat(fileName))
+    QString reason;
+    if (TCSVReader::CheckFileFormat(fileName, &reason)) {
         edtFile->setText(fileName);
-    else
-        TMessageBox::Error(
-            this, QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!"), QStringLiteral("提示信息"));
+        lbInformation->clear();
+        return;
+    }
+    // Say why, so the seller knows whether the file is empty, unreadable or lacks a column.
+    lbInformation->setText(reason);
+    TMessageBox::Error(this, QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!\n%1").arg(reason),
+        QStringLiteral("提示信息"));
 }
 
 void TImportCVSForm::btnImportClick()
@@ -162,7 +152,8 @@ void TImportCVSForm::btnImportClick()
     if (FThread)
         return;
     FNewCount = FUpdateCount = FFailCount = 0;
-    FProgress = std::make_unique<TWindowProgress>();
+    FRunEnded = false;
+    FProgress = std::make_unique<TImportNotices>();
     // The run opens a connection of its own on its own thread.
     FReader = new TCSVReader(edtFile->text(), FDataModule->DatabaseFile(), FProgress.get());
     FThread = new QThread(this);
@@ -173,6 +164,10 @@ void TImportCVSForm::btnImportClick()
     connect(FReader, &TCSVReader::Finished, FThread, &QThread::quit, Qt::DirectConnection);
     connect(FThread, &QThread::finished, this, &TImportCVSForm::ReaderFinished);
     btnImport->setEnabled(false);
+    // The window names the file being imported, and no other, until the run ends.
+    btnSelectFile->setEnabled(false);
+    edtFile->setEnabled(false);
+    FRunClock.start();
     FThread->start();
 }
 
@@ -197,6 +192,7 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             FLabelTimer->start();
         break;
     case ImportFinished: {
+        FRunEnded = true;
         FLabelTimer->stop();
         // What is really stored: a batch that could not be committed is no longer counted.
         if (FReader) {
@@ -208,10 +204,12 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
         const QString error = FReader ? FReader->ErrorText() : QString();
         if (error.isEmpty())
-            lbInformation->setText(QStringLiteral("导入完毕...") + counts);
+            lbInformation->setText(QStringLiteral("导入完毕...") + counts
+                + QStringLiteral("\n用时 %1 秒").arg(FRunClock.elapsed() / 1000.0, 0, 'f', 1));
         else
             lbInformation->setText(QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(error, counts));
         btnSelectFile->setEnabled(false);
+        edtFile->setEnabled(true);
         btnImport->setText(kEnterSystem);
         btnImport->setEnabled(true);
         break;
@@ -231,22 +229,37 @@ void TImportCVSForm::ShowCounts()
 void TImportCVSForm::ReaderFinished()
 {
     FThread->wait();
+    const bool stopped = FReader->Stopped();
     delete FReader;
     FReader = nullptr;
     FProgress.reset();
     FThread->deleteLater();
     FThread = nullptr;
-    if (FCloseRequested)
-        done(FCloseResult);
+    if (!FCloseRequested)
+        return;
+    if (stopped)
+        TMessageBox::Information(this,
+            QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
+                .arg(FNewCount)
+                .arg(FUpdateCount)
+                .arg(FFailCount));
+    done(FCloseResult);
 }
 
 void TImportCVSForm::done(int result)
 {
     if (FThread) {
-        // Closing mid-run: stop before the next order and close once the worker has committed and ended.
+        if (FCloseRequested)
+            return;
+        // Closing mid-run: only when the seller says so; then stop before the next order. Either way the window
+        // closes once the worker has committed and ended (after the end notice it is only winding down).
+        if (!FRunEnded) {
+            if (!TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?")))
+                return;
+            FReader->RequestStop();
+        }
         FCloseRequested = true;
         FCloseResult = result;
-        FReader->RequestStop();
         return;
     }
     FEventSource.reset();

@@ -17,8 +17,8 @@ class TImportListener;
 
 /// The import window: the user picks a marketplace export, its header is checked, and 开始导入 runs the
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
-/// Closing during a run stops the run before its next order, waits for it to commit, then closes, so the
-/// store is never used by two threads at once. Window thread only.
+/// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
+/// what it stored, and the window says how far it got before it closes. Window thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
@@ -59,8 +59,10 @@ private:
     TCSVReader* FReader = nullptr;
     QThread* FThread = nullptr;
     bool FCloseRequested = false;
+    bool FRunEnded = false; ///< the end notice has come; the worker is only winding down
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
+    QElapsedTimer FRunClock;
     QTimer* FLabelTimer = nullptr;
 
     QLabel* Image1 = nullptr;

@@ -9,6 +9,8 @@ private slots:
     void shopIdentity_data();
     void shopIdentity();
     void exportChoices();
+    void importFile_data();
+    void importFile();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -54,9 +56,31 @@ void tst_AppOptions::exportChoices()
     QCOMPARE(options.Export.Sort, QStringLiteral("付款时间"));
     QVERIFY(options.Export.Ascending);
     QVERIFY(options.Export.Utf8);
-    QVERIFY(ParseAppOptions({"quillmark", "--status", "x"}).Error.contains("--export"));
+    QVERIFY(ParseAppOptions({"quillmark", "--columns", "x"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--import", "a.csv", "--export", "b.csv"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--export"));
+    QVERIFY(ParseAppOptions({"quillmark", "--export", ""}).Error.size() > 0);
+}
+
+void tst_AppOptions::importFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file"); // empty: the command line is refused
+    QTest::newRow("file") << QStringList {"quillmark", "--import", "a.csv"} << "a.csv";
+    QTest::newRow("standard input") << QStringList {"quillmark", "--import", "/dev/stdin"} << "/dev/stdin";
+    QTest::newRow("empty name") << QStringList {"quillmark", "--import", ""} << "";
+    QTest::newRow("--import=") << QStringList {"quillmark", "--import="} << "";
+    QTest::newRow("no name") << QStringList {"quillmark", "--import"} << "";
+}
+
+void tst_AppOptions::importFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const TAppOptions options = ParseAppOptions(arguments);
+    QCOMPARE(options.Error.isEmpty(), !file.isEmpty());
+    if (!file.isEmpty())
+        QCOMPARE(options.ImportFile, file);
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

@@ -46,6 +46,8 @@ private slots:
     void throwingHandlerHarmsNobody();
     void settingsChangedIsSignalled();
     void closedWindowGetsNoMoreNotices();
+    void coalescedCountsArriveTrueAndInOrder_data();
+    void coalescedCountsArriveTrueAndInOrder();
 };
 
 void tst_EventManager::nameComesFromTheWindowClass()
@@ -187,6 +189,64 @@ void tst_EventManager::closedWindowGetsNoMoreNotices()
     TEventManager::Instance()->Send(WM_ORDER_EXPORT, ExportRowWritten, 1);
     QCOMPARE(calls, 1);
     QCOMPARE(TEventManager::Instance()->SubscriberCount(), 0);
+}
+
+void tst_EventManager::coalescedCountsArriveTrueAndInOrder_data()
+{
+    QTest::addColumn<bool>("fromWorker");
+    QTest::newRow("from a worker") << true;
+    QTest::newRow("from the window thread") << false; // the headless import runs there
+}
+
+void tst_EventManager::coalescedCountsArriveTrueAndInOrder()
+{
+    QFETCH(bool, fromWorker);
+    QObject form;
+    TEventSource source(&form);
+    QList<QPair<int, int>> seen; // kind, value
+    std::atomic<int> inserted {0};
+    bool valuesTrue = true;
+    int lastInserted = 0;
+    source.OnImportEvent = [&](TEventSource*, quint8 kind, int value) {
+        // Every count handled is one the worker has reached, and none goes back.
+        if (kind == ImportInserted) {
+            if (value < lastInserted || value > inserted)
+                valuesTrue = false;
+            lastInserted = value;
+        }
+        seen.append({kind, value});
+        QThread::usleep(200); // a window slower than the worker
+    };
+    constexpr int orders = 3000;
+    const auto run = [&inserted] {
+        TCoalescedNotices notices(WM_ORDER_IMPORT);
+        notices.Send(ImportStarted, 0);
+        for (int i = 1; i <= orders; ++i) {
+            inserted = i;
+            notices.Update(ImportInserted, i);
+            if (i % 1000 == 0)
+                notices.Update(ImportFailed, i / 1000);
+        }
+        notices.Send(ImportFinished, 0);
+    };
+    if (fromWorker) {
+        QThread* worker = QThread::create(run);
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+    } else {
+        run();
+    }
+    QCoreApplication::processEvents(); // updates still queued must change nothing
+    QVERIFY(seen.size() >= 4);
+    QCOMPARE(seen.first(), qMakePair(int(ImportStarted), 0));
+    QCOMPARE(seen.last(), qMakePair(int(ImportFinished), 0));
+    // Before the end: the last counts of each kind.
+    QCOMPARE(seen.at(seen.size() - 3), qMakePair(int(ImportInserted), orders));
+    QCOMPARE(seen.at(seen.size() - 2), qMakePair(int(ImportFailed), 3));
+    QVERIFY(valuesTrue);
+    if (fromWorker)
+        QVERIFY2(seen.size() < orders / 2, "the worker should not have waited for every order");
 }
 
 QTEST_GUILESS_MAIN(tst_EventManager)

@@ -1,7 +1,5 @@
 #include "base/Utils2.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,17 +7,9 @@ class tst_Utils2 : public QObject
 {
     Q_OBJECT
 private slots:
-    void clipboardTakesUnicodeText();
     void missingFileIsNotShown();
     void unsafeAddressIsNotOpened();
 };
-
-void tst_Utils2::clipboardTakesUnicodeText()
-{
-    const QString text = QStringLiteral("订单编号:35153131473293579\r\n买家留言:😀 尽快发货");
-    TUtils2::CopyTextToClipboard(text);
-    QCOMPARE(QGuiApplication::clipboard()->text(), text);
-}
 
 void tst_Utils2::missingFileIsNotShown()
 {

@@ -1,3 +1,4 @@
+#include "ExportGenerator.h"
 #include "base/EventManager.h"
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
@@ -6,10 +7,13 @@
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
@@ -137,7 +141,10 @@ private slots:
     void encodings_data();
     void encodings();
     void multiLineValuesAcrossChunks();
-    void unclosedQuoteDoesNotSwallowTheFile();
+    void overLongRecordIsOneBrokenRecord_data();
+    void overLongRecordIsOneBrokenRecord();
+    void pipeIsReadOnce();
+    void silentPipeTimesOut();
 
     void noticeSequence();
     void reimportUpdatesEveryOrder_data();
@@ -145,6 +152,8 @@ private slots:
     void transactions_data();
     void transactions();
     void failedLinesAreCountedAndRunGoesOn();
+    void damagedFileAccountsForEveryOrder_data();
+    void damagedFileAccountsForEveryOrder();
     void sameOrderNumberTwoCreationTimes();
     void runErrors_data();
     void runErrors();
@@ -466,29 +475,91 @@ void tst_CSVReader::multiLineValuesAcrossChunks()
     QCOMPARE(count, records);
 }
 
-void tst_CSVReader::unclosedQuoteDoesNotSwallowTheFile()
+void tst_CSVReader::overLongRecordIsOneBrokenRecord_data()
 {
+    QTest::addColumn<QByteArray>("value"); // after the quote that opens the second record's last field
+    QByteArray lines;
+    while (lines.size() < TCSVStream::MaxRecordChars + 200 * 1024)
+        lines += QByteArray(100, 'x') + "\n";
+    // Without a closing quote the value ends before the line that begins the next order.
+    QTest::newRow("unclosed, over many lines") << lines;
+    // Closed: the record ends at its own line end, and the plain line after it is a record of its own.
+    QTest::newRow("closed, on one line") << QByteArray(TCSVStream::MaxRecordChars + 200 * 1024, 'x') + "\",end\n"
+            + "plain,line\n";
+}
+
+void tst_CSVReader::overLongRecordIsOneBrokenRecord()
+{
+    QFETCH(QByteArray, value);
     QTemporaryDir dir;
-    QByteArray bytes = "a,b\n1,\"never closed\n";
-    const QByteArray filler(100, 'x');
-    while (bytes.size() < TCSVStream::MaxRecordChars + 200 * 1024)
-        bytes += filler + "\n";
-    bytes += "last,line\n";
-    QVERIFY(writeFile(dir.filePath("q.csv"), bytes));
+    QVERIFY(writeFile(dir.filePath("q.csv"), "a,b\n1,\"" + value + "=\"42\",last\n"));
     TCSVStream stream;
     QVERIFY(stream.Open(dir.filePath("q.csv")));
     QCOMPARE(stream.Next(), TCSVStream::crRecord);
     QCOMPARE(stream.Next(), TCSVStream::crRecord);
     QVERIFY(stream.IsBroken());
+    QCOMPARE(stream.FieldCount(), 0);
     QCOMPARE(stream.LineNumber(), qint64(2));
-    int records = 0;
-    QString lastField;
+    QStringList firstFields;
+    qint64 lastLine = 0;
     while (stream.Next() == TCSVStream::crRecord) {
-        ++records;
-        lastField = stream.FieldCount() ? stream.Field(0) : QString();
+        QVERIFY(!stream.IsBroken());
+        firstFields << stream.Field(0);
+        lastLine = stream.LineNumber();
     }
-    QVERIFY(records > 10000);
-    QCOMPARE(lastField, QStringLiteral("last"));
+    QCOMPARE(firstFields.last(), QStringLiteral("=\"42\""));
+    QCOMPARE(firstFields.size(), value.endsWith("plain,line\n") ? 2 : 1);
+    QCOMPARE(lastLine, qint64(2 + value.count('\n')));
+}
+
+void tst_CSVReader::pipeIsReadOnce()
+{
+    // As `quillmark --import /dev/stdin` gets it: the header check and the run read the one pipe.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("orders.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray bytes;
+    {
+        QFile file(kData + "/export_2019.csv");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    QVERIFY(bytes.size() < 64 * 1024); // the writer never waits for the reader
+    std::thread writer([&] {
+        QFile file(fifo);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    });
+    TCSVStream::SetFirstReadTimeout(5000); // a second open of the pipe would wait for a writer that is gone
+    QString reason;
+    const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
+    TTestStore store;
+    TCSVReader reader(fifo, store.File());
+    if (accepted)
+        reader.Execute();
+    writer.join();
+    TCSVStream::SetFirstReadTimeout(60000);
+    QVERIFY2(accepted, qPrintable(reason));
+    QCOMPARE(reader.ErrorText(), QString());
+    QCOMPARE(reader.NewCount(), 30);
+    QCOMPARE(store.Store.GetOrderCount(), 30);
+}
+
+void tst_CSVReader::silentPipeTimesOut()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("silent.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TCSVStream::SetFirstReadTimeout(300);
+    QElapsedTimer clock;
+    clock.start();
+    QString reason;
+    const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
+    const qint64 elapsed = clock.elapsed();
+    TCSVStream::SetFirstReadTimeout(60000);
+    QVERIFY(!accepted);
+    QVERIFY2(reason.contains(QStringLiteral("没有读到任何数据")), qPrintable(reason));
+    QVERIFY2(elapsed >= 250 && elapsed < 5000, qPrintable(QString::number(elapsed)));
 }
 
 void tst_CSVReader::noticeSequence()
@@ -611,6 +682,77 @@ void tst_CSVReader::failedLinesAreCountedAndRunGoesOn()
     reader.Execute();
     QCOMPARE(log.Notices, QStringList({"1:0", "2:1", "4:1", "4:2", "2:2", "5:0"}));
     QCOMPARE(store.Store.GetOrderCount(), 2);
+}
+
+void tst_CSVReader::damagedFileAccountsForEveryOrder_data()
+{
+    QTest::addColumn<QString>("damage"); // see damagedExport
+    QTest::addColumn<int>("failed");
+    QTest::newRow("none") << "none" << 0;
+    QTest::newRow("lone CR ends a line") << "lone CR" << 0;
+    QTest::newRow("CR-only file") << "CR only" << 0;
+    QTest::newRow("stray character after a quote") << "stray" << 0;
+    QTest::newRow("missing closing quote") << "missing quote" << 0;
+    QTest::newRow("replaced quote") << "replaced quote" << 0;
+    QTest::newRow("line of only a quote") << "quote line" << 0;
+    QTest::newRow("1 MB value") << "1 MB value" << 1;
+    QTest::newRow("unclosed quote over 1 MB of lines") << "unclosed over lines" << 1;
+}
+
+void tst_CSVReader::damagedFileAccountsForEveryOrder()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, failed);
+    // A generated export whose lines end without a formula, so that a quoted value left open at the end of
+    // one order's line runs on into the next order's.
+    QTemporaryDir dir;
+    TExportGenerator::TOptions options;
+    options.Count = 30;
+    options.Layout = TExportGenerator::Layout2017;
+    QVERIFY(TExportGenerator::Write(dir.filePath("good.csv"), options));
+    QFile good(dir.filePath("good.csv"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+
+    // Order 10's line ends just before order 11's ="..." begins; its last quote closes 店铺名称.
+    qsizetype lineEnd = -1;
+    for (int order = 0; order <= 11; ++order)
+        lineEnd = bytes.indexOf("\r\n=\"", lineEnd + 1);
+    QVERIFY(lineEnd > 0);
+    const qsizetype quote = bytes.lastIndexOf('"', lineEnd);
+    QVERIFY(bytes.mid(quote - 10, 10) == gbk(QStringLiteral("羽毛笔小店")));
+    QByteArray lines;
+    while (lines.size() < (1 << 20))
+        lines += QByteArray(98, 'x') + "\r\n";
+    if (damage == "lone CR")
+        bytes.remove(lineEnd + 1, 1);
+    else if (damage == "CR only")
+        bytes.replace("\r\n", "\r");
+    else if (damage == "stray")
+        bytes.insert(quote + 1, ' ');
+    else if (damage == "missing quote")
+        bytes.remove(quote, 1);
+    else if (damage == "replaced quote")
+        bytes[quote] = 'x';
+    else if (damage == "quote line")
+        bytes.insert(lineEnd + 2, "\"\r\n");
+    else if (damage == "1 MB value")
+        bytes.insert(quote, QByteArray(1 << 20, 'x'));
+    else if (damage == "unclosed over lines")
+        bytes.insert(lineEnd + 2, lines).remove(quote, 1);
+    QVERIFY(writeFile(dir.filePath("damaged.csv"), bytes));
+
+    TTestStore store;
+    QString reason;
+    QVERIFY2(TCSVReader::CheckFileFormat(dir.filePath("damaged.csv"), &reason), qPrintable(reason));
+    TCSVReader reader(dir.filePath("damaged.csv"), store.File());
+    reader.Execute();
+    QCOMPARE(reader.ErrorText(), QString());
+    QCOMPARE(store.Store.GetOrderCount() + reader.FailCount(), options.Count);
+    QCOMPARE(reader.FailCount(), failed);
+    // The order after the damage is stored whole.
+    const QString next = QString::number(35153131473293579LL - 11 * 1013 - options.Seed);
+    QCOMPARE(store.Stored(next).OrderID, next);
 }
 
 void tst_CSVReader::sameOrderNumberTwoCreationTimes()

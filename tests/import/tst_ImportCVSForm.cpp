@@ -45,7 +45,8 @@ private slots:
     void importWithoutFileOpensTheChooser();
     void fromChoosingAFileToEnterSystem();
     void runErrorIsShownAndOffersEnterSystem();
-    void closingDuringRunStopsItFirst();
+    void closingDuringRunAsksFirst_data();
+    void closingDuringRunAsksFirst();
     void helpButtonAsksForExportHelp();
 
 private:
@@ -123,7 +124,12 @@ void tst_ImportCVSForm::choosingFiles()
     click("btnSelectFile"); // refused: the previous choice stays
     QCOMPARE(child<QLineEdit>("edtFile")->text(), good);
     QCOMPARE(FMessages.size(), 1);
-    QCOMPARE(FMessages[0].Text, QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!"));
+    // The refusal says why, in the box and in the window.
+    QCOMPARE(FMessages[0].Text.section('\n', 0, 0), QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!"));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("缺少这些列"))
+            && FMessages[0].Text.contains(QStringLiteral("总金额")),
+        qPrintable(FMessages[0].Text));
+    QCOMPARE(child<QLabel>("lbInformation")->text(), FMessages[0].Text.section('\n', 1));
     QCOMPARE(FMessages[0].Caption, QStringLiteral("提示信息"));
     QCOMPARE(FMessages[0].Icon, TMessageBox::miError);
     click("btnSelectFile"); // cancelled: nothing changes
@@ -159,11 +165,15 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     click("btnImport");
     QVERIFY(FForm->IsRunning());
     QVERIFY(!child<QPushButton>("btnImport")->isEnabled());
-    QVERIFY(child<QPushButton>("btnSelectFile")->isEnabled());
+    // No other file can be chosen while this one is imported.
+    QVERIFY(!child<QPushButton>("btnSelectFile")->isEnabled());
+    QVERIFY(!child<QLineEdit>("edtFile")->isEnabled());
     QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
     QVERIFY(child<QPushButton>("btnImport")->isEnabled());
     QVERIFY(!child<QPushButton>("btnSelectFile")->isEnabled());
-    QCOMPARE(child<QLabel>("lbInformation")->text(), QStringLiteral("导入完毕...新增30条,更新0条,失败0条"));
+    const QStringList done = child<QLabel>("lbInformation")->text().split('\n');
+    QCOMPARE(done.value(0), QStringLiteral("导入完毕...新增30条,更新0条,失败0条"));
+    QVERIFY2(done.value(1).startsWith(QStringLiteral("用时 ")), qPrintable(done.value(1)));
     QCOMPARE(mainKinds, QList<int>({ImportStarted, ImportFinished}));
     QCOMPARE(FStore->GetOrderCount(), 30);
 
@@ -191,25 +201,55 @@ void tst_ImportCVSForm::runErrorIsShownAndOffersEnterSystem()
     FForm = nullptr;
 }
 
-void tst_ImportCVSForm::closingDuringRunStopsItFirst()
+void tst_ImportCVSForm::closingDuringRunAsksFirst_data()
 {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stop") << true;
+    QTest::newRow("go on") << false;
+}
+
+void tst_ImportCVSForm::closingDuringRunAsksFirst()
+{
+    QFETCH(bool, stop);
     const QString path = writeLongExport(FDir->filePath("long.csv"), 5000);
+    TMessageBox::SetRecorder([this, stop](const TMessageBox::TRecord& record) {
+        FMessages << record;
+        return record.Icon == TMessageBox::miQuestion ? (stop ? QMessageBox::Yes : QMessageBox::No) : QMessageBox::Ok;
+    });
     QObject mainWindow;
     TEventSource mainSource(&mainWindow);
-    mainSource.OnImportEvent = [this](TEventSource*, quint8 kind, int value) {
-        if (kind == ImportInserted && value == 1500)
+    bool closed = false;
+    mainSource.OnImportEvent = [&](TEventSource*, quint8 kind, int value) {
+        if (kind == ImportInserted && value >= 1500 && !closed) {
+            closed = true;
             FForm->close(); // the user closes the window mid-run
+        }
     };
     FChosen = {path};
     click("btnSelectFile");
     QSignalSpy finished(FForm, &QDialog::finished);
     click("btnImport");
+    QCOMPARE(FMessages.size(), 0);
+    if (!stop) {
+        // Answered No: the run goes on to its end and the window stays.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"), 60000);
+        QCOMPARE(FMessages.size(), 1);
+        QCOMPARE(FMessages[0].Text, QStringLiteral("正在导入数据,是否停止导入?"));
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(FForm->isVisible());
+        QCOMPARE(FStore->GetOrderCount(), 5000);
+        return;
+    }
     // A real event loop: QTRY_* would sleep between handling the worker's notices.
     QVERIFY(finished.wait(60000));
     QVERIFY(!FForm->IsRunning()); // closed only after the worker ended
     QVERIFY(!FForm->isVisible());
-    // Stopped before the next order, everything read so far committed, no transaction left open.
-    QCOMPARE(FStore->GetOrderCount(), 1500);
+    // Stopped before the next order, everything read so far committed, and the seller told how far it got.
+    const int stored = FStore->GetOrderCount();
+    QVERIFY(stored >= 1500 && stored < 5000);
+    QCOMPARE(FMessages.size(), 2);
+    QCOMPARE(FMessages[0].Text, QStringLiteral("正在导入数据,是否停止导入?"));
+    QCOMPARE(FMessages[1].Text, QStringLiteral("导入已停止: 新增%1条,更新0条,失败0条, 文件其余部分未导入").arg(stored));
     auto transaction = FStore->StartTransaction();
     QVERIFY(transaction && transaction->Commit());
 }

@@ -20,6 +20,7 @@ private slots:
     void cleanup();
     void importsAndReimports();
     void shopOptionChoosesTheTable();
+    void importsFromStandardInput();
     void refusedFile_data();
     void refusedFile();
     void refusedWhileWindowRuns();
@@ -86,6 +87,23 @@ void tst_ImportCommand::shopOptionChoosesTheTable()
     QCOMPARE(storedOrders("TEST"), -1); // that shop's table was never made
 }
 
+void tst_ImportCommand::importsFromStandardInput()
+{
+    // `gen_export ... | quillmark --import /dev/stdin`: the header check must not use up what the run reads.
+    QFile file(kData + "/export_2019.csv");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QProcess* process = start({"--import", "/dev/stdin"});
+    QVERIFY(process->waitForStarted());
+    process->write(file.readAll());
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(60000));
+    const QString out = QString::fromUtf8(process->readAllStandardOutput());
+    const QString err = QString::fromUtf8(process->readAllStandardError());
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY2(out.trimmed().endsWith(QStringLiteral("导入完毕...新增30条,更新0条,失败0条")), qPrintable(out + err));
+    QCOMPARE(storedOrders("TEST"), 30);
+}
+
 void tst_ImportCommand::refusedFile_data()
 {
     QTest::addColumn<QString>("file");
@@ -131,6 +149,8 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
             ::kill(pid_t(pid), SIGKILL);
         process->waitForFinished();
 
+        if (!QFile::exists(databaseFile()))
+            continue; // killed before it made the database file
         TSqliteDatabase db;
         QVERIFY(db.Open(databaseFile()));
         TSqliteStatement integrity(db, QStringLiteral("pragma integrity_check"));

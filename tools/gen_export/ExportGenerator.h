@@ -23,6 +23,8 @@ public:
         TLayout Layout = Layout2019;
         /// Creation times are spread over this many days before 2019-12-31, newest order first.
         int Days = 3 * 365;
+        /// The same orders in no particular order, as several exports joined or a re-sorted file have them.
+        bool Shuffled = false;
     };
 
     /// False (with *error) when the file cannot be written.

@@ -1,4 +1,4 @@
-// gen_export [--count N] [--seed S] [--layout 2017|2019] FILE: writes a sample marketplace order export.
+// gen_export [--count N] [--seed S] [--layout 2017|2019] [--shuffled] FILE: writes a sample marketplace order export.
 #include "ExportGenerator.h"
 
 #include <QCommandLineParser>
@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     const QCommandLineOption layout(QStringLiteral("layout"),
         QStringLiteral("标题行格式: 2017 (46 列) 或 2019 (56 列, 默认)"), QStringLiteral("YEAR"),
         QStringLiteral("2019"));
-    parser.addOptions({count, seed, layout});
+    const QCommandLineOption shuffled(
+        QStringLiteral("shuffled"), QStringLiteral("订单不按时间排列 (如几个导出文件合并)"));
+    parser.addOptions({count, seed, layout, shuffled});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("要写出的 CSV 文件"));
     parser.process(app);
     QTextStream err(stderr);
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         return 2;
     }
     options.Layout = parser.value(layout) == "2017" ? TExportGenerator::Layout2017 : TExportGenerator::Layout2019;
+    options.Shuffled = parser.isSet(shuffled);
     QString error;
     if (!TExportGenerator::Write(parser.positionalArguments().first(), options, &error)) {
         err << QStringLiteral("无法写出文件: ") << error << Qt::endl;

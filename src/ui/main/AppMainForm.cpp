@@ -15,6 +15,7 @@
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
+#include "ui/reports/FormReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -70,6 +70,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     resize(1013, 712);
 
     BuildMainMenu();
+    BuildReportToolBar();
     BuildToolBars();
     BuildList();
 
@@ -89,9 +90,16 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     setStatusBar(statusBar1);
 
     FOpenImportWindow = [this](TAppMainForm*) {
-        TImportCVSForm importForm(FDataModule);
+        TImportCVSForm importForm(FDataModule, this);
+        connect(&importForm, &TImportCVSForm::HelpRequested, this,
+            [this, &importForm](int helpContext) { ApplicationHelp(&importForm, helpContext); });
         importForm.exec();
     };
+    // The report and export windows belong to this program; tests may give other openers.
+    FOpenReportWindow = [](TAppMainForm* owner, int kind) { owner->ShowReportForm(quint8(kind)); };
+    FOpenExportWindow = [this](TAppMainForm* owner) { ShowExportForm(FDataModule, owner); };
+    UpdateWindowEntries();
+    CreateTrayIcon();
 
     BuildListColumns();
     FFilter = TOrderFilter();
@@ -102,59 +110,6 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 }
 
 TAppMainForm::~TAppMainForm() = default;
-
-void TAppMainForm::BuildMainMenu()
-{
-    QMenuBar* mainMenu1 = menuBar();
-    mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto item = [](QMenu* menu, const char* name, const QString& caption, bool enabled) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setEnabled(enabled);
-        return action;
-    };
-    // Entries whose windows are not part of this program yet stay visible but disabled.
-    QMenu* system = mainMenu1->addMenu(QStringLiteral("系统"));
-    QAction* miImportOrderList = item(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), true);
-    connect(miImportOrderList, &QAction::triggered, this, &TAppMainForm::miImportOrderListClick);
-    system->addSeparator();
-    item(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), false);
-    system->addSeparator();
-    item(system, "miSystemSetup", QStringLiteral("系统设置"), false);
-    system->addSeparator();
-    QAction* miExit = item(system, "miExit", QStringLiteral("退出"), true);
-    connect(miExit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
-    item(reports, "miReport_Details", QStringLiteral("销售清单汇总"), false);
-    QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
-    item(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), false);
-    item(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), false);
-    item(byDate, "miReport_ByYear", QStringLiteral("年汇总"), false);
-    QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
-    item(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), false);
-    item(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), false);
-    item(reports, "miReport_Item", QStringLiteral("宝贝汇总"), false);
-    item(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), false);
-    item(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), false);
-
-    QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
-    QAction* miExportData = item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), true);
-    connect(miExportData, &QAction::triggered, this, &TAppMainForm::miExportDataClick);
-
-    QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
-    item(help, "miHelp", QStringLiteral("使用帮助"), false);
-    help->addSeparator();
-    item(help, "miAbout", QStringLiteral("关于"), false);
-
-    QMenu* contact = mainMenu1->addMenu(QStringLiteral("联系我们"));
-    connect(item(contact, "miQQ", QStringLiteral("联系QQ"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenQQChat(); });
-    connect(item(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenWangWangChat(); });
-    connect(item(contact, "miWebsite", QStringLiteral("访问网站"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenWebsite(); });
-}
 
 void TAppMainForm::BuildToolBars()
 {
@@ -175,44 +130,6 @@ void TAppMainForm::BuildToolBars()
         bar->addWidget(b);
         return b;
     };
-
-    ToolBar1 = toolBar("ToolBar1");
-    ToolBar1->addSeparator();
-    struct TReportButton
-    {
-        const char* Name;
-        const char16_t* Caption;
-        int Width;
-    };
-    static const TReportButton reportButtons[] = {
-        {"btnReport_Details", u"销售清单汇总", 104},
-        {"btnReportByItem", u"宝贝汇总", 107},
-        {"btnReport_Day", u"天数汇总", 72},
-        {"btnReport_Month", u"月份汇总", 64},
-        {"btnReport_Year", u"年汇总", 77},
-        {"btnReport_Province", u"区域排行", 78},
-        {"btnReport_ProvinceDetails", u"区域汇总", 80},
-        {"btnReport_OrderStatus", u"订单状态汇总", 99},
-        {"btnReport_OrderHours", u"下单时间汇总", 105},
-        {"btnReport_Export", u"导出数据", 104},
-    };
-    QPalette green = palette();
-    green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
-    for (const TReportButton& r : reportButtons) {
-        QPushButton* b = button(ToolBar1, r.Name, QString::fromUtf16(r.Caption), r.Width);
-        b->setFlat(true);
-        b->setPalette(green);
-        // The report windows are not part of this program yet; the export button is enabled below.
-        b->setEnabled(false);
-    }
-    QFont bold = font();
-    bold.setBold(true);
-    auto* btnReport_Export = ToolBar1->findChild<QPushButton*>(QStringLiteral("btnReport_Export"));
-    btnReport_Export->setFont(bold);
-    btnReport_Export->setEnabled(true);
-    connect(btnReport_Export, &QPushButton::clicked, this, &TAppMainForm::miExportDataClick);
-    ToolBar1->addSeparator();
-    addToolBarBreak();
 
     ToolBar2 = toolBar("ToolBar2");
     auto searchEdit = [&](const char* name, const QString& placeholder, const QString& hint, int width) {
@@ -720,12 +637,12 @@ void TAppMainForm::cbOrderStatusChange(int)
     ShowFirstPage();
 }
 
-void TAppMainForm::miExportDataClick()
-{
-    ShowExportForm(FDataModule, this);
-}
-
 void TAppMainForm::miImportOrderListClick()
 {
     FOpenImportWindow(this);
+}
+
+void TAppMainForm::ShowReportForm(quint8 kind)
+{
+    TFormReport::ShowReportForm(FDataModule, kind, this);
 }

@@ -272,19 +272,19 @@ void tst_AppMainForm::filterMatchingNothing()
 
 void tst_AppMainForm::exactlyOnePageOfOrders()
 {
-    // However the store counts the pages of exactly one page size of orders, the window keeps to them:
-    // the last page is reachable and 下一页 stops there.
+    // Exactly one page size of orders is one page, with no empty page after it: 末页 shows the orders and
+    // 下一页 stays there.
     storeOrders(10);
     openForm();
     QCOMPARE(FForm->ListModel()->rowCount(), 10);
-    const int pages = FForm->PageCount();
-    QVERIFY(pages == 1 || pages == 2);
-    QCOMPARE(child<QComboBox>("cbJumpPage")->count(), pages);
+    QCOMPARE(FForm->PageCount(), 1);
+    QCOMPARE(child<QComboBox>("cbJumpPage")->count(), 1);
     FForm->btnLastClick();
-    QCOMPARE(FForm->CurrentPage(), pages);
-    QCOMPARE(FForm->ListModel()->rowCount(), pages == 1 ? 10 : 0);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(FForm->ListModel()->rowCount(), 10);
     FForm->btnNextClick();
-    QCOMPARE(FForm->CurrentPage(), pages);
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(FForm->ListModel()->rowCount(), 10);
 }
 
 void tst_AppMainForm::hiddenColumnsAndBlueCells()
