@@ -1,6 +1,7 @@
 list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.h
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordSource.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
