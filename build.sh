@@ -12,6 +12,7 @@ PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-gtk-platformtheme
     libsqlite3-dev sqlite3
+    libzip-dev libxlsxwriter-dev
     fonts-wqy-microhei
     xvfb xauth
 )
