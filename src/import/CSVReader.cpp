@@ -3,6 +3,7 @@
 #include "CSVStream.h"
 #include "LinePipe.h"
 #include "Provinces.h"
+#include "XlsxSheet.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
@@ -267,6 +268,22 @@ bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns,
 
 std::unique_ptr<TRecordSource> TCSVReader::OpenSource(const QString& fileName, QString& reason)
 {
+    // By what the file holds, not by its name: a seller may well rename an export.
+    switch (TXlsxSheet::KindOf(fileName)) {
+    case TXlsxSheet::fkZip: {
+        auto sheet = std::make_unique<TXlsxSheet>();
+        if (!sheet->Open(fileName)) {
+            reason = sheet->ErrorString();
+            return nullptr;
+        }
+        return sheet;
+    }
+    case TXlsxSheet::fkCompound:
+        reason = TXlsxSheet::CompoundFileText(fileName);
+        return nullptr;
+    case TXlsxSheet::fkText:
+        break;
+    }
     auto stream = std::make_unique<TCSVStream>();
     if (!stream->Open(fileName)) {
         reason = QStringLiteral("无法打开文件 %1: %2").arg(fileName, stream->ErrorString());
