@@ -253,11 +253,13 @@ void TImportCVSForm::ReaderFinished()
     FThread->deleteLater();
     FThread = nullptr;
     if (FCloseRequested) {
-        TMessageBox::Information(this,
-            QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
-                .arg(FNewCount)
-                .arg(FUpdateCount)
-                .arg(FFailCount));
+        // A run that reached its end needs no word on how far it got.
+        if (!FClosesAfterEnd)
+            TMessageBox::Information(this,
+                QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
+                    .arg(FNewCount)
+                    .arg(FUpdateCount)
+                    .arg(FFailCount));
         done(FCloseResult);
     }
 }
@@ -267,6 +269,13 @@ void TImportCVSForm::done(int result)
     if (FThread) {
         if (FCloseRequested)
             return;
+        // The run has ended and its thread is only returning: close as soon as it has.
+        if (btnImport->text() == kEnterSystem) {
+            FCloseRequested = true;
+            FClosesAfterEnd = true;
+            FCloseResult = result;
+            return;
+        }
         // Closing mid-run: only when the seller says so; then stop before the next order and close once the
         // worker has committed and ended.
         if (!TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?")))
