@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <memory>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -56,10 +57,10 @@ int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed)
     const QDateTime start = end.addSecs(-span);
     const double step = double(span) / qMax(1, count);
     int stored = 0;
-    bool inTransaction = false;
+    std::unique_ptr<TSqliteTransaction> transaction;
     for (int i = 0; i < count; ++i) {
         if (i % 1000 == 0)
-            inTransaction = store.StartTransaction();
+            transaction = store.StartTransaction();
         TDBOrderDetailModel o;
         const QDateTime created = start.addSecs(qint64(i * step) + random.bounded(qMax(1, int(step))));
         o.OrderID = QString::number(100000000000LL + qint64(i) * 37 + random.bounded(37));
@@ -102,8 +103,10 @@ int FillSyntheticOrders(TDataModule1& store, int count, quint32 seed)
         o.OrderRemark = random.bounded(20) == 0 ? QStringLiteral("老客户，送小礼物") : QString();
         if (store.InsertOrder(o))
             ++stored;
-        if (inTransaction && (i % 1000 == 999 || i == count - 1))
-            store.Commit();
+        if (transaction && (i % 1000 == 999 || i == count - 1)) {
+            transaction->Commit();
+            transaction.reset();
+        }
     }
     return stored;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -166,9 +167,10 @@ int main(int argc, char** argv)
     int inserted = 0;
     const std::clock_t cpuStart = std::clock();
     ms = Milliseconds([&] {
+        std::unique_ptr<TSqliteTransaction> transaction;
         for (int i = 0; i < extra; ++i) {
             if (i % 1000 == 0)
-                store.StartTransaction();
+                transaction = store.StartTransaction();
             TDBOrderDetailModel o;
             o.OrderID = QString::number(firstId + i);
             o.Username = QStringLiteral("新买家%1").arg(i % 5000);
@@ -180,8 +182,10 @@ int main(int argc, char** argv)
             o.ItemCount = 1;
             if (store.InsertOrder(o))
                 ++inserted;
-            if (i % 1000 == 999)
-                store.Commit();
+            if (transaction && i % 1000 == 999) {
+                transaction->Commit();
+                transaction.reset();
+            }
         }
     });
     const double cpuMs = double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC;
