@@ -8,7 +8,7 @@
 #include <vector>
 
 /// The order sheet of an xlsx workbook, row by row, as the records of an export: the sheet named "export"
-/// (the seller centre's), else the first. The sheet is inflated and parsed as it is read, never held whole;
+/// (the seller centre's), else the first. The sheet is inflated and scanned as it is read, never held whole;
 /// only the shared strings (present when a spreadsheet program saved the file) are kept, packed in one text.
 /// A cell holds its text: inline and shared strings as written, numbers (a date too, as its serial number)
 /// as the workbook stores them. After the header, every row that holds a value gives as many fields as the
@@ -50,6 +50,16 @@ private:
     bool ReadSharedStrings(const QString& path);
     QString SharedString(qsizetype index) const;
     bool Damaged(const QString& detail);
+    /// Reads more of the sheet into FBytes; false at its end or on damage (FFailed).
+    bool Fill();
+    /// Where the text next occurs from `from` on, reading more as needed (which drops what lies before FPos
+    /// and moves the rest to the front); -1 when it does not.
+    qsizetype FindOrFill(const QByteArray& text, qsizetype from);
+    /// The position after the end of the tag that begins at `from`; -1 when it does not end in FBytes.
+    qsizetype TagEnd(qsizetype from) const;
+    /// Reads the cells of a row's content [from, to) of FBytes; false when it cannot be read.
+    bool ReadCells(qsizetype from, qsizetype to);
+    TResult Cut(const QString& what);
 
     struct zip* FZip = nullptr;
     std::unique_ptr<TMember> FSheet;
@@ -60,4 +70,10 @@ private:
     QList<QString> FCells;
     int FFieldCount = 0;
     int FWidth = -1; ///< fields of the header; -1 before it is read
+    QByteArray FBytes; ///< inflated sheet not yet scanned, from FPos on
+    qsizetype FPos = 0;
+    bool FEnded = false;
+    bool FFailed = false;
+    /// The sheet's tags, with the prefix its sheetData carries (usually none).
+    QByteArray FRowTag, FRowEnd, FCellTag, FCellEnd, FValueTag, FTextTag, FPhoneticTag, FDataEnd;
 };

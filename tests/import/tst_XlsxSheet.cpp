@@ -115,14 +115,15 @@ private slots:
 
 void tst_XlsxSheet::cellsOfAWorkbook()
 {
-    // Shared strings with runs and a phonetic guide; cells without a reference, cells left out, a value
-    // beyond the header, an empty row, a number and a formula's cached text.
+    // Shared strings with runs and a phonetic guide; cells without a reference, cells left out, references
+    // and CDATA in a value, a value beyond the header, an empty row, a number and a formula's cached text.
     const QByteArray shared = "<si><t>订单编号</t></si><si><r><t>商品</t></r><r><t xml:space=\"preserve\">标题 </t></r>"
                               "<rPh sb=\"0\" eb=\"1\"><t>しょうひん</t></rPh></si><si><t>a&amp;b</t></si>";
     const QByteArray rows =
         "<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c>"
         "<c r=\"D1\" t=\"inlineStr\"><is><t>总金额</t></is></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"D2\"><v>861.8</v></c>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><t>&lt;&#x4E2D;<![CDATA[a<b]]></t></is></c><c r=\"D2\"><v>861.8</v></c>"
         "<c r=\"F2\" t=\"inlineStr\"><is><t>表外</t></is></c></row>"
         "<row r=\"3\"/>"
         "<row r=\"5\"><c r=\"B5\" t=\"str\"><f>A1</f><v>公式</v></c><c r=\"C5\"><v>45717.5</v></c></row>";
@@ -142,7 +143,7 @@ void tst_XlsxSheet::cellsOfAWorkbook()
     QCOMPARE(sheet.Next(), TRecordSource::crRecord);
     QCOMPARE(record(), QStringList({"订单编号", "商品标题 ", "", "总金额"}));
     QCOMPARE(sheet.Next(), TRecordSource::crRecord);
-    QCOMPARE(record(), QStringList({"a&b", "", "", "861.8"}));
+    QCOMPARE(record(), QStringList({"a&b", "<中a<b", "", "861.8"}));
     QCOMPARE(sheet.Next(), TRecordSource::crRecord);
     QCOMPARE(sheet.FieldCount(), 0);
     QCOMPARE(sheet.Next(), TRecordSource::crRecord);
@@ -165,7 +166,7 @@ void tst_XlsxSheet::sameRecordsAsTheCsvTwin()
     QFETCH(QString, sheetName);
     QTemporaryDir dir;
     TExportGenerator::TOptions options;
-    options.Count = 40;
+    options.Count = 300; // the sheet crosses several of the reader's chunks
     options.Layout = TExportGenerator::Layout2025;
     QVERIFY(TExportGenerator::Write(dir.filePath("orders.csv"), options));
     options.Form = TExportGenerator::FormXlsx;
@@ -186,7 +187,7 @@ void tst_XlsxSheet::sameRecordsAsTheCsvTwin()
     QString csvRun, xlsxRun;
     const QStringList fromCsv = import(dir.filePath("orders.csv"), dir.filePath("csv.dat"), &csvRun);
     const QStringList fromXlsx = import(dir.filePath("orders.xlsx"), dir.filePath("xlsx.dat"), &xlsxRun);
-    QCOMPARE(csvRun, QStringLiteral("new 40 updated 0 failed 0 "));
+    QCOMPARE(csvRun, QStringLiteral("new 300 updated 0 failed 0 "));
     QCOMPARE(xlsxRun, csvRun);
     QCOMPARE(fromXlsx, fromCsv);
     // The current report's forms are read as the classic ones store them.
