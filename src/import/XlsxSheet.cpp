@@ -8,6 +8,7 @@
 
 namespace {
 constexpr qint64 ChunkBytes = 64 * 1024;
+constexpr qsizetype MaxRowBytes = 16 * 1024 * 1024;
 
 QString encryptedText()
 {
@@ -107,11 +108,11 @@ public:
     }
     /// Appends the next chunk of the inflated member to `bytes`; false at an error of the archive (Error).
     /// AtEnd once the member is read whole.
-    bool ReadRaw(QByteArray& bytes)
+    bool ReadRaw(QByteArray& bytes, qint64 chunkBytes)
     {
         const qsizetype old = bytes.size();
-        bytes.resize(old + ChunkBytes);
-        const zip_int64_t read = zip_fread(File, bytes.data() + old, zip_uint64_t(ChunkBytes));
+        bytes.resize(old + chunkBytes);
+        const zip_int64_t read = zip_fread(File, bytes.data() + old, zip_uint64_t(chunkBytes));
         if (read < 0) {
             bytes.resize(old);
             Error = QString::fromLocal8Bit(zip_file_strerror(File));
@@ -335,7 +336,7 @@ bool TXlsxSheet::Fill()
     }
     if (FSheet->AtEnd)
         return false;
-    if (!FSheet->ReadRaw(FBytes)) {
+    if (!FSheet->ReadRaw(FBytes, FChunkBytes)) {
         FError = QStringLiteral("这个xlsx文件已损坏或不完整: %1").arg(FSheet->Error);
         FFailed = true;
         return false;
@@ -351,6 +352,11 @@ qsizetype TXlsxSheet::FindOrFill(const QByteArray& text, qsizetype from)
             return at;
         // Search on from where a match could still begin once more arrives; Fill drops what lies before FPos.
         from = qMax(from, FBytes.size() - text.size() + 1) - FPos;
+        // A row of megabytes is damage; following it would hold the rest of the sheet.
+        if (FBytes.size() - FPos > MaxRowBytes) {
+            Cut(QStringLiteral("的一行过长"));
+            return -1;
+        }
         if (!Fill())
             return -1;
     }
@@ -430,7 +436,7 @@ TRecordSource::TResult TXlsxSheet::Next()
     FPos = row;
     qsizetype tagEnd;
     while ((tagEnd = TagEnd(FPos)) < 0)
-        if (!Fill())
+        if (FBytes.size() - FPos > MaxRowBytes || !Fill())
             return FFailed ? crError : Cut(QStringLiteral("在一行中间中断"));
     qsizetype next = tagEnd;
     if (FBytes.at(tagEnd - 2) != '/') {
@@ -487,7 +493,7 @@ QByteArrayView tagName(const char* p, const char* end)
 /// The value of an attribute within a start tag [p, end), without decoding; empty when absent.
 QByteArrayView attributeOf(const char* p, const char* end, QByteArrayView name)
 {
-    for (const char* q = p; q + name.size() + 2 < end; ++q) {
+    for (const char* q = p + 1; q + name.size() + 2 < end; ++q) {
         if ((q[-1] == ' ' || q[-1] == '\t' || q[-1] == '\r' || q[-1] == '\n')
             && memcmp(q, name.data(), size_t(name.size())) == 0 && q[name.size()] == '=') {
             const char quote = q[name.size() + 1];

@@ -36,6 +36,8 @@ public:
     /// Opens the workbook and finds its order sheet and shared strings. False, with ErrorString in words for
     /// the seller, when the file is damaged, encrypted or holds no sheet.
     bool Open(const QString& fileName);
+    /// Reads the sheet in smaller pieces than the default 64 KB, so that a small sheet crosses many of them.
+    void SetChunkBytes(qint64 bytes) { FChunkBytes = qMax<qint64>(1, bytes); }
     /// The name of the sheet being read.
     QString SheetName() const { return FSheetName; }
 
@@ -72,6 +74,7 @@ private:
     int FWidth = -1; ///< fields of the header; -1 before it is read
     QByteArray FBytes; ///< inflated sheet not yet scanned, from FPos on
     qsizetype FPos = 0;
+    qint64 FChunkBytes = 64 * 1024;
     bool FEnded = false;
     bool FFailed = false;
     /// The sheet's tags, with the prefix its sheetData carries (usually none).
