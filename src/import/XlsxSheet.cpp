@@ -415,8 +415,9 @@ TRecordSource::TResult TXlsxSheet::Next()
     qsizetype row;
     for (;;) {
         row = FBytes.indexOf(FRowTag, FPos);
-        const qsizetype end = FBytes.indexOf(FDataEnd, FPos);
-        if (end >= 0 && (row < 0 || end < row)) {
+        // Only what lies before the next row can end the rows; the rest of the buffer is no concern yet.
+        const QByteArrayView before = QByteArrayView(FBytes).sliced(FPos, (row < 0 ? FBytes.size() : row) - FPos);
+        if (before.indexOf(FDataEnd) >= 0) {
             FEnded = true;
             return crEnd;
         }
