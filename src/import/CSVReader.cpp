@@ -16,6 +16,13 @@
 namespace {
 constexpr double MaxAmount = 1e8;
 
+/// The address field, from which the province is worked out.
+int addressIndex()
+{
+    static const int index = TOrderFields::ByColumn(QStringLiteral("addressee"))->Index;
+    return index;
+}
+
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= 32;
@@ -203,7 +210,7 @@ int TCSVReader::FindColumn(const QString& headerLine, const QString& name)
 
 TOrderFieldSet TCSVReader::TColumns::Fields() const
 {
-    static const int address = TOrderFields::ByColumn(QStringLiteral("addressee"))->Index;
+    const int address = addressIndex();
     TOrderFieldSet fields;
     for (const TOrderField& f : TOrderFields::All()) {
         if (!f.ImportNames.isEmpty())
@@ -464,8 +471,7 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
             if (present[k]->Form == TValueForm::DateTime)
                 present[k]->SetText(order, times[present[k]->Index]);
     }
-    static const int address = TOrderFields::ByColumn(QStringLiteral("addressee"))->Index;
-    if (columns.Position[address] >= 0)
+    if (columns.Position[addressIndex()] >= 0)
         order.province = ::ProvinceOf(order.addressee);
     return lkOrder;
 }

@@ -53,7 +53,7 @@ QStringView attribute(const QXmlStreamAttributes& attributes, QLatin1String name
 }
 } // namespace
 
-/// One member of the archive, inflated a chunk at a time into an XML reader.
+/// One member of the archive, inflated a chunk at a time, as bytes or into an XML reader.
 class TXlsxSheet::TMember
 {
 public:
@@ -84,7 +84,7 @@ public:
 
     bool IsOpen() const { return File != nullptr; }
 
-    /// The next token; Invalid at an error of the archive (Error) or of the XML (Xml.errorString()).
+    /// The next token of the member read as XML; Invalid at an error of the archive (Error) or of the XML.
     QXmlStreamReader::TokenType Next()
     {
         for (;;) {
@@ -92,17 +92,10 @@ public:
             if (token != QXmlStreamReader::Invalid || Xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
                 || AtEnd)
                 return token;
-            QByteArray chunk(ChunkBytes, Qt::Uninitialized);
-            const zip_int64_t read = zip_fread(File, chunk.data(), zip_uint64_t(chunk.size()));
-            if (read < 0) {
-                Error = QString::fromLocal8Bit(zip_file_strerror(File));
+            QByteArray chunk;
+            if (!ReadRaw(chunk, ChunkBytes))
                 return QXmlStreamReader::Invalid;
-            }
-            if (read == 0) {
-                AtEnd = true;
-                continue; // the reader reports the document cut short
-            }
-            chunk.truncate(qsizetype(read));
+            // At the end nothing is added, and the reader then reports the document cut short.
             Xml.addData(chunk);
         }
     }
