@@ -12,9 +12,9 @@ PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-gtk-platformtheme
     libsqlite3-dev sqlite3
-    libzip-dev libxlsxwriter-dev
+    qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev poppler-utils libzip-dev
     fonts-wqy-microhei
-    xvfb xauth
+    xvfb xauth desktop-file-utils
 )
 
 install_packages() {

@@ -1,12 +1,15 @@
-// bench_import [ORDERS]: imports a generated export of ORDERS orders (100,000 by default) into an empty
-// store, then the same file again (every order updated), with every notice delivered to a subscriber, and
-// prints the times and the peak memory of the process. Then the current order report of as many orders, as
-// an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own peak memory.
+// bench_import [ORDERS]: imports a generated export of ORDERS orders (100,000 by default) as the seller runs
+// it: through the import window's path (a worker thread, notices handled on this thread) and as the whole
+// `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an
+// empty store and again (every order updated). Prints the times and the peak memory. Then the current order report of
+// as many orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own
+// peak memory.
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
+#include "import/ImportNotices.h"
 #include "import/XlsxSheet.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -15,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 /// Peak resident memory of the process so far, in MB.
@@ -36,21 +41,6 @@ double cpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-/// Every notice through the dispatcher, as the import window forwards them.
-class TDispatchProgress : public TImportListener
-{
-public:
-    void Started() override { TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportStarted, 0); }
-    void Progress(quint8 kind, const TImportCounts& counts) override
-    {
-        TEventManager::Instance()->Send(WM_ORDER_IMPORT, kind, counts.New + counts.Updated + counts.Failed);
-    }
-    void Ended(const TImportCounts&, const QString&) override
-    {
-        TEventManager::Instance()->Send(WM_ORDER_IMPORT, ImportFinished, 0);
-    }
-};
 
 /// Starts the peak memory (VmHWM) afresh, so that the next figure is of what follows alone.
 void resetPeakMemory()
@@ -73,7 +63,7 @@ bool runImport(
     const QString& file, TDataModule1& store, const char* label, double target, int& notices, double* elapsed = nullptr)
 {
     notices = 0;
-    TDispatchProgress progress;
+    TImportNotices progress;
     TCSVReader reader(file, store.DatabaseFile(), &progress);
     QElapsedTimer timer;
     timer.start();
@@ -89,6 +79,61 @@ bool runImport(
         reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
+/// The import window's path: the run on a worker thread, its notices handled on this thread.
+bool runThroughWindowPath(
+    QCoreApplication& app, const QString& file, const QString& database, const char* label, double target, int& notices)
+{
+    notices = 0;
+    auto* worker = new QThread;
+    TImportNotices progress;
+    TCSVReader reader(file, database, &progress);
+    reader.moveToThread(worker);
+    QObject::connect(worker, &QThread::started, &reader, &TCSVReader::Execute);
+    QObject::connect(&reader, &TCSVReader::Finished, worker, &QThread::quit);
+    QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
+    QElapsedTimer timer;
+    timer.start();
+    worker->start();
+    app.exec();
+    worker->wait();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%-34s %6.2f s  (target <= %.1f s)  new %d, updated %d, failed %d, notices handled %d\n", label,
+        seconds, target, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices);
+    delete worker;
+    return reader.ErrorText().isEmpty() && seconds <= target;
+}
+
+/// `quillmark --import FILE` as a scheduled job runs it, on an empty database in a home of its own.
+bool runCommand(const QString& file, const char* label, double target)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark"),
+        {QStringLiteral("--import"), file, QStringLiteral("--config"), home.filePath(QStringLiteral("dbconfig.ini"))});
+    process.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
+    std::printf("%-34s %6.2f s  (target <= %.1f s)  exit %d: %s\n", label, seconds, target, process.exitCode(),
+        qPrintable(last));
+    return process.exitCode() == 0 && seconds <= target;
+}
+
+/// The largest peak resident memory of the finished child processes, in MB.
+double childPeakMemoryMB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,10 +142,13 @@ int main(int argc, char** argv)
     const int orders = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.csv"));
+    const QString shuffled = dir.filePath(QStringLiteral("shuffled.csv"));
     TExportGenerator::TOptions options;
     options.Count = orders;
     options.Layout = TExportGenerator::Layout2019;
-    if (!TExportGenerator::Write(file, options)) {
+    TExportGenerator::TOptions shuffledOptions = options;
+    shuffledOptions.Shuffled = true;
+    if (!TExportGenerator::Write(file, options) || !TExportGenerator::Write(shuffled, shuffledOptions)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return 1;
     }
@@ -151,26 +199,23 @@ int main(int argc, char** argv)
     bool ok = runImport(file, store, "import into an empty store", 2.0, notices, &classicSeconds);
     ok = runImport(file, store, "same file again (all updates)", 3.0, notices) && ok;
 
-    // As the import window runs it: a worker thread, each notice handled on this thread while the worker
-    // waits. Not a target; it shows what the hand-over between threads costs.
+    // As the seller runs it: through the import window's path, and as a whole process.
+    std::printf("-- as the seller runs it --\n");
     {
-        auto* worker = new QThread;
-        TDispatchProgress progress;
-        TCSVReader reader(file, store.DatabaseFile(), &progress);
-        reader.moveToThread(worker);
-        QObject::connect(worker, &QThread::started, &reader, &TCSVReader::Execute);
-        QObject::connect(&reader, &TCSVReader::Finished, worker, &QThread::quit);
-        QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
-        notices = 0;
-        QElapsedTimer timer;
-        timer.start();
-        worker->start();
-        app.exec();
-        worker->wait();
-        std::printf("%-34s %6.2f s  updated %d, notices %d\n", "again on a worker thread", timer.nsecsElapsed() / 1e9,
-            reader.UpdateCount(), notices);
-        delete worker;
+        TDataModule1 windowStore;
+        const QString windowDatabase = dir.filePath(QStringLiteral("Window.dat"));
+        windowStore.OpenShopTable(windowDatabase);
+        ok = runThroughWindowPath(app, file, windowDatabase, "window path, newest first", 2.0, notices) && ok;
+        TDataModule1 shuffledStore;
+        const QString shuffledDatabase = dir.filePath(QStringLiteral("Shuffled.dat"));
+        shuffledStore.OpenShopTable(shuffledDatabase);
+        ok = runThroughWindowPath(app, shuffled, shuffledDatabase, "window path, shuffled", 3.0, notices) && ok;
     }
+    ok = runCommand(file, "quillmark --import, newest first", 2.0) && ok;
+    ok = runCommand(shuffled, "quillmark --import, shuffled", 3.0) && ok;
+    const double childPeak = childPeakMemoryMB();
+    std::printf("peak memory of quillmark --import: %.1f MB  (target <= 100 MB)\n", childPeak);
+    ok = ok && childPeak <= 100;
     const double peak = peakMemoryMB();
     std::printf("peak memory (VmHWM): %.1f MB  (target <= 100 MB)\n", peak);
     ok = ok && peak <= 100;

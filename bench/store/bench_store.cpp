@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <memory>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -165,9 +164,9 @@ int main(int argc, char** argv)
     const qint64 firstId = 900000000000LL + (QDateTime::currentSecsSinceEpoch() % 100000) * 1000000;
     const int extra = 100000;
     int inserted = 0;
+    std::unique_ptr<TSqliteTransaction> transaction;
     const std::clock_t cpuStart = std::clock();
     ms = Milliseconds([&] {
-        std::unique_ptr<TSqliteTransaction> transaction;
         for (int i = 0; i < extra; ++i) {
             if (i % 1000 == 0)
                 transaction = store.StartTransaction();
@@ -182,7 +181,7 @@ int main(int argc, char** argv)
             o.ItemCount = 1;
             if (store.InsertOrder(o))
                 ++inserted;
-            if (transaction && i % 1000 == 999) {
+            if (i % 1000 == 999 && transaction) {
                 transaction->Commit();
                 transaction.reset();
             }

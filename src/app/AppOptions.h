@@ -10,6 +10,19 @@ struct TAppOptions
     bool ShopGiven = false;
     QString ConfigFile; ///< --config FILE: settings file instead of dbconfig.ini
     QString ImportFile; ///< --import FILE: import that export without a window, then exit
+    /// --report KIND --out FILE: write that report without a window, then exit. The choices left out are the
+    /// report window's defaults.
+    bool ReportGiven = false;
+    QString ReportKind; ///< as given; checked by the report command
+    QString ReportOut;
+    QString ReportFrom; ///< --from "yyyy-MM-dd hh:mm:ss" (or a date), empty for the first order's
+    QString ReportTo; ///< --to, empty for the last order's
+    QStringList ReportStatuses; ///< --status, repeatable
+    QStringList ReportTitles; ///< --title, repeatable
+    QString ReportSort; ///< --sort: a sort entry such as 订单金额
+    bool ReportAscending = false; ///< --asc
+    bool ReportDescending = false; ///< --desc
+    bool ReportByPayTime = false; ///< --paytime
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString Error; ///< set when the command line cannot be understood

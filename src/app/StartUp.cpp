@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppOptions.h"
+#include "ReportCommand.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
@@ -10,6 +11,7 @@
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
+#include "ui/common/AppIcon.h"
 #include "ui/main/AppMainForm.h"
 
 #include <QApplication>
@@ -50,6 +52,28 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
+/// --report KIND --out FILE: no window; a display only for the formats that draw pages.
+int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
+{
+    const bool rowsOnly = options.ReportOut.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    std::unique_ptr<QCoreApplication> app;
+    if (rowsOnly) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Pages are drawn with fonts and charts; with no display the offscreen platform draws them.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunReportCommand(options, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+}
+
 void installChineseTranslations(QApplication& app)
 {
     // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
@@ -79,9 +103,17 @@ int RunQuillmark(int argc, char** argv)
 
     if (!options.ImportFile.isEmpty())
         return runHeadlessImport(argc, argv, options);
+    if (options.ReportGiven)
+        return runHeadlessReport(argc, argv, options);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
+    QApplication::setWindowIcon(AppIcon());
+    // Matches the installed quillmark.desktop, so the desktop shows its icon and name for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // The main window hides to the notification area; the program ends when it closes for good, not when
+    // its last visible window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     installChineseTranslations(app);
 
     // Settings come first: the database file and the shop depend on them.
@@ -111,8 +143,12 @@ int RunQuillmark(int argc, char** argv)
 
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
+    QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!mainForm->FormCreate())
         return 1;
     mainForm->show();
-    return app.exec();
+    const int exitCode = app.exec();
+    mainForm.reset();
+    TUtils2::ReleaseAppLock();
+    return exitCode;
 }

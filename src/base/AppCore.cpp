@@ -5,9 +5,16 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QUrlQuery>
+#include <memory>
+
+#ifndef QM_RELATIVE_DATA_DIR
+#define QM_RELATIVE_DATA_DIR "../share/quillmark"
+#endif
 
 namespace {
 QString gDocumentsOverride;
+// Held from the first IsAppRunning until ReleaseAppLock, like a named mutex.
+std::unique_ptr<QLockFile> gAppLock;
 TContactLinks gContactLinks;
 
 QString withSeparator(const QString& folder)
@@ -46,21 +53,39 @@ QString TAppCore::LockFileName()
 
 bool TAppCore::IsAppRunning()
 {
-    // Held until the process ends, like a named mutex; never freed.
-    static QLockFile* lock = nullptr;
-    if (lock)
+    if (gAppLock)
         return false;
-    auto* candidate = new QLockFile(LockFileName());
+    auto candidate = std::make_unique<QLockFile>(LockFileName());
     // Only a dead owner makes a lock stale: a copy may run for weeks.
     candidate->setStaleLockTime(0);
     if (candidate->tryLock(0)) {
-        lock = candidate;
+        gAppLock = std::move(candidate);
         return false;
     }
-    const bool running = candidate->error() == QLockFile::LockFailedError;
-    delete candidate;
     // A lock that cannot even be created (no folder, no rights) must not keep the user out.
-    return running;
+    return candidate->error() == QLockFile::LockFailedError;
+}
+
+void TAppCore::ReleaseAppLock()
+{
+    // QLockFile removes its file when it unlocks.
+    gAppLock.reset();
+}
+
+QString TAppCore::FindResourceFolder(const QString& programFolder, const QString& name)
+{
+    const QDir program(programFolder);
+    const QString beside = QDir::cleanPath(program.filePath(name));
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral(QM_RELATIVE_DATA_DIR) + QLatin1Char('/') + name));
+    if (!QFileInfo(beside).isDir() && QFileInfo(installed).isDir())
+        return installed;
+    return beside;
+}
+
+QString TAppCore::GetResourceFolder(const QString& name)
+{
+    return FindResourceFolder(GetProgramFolder(), name);
 }
 
 QString TAppCore::GetSpecialFolder(QStandardPaths::StandardLocation location)

@@ -24,6 +24,9 @@ public:
     static bool IsAppRunning();
     /// Where the lock lives; for tests and for the message of the headless import.
     static QString LockFileName();
+    /// Gives the lock taken by IsAppRunning up and removes its file; the program calls it when it ends
+    /// normally. Nothing happens when this process holds no lock.
+    static void ReleaseAppLock();
 
     static QString GetAppTitle() { return QStringLiteral("Quillmark"); }
     static QString GetAppVersion() { return QStringLiteral("1.1"); }
@@ -33,6 +36,11 @@ public:
     static QString GetDocumentsFolder();
     /// The folder of the running executable, always ending in a separator.
     static QString GetProgramFolder();
+    /// A folder of files the program ships (help, report templates): beside the executable when it runs
+    /// where it was built (or from a folder installed as a whole), else in the installed data folder
+    /// (<prefix>/share/quillmark/<name> for <prefix>/bin/quillmark). Without a trailing separator.
+    static QString GetResourceFolder(const QString& name);
+    static QString FindResourceFolder(const QString& programFolder, const QString& name);
     /// The default database file: documents folder + "Orders_1.dat".
     static QString GetDatabaseFile();
     /// The file named by the DataSource setting when it names an existing file, else GetDatabaseFile().

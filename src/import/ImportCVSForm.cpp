@@ -1,6 +1,7 @@
 #include "ImportCVSForm.h"
 
 #include "CSVReader.h"
+#include "ImportNotices.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "store/DataModule1.h"
@@ -15,26 +16,6 @@
 #include <QTimer>
 
 namespace {
-/// Hands the run's progress to every subscribed window (this one and the main window) on the window thread.
-/// The run never waits for a repaint: the windows get the latest counts whenever they get to them, the
-/// start first and the end last.
-class TWindowProgress : public TImportListener
-{
-public:
-    void Started() override { FNotices.Send(ImportStarted, 0); }
-    void Progress(quint8 kind, const TImportCounts& counts) override
-    {
-        FNotices.Update(kind,
-            kind == ImportInserted      ? counts.New
-                : kind == ImportUpdated ? counts.Updated
-                                        : counts.Failed);
-    }
-    void Ended(const TImportCounts&, const QString&) override { FNotices.Send(ImportFinished, 0); }
-
-private:
-    TCoalescedNotices FNotices {WM_ORDER_IMPORT};
-};
-
 const QString kEnterSystem = QStringLiteral("进入系统");
 const QString kStartImport = QStringLiteral("开始导入");
 /// The label shows new counts at most this often; a repaint per order would slow a large import down.
@@ -172,7 +153,8 @@ void TImportCVSForm::btnImportClick()
     if (FThread)
         return;
     FNewCount = FUpdateCount = FFailCount = 0;
-    FProgress = std::make_unique<TWindowProgress>();
+    FRunEnded = false;
+    FProgress = std::make_unique<TImportNotices>();
     // The run opens a connection of its own on its own thread.
     FReader = new TCSVReader(edtFile->text(), FDataModule->DatabaseFile(), FProgress.get());
     FThread = new QThread(this);
@@ -211,6 +193,7 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             FLabelTimer->start();
         break;
     case ImportFinished: {
+        FRunEnded = true;
         FLabelTimer->stop();
         // What is really stored: a batch that could not be committed is no longer counted.
         if (FReader) {
@@ -247,21 +230,21 @@ void TImportCVSForm::ShowCounts()
 void TImportCVSForm::ReaderFinished()
 {
     FThread->wait();
+    const bool stopped = FReader->Stopped();
     delete FReader;
     FReader = nullptr;
     FProgress.reset();
     FThread->deleteLater();
     FThread = nullptr;
-    if (FCloseRequested) {
-        // A run that reached its end needs no word on how far it got.
-        if (!FClosesAfterEnd)
-            TMessageBox::Information(this,
-                QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
-                    .arg(FNewCount)
-                    .arg(FUpdateCount)
-                    .arg(FFailCount));
-        done(FCloseResult);
-    }
+    if (!FCloseRequested)
+        return;
+    if (stopped)
+        TMessageBox::Information(this,
+            QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
+                .arg(FNewCount)
+                .arg(FUpdateCount)
+                .arg(FFailCount));
+    done(FCloseResult);
 }
 
 void TImportCVSForm::done(int result)
@@ -269,20 +252,15 @@ void TImportCVSForm::done(int result)
     if (FThread) {
         if (FCloseRequested)
             return;
-        // The run has ended and its thread is only returning: close as soon as it has.
-        if (btnImport->text() == kEnterSystem) {
-            FCloseRequested = true;
-            FClosesAfterEnd = true;
-            FCloseResult = result;
-            return;
+        // Closing mid-run: only when the seller says so; then stop before the next order. Either way the window
+        // closes once the worker has committed and ended (after the end notice it is only winding down).
+        if (!FRunEnded) {
+            if (!TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?")))
+                return;
+            FReader->RequestStop();
         }
-        // Closing mid-run: only when the seller says so; then stop before the next order and close once the
-        // worker has committed and ended.
-        if (!TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?")))
-            return;
         FCloseRequested = true;
         FCloseResult = result;
-        FReader->RequestStop();
         return;
     }
     FEventSource.reset();

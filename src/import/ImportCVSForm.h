@@ -59,7 +59,7 @@ private:
     TCSVReader* FReader = nullptr;
     QThread* FThread = nullptr;
     bool FCloseRequested = false;
-    bool FClosesAfterEnd = false; ///< the close was asked for after the run's end, not to stop it
+    bool FRunEnded = false; ///< the end notice has come; the worker is only winding down
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;

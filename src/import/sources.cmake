@@ -7,6 +7,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinePipe.h

@@ -82,6 +82,13 @@ void TConfig::Load()
 bool TConfig::Save()
 {
     TProfileFile file(FFileName);
+    // Writing keeps every line it read; a file it could not read would be replaced by the settings alone.
+    if (!file.ReadError().isEmpty()) {
+        FLastError = file.ReadError();
+        FSaveRefused = true;
+        return false;
+    }
+    FSaveRefused = false;
     file.WriteInteger(kShop, QStringLiteral("PageSize"), PageSize);
     file.WriteString(kShop, QStringLiteral("ShopTitle"), ShopTitle);
     file.WriteBool(kListView, ColumnKey(lcOrderid), true);

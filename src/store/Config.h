@@ -51,8 +51,10 @@ public:
 
     void Load();
     /// Writes PageSize, ShopTitle and the list flags; everything else in the file stays as it was.
-    /// False, with LastError set, when the file cannot be written.
+    /// False, with LastError set, when the file cannot be written, or when it exists but cannot be read
+    /// (SaveRefused: it is then left untouched rather than replaced).
     bool Save();
+    bool SaveRefused() const { return FSaveRefused; }
 
     QString FileName() const { return FFileName; }
     QString LastError() const { return FLastError; }
@@ -89,4 +91,5 @@ private:
 
     QString FFileName;
     QString FLastError;
+    bool FSaveRefused = false;
 };

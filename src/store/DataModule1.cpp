@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -433,6 +434,28 @@ int TDataModule1::GetItemTitles(QStringList& titles)
     if (!Connected())
         return 0;
     return ListGroups(QStringLiteral("ItemTitle"), titles);
+}
+
+int TDataModule1::GetItemTitleCounts(QStringList& titles, QList<int>& counts)
+{
+    titles.clear();
+    counts.clear();
+    if (!Connected())
+        return 0;
+    ListGroups(QStringLiteral("ItemTitle"), titles);
+    const QString table = TableName();
+    // The running totals count every title without a walk over the orders.
+    const QString sql = FCache->TotalsTables.contains(table)
+        ? QStringLiteral("select ItemTitle, sum(OrderCount) from %1 group by ItemTitle")
+              .arg(TOrderTableSetup::TotalsTableName(table))
+        : QStringLiteral("select ItemTitle, count(*) from %1 group by ItemTitle").arg(table);
+    TSqliteStatement query(FDb, sql);
+    QHash<QString, int> byTitle;
+    while (query.Next())
+        byTitle.insert(query.Text(0), query.Int(1));
+    for (const QString& title : qAsConst(titles))
+        counts.append(byTitle.value(title));
+    return int(titles.size());
 }
 
 int TDataModule1::GetOrderStatusList(QStringList& statuses)

@@ -115,6 +115,9 @@ public:
     int UpdateItemTitle(const QString& oldTitle, const QString& newTitle);
     /// Adds the distinct trimmed titles not yet in the list (compared without case); the number of groups.
     int GetItemTitles(QStringList& titles);
+    /// The titles GetItemTitles lists (titles is emptied first), each with the number of orders whose title
+    /// is exactly that text, as UpdateItemTitle would change them. The number of titles.
+    int GetItemTitleCounts(QStringList& titles, QList<int>& counts);
     /// "所有状态" followed by the distinct trimmed statuses.
     int GetOrderStatusList(QStringList& statuses);
     int GetOrderStatuses(QStringList& statuses);

@@ -17,9 +17,26 @@ TProfileFile::TProfileFile(const QString& fileName)
     : FFileName(fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    if (!file.exists())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        FReadError = file.errorString();
+        return;
+    }
+    if (file.size() > kMaxFileSize) {
+        FReadError = QStringLiteral("文件太大");
+        return;
+    }
     QByteArray data = file.readAll();
+    if (data.size() != file.size()) {
+        FReadError = file.errorString();
+        return;
+    }
+    // No text file holds a zero byte.
+    if (data.contains('\0')) {
+        FReadError = QStringLiteral("不是设置文件");
+        return;
+    }
     if (data.startsWith(kUtf8Bom)) {
         FUtf8 = true;
         data.remove(0, kUtf8Bom.size());

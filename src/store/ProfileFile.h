@@ -16,6 +16,10 @@ public:
     /// Reads the file; a missing or unreadable file reads as empty.
     explicit TProfileFile(const QString& fileName);
 
+    /// Why a file that exists could not be read as a profile (cannot be opened, too large, binary); empty
+    /// when it was read or does not exist. Writing such a file would replace whatever it holds.
+    QString ReadError() const { return FReadError; }
+
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
@@ -57,4 +61,5 @@ private:
     bool FUtf8 = false;
     QByteArray FLineBreak = "\r\n";
     QString FErrorString;
+    QString FReadError;
 };

@@ -1,5 +1,6 @@
 #include "base/AppCore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,9 @@ private slots:
     void documentsFolderEndsInSeparator();
     void databaseFileFallsBackWhenDataSourceIsMissing();
     void contactLinks();
+    void resourceFolderInBuildAndInstalledTrees_data();
+    void resourceFolderInBuildAndInstalledTrees();
+    void lockIsReleased();
 };
 
 void tst_AppCore::urlDecode_data()
@@ -111,6 +115,44 @@ void tst_AppCore::contactLinks()
     QCOMPARE(TAppCore::WangWangChatUrl(),
         QStringLiteral("https://ww.example.org/m?v=2&uid=%E5%BA%97%20%E5%B0%8F%E4%BA%8C%26x&site=cntaobao&s=1"));
     TAppCore::SetContactLinks(saved);
+}
+
+void tst_AppCore::resourceFolderInBuildAndInstalledTrees_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("build tree: beside the program") << QStringList {"bin/help"} << "bin/help";
+    QTest::newRow("installed: the data folder") << QStringList {"share/quillmark/help"} << "share/quillmark/help";
+    QTest::newRow("both: beside wins") << QStringList {"bin/help", "share/quillmark/help"} << "bin/help";
+    QTest::newRow("neither: beside, for the message") << QStringList {} << "bin/help";
+}
+
+void tst_AppCore::resourceFolderInBuildAndInstalledTrees()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath("bin"));
+    for (const QString& folder : folders)
+        QVERIFY(QDir(prefix.path()).mkpath(folder));
+    QCOMPARE(TAppCore::FindResourceFolder(prefix.filePath("bin") + "/", "help"), prefix.filePath(found));
+}
+
+void tst_AppCore::lockIsReleased()
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QVERIFY(TAppCore::LockFileName().startsWith(runtime.path()));
+    QVERIFY(!TAppCore::IsAppRunning());
+    QVERIFY(QFile::exists(TAppCore::LockFileName()));
+    QVERIFY(!TAppCore::IsAppRunning()); // held already, by this process
+    TAppCore::ReleaseAppLock();
+    QVERIFY(!QFile::exists(TAppCore::LockFileName()));
+    QVERIFY(!TAppCore::IsAppRunning()); // free again: taken anew
+    QVERIFY(QFile::exists(TAppCore::LockFileName()));
+    TAppCore::ReleaseAppLock();
+    QVERIFY(!QFile::exists(TAppCore::LockFileName()));
 }
 
 QTEST_GUILESS_MAIN(tst_AppCore)

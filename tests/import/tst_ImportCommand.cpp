@@ -162,6 +162,8 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
             ::kill(pid_t(pid), SIGKILL);
         process->waitForFinished();
 
+        if (!QFile::exists(databaseFile()))
+            continue; // killed before it made the database file
         TSqliteDatabase db;
         QVERIFY(db.Open(databaseFile()));
         TSqliteStatement integrity(db, QStringLiteral("pragma integrity_check"));

@@ -36,6 +36,8 @@ private slots:
     void gbkRoundTrip();
     void garbageFileGivesDefaults();
     void failedWriteIsReported();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
     void readOnlyProgramFolderUsesUserFolder();
 };
 
@@ -194,6 +196,46 @@ void tst_Config::failedWriteIsReported()
     TConfig config(path);
     QVERIFY(!config.Save());
     QVERIFY(!config.LastError().isEmpty());
+}
+
+void tst_Config::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("locked"); // no read permission
+    QByteArray binary("[SHOP]\r\nPageSize=7\r\n");
+    binary.append('\0').append("\x01\x02 data");
+    QTest::newRow("binary") << binary << false;
+    QTest::newRow("UTF-16") << QByteArray::fromRawData(reinterpret_cast<const char*>(u"[SHOP]\r\nPageSize=7\r\n"), 40)
+                            << false;
+    QTest::newRow("too large") << QByteArray(16 * 1024 * 1024 + 1, ';') << false;
+    QTest::newRow("no read permission") << QByteArray("[SHOP]\r\nPageSize=7\r\n") << true;
+}
+
+void tst_Config::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, locked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbconfig.ini");
+    writeFile(path, content);
+    if (locked) {
+        QFile::setPermissions(path, QFile::WriteOwner);
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("the file stays readable for this user (root)");
+    }
+    TConfig config(path);
+    config.PageSize = 50;
+    QVERIFY(!config.Save());
+    QVERIFY(config.SaveRefused());
+    QVERIFY(!config.LastError().isEmpty());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(readFile(path), content);
+
+    // Once it reads again, saving keeps its lines and writes ours.
+    writeFile(path, "[SHOP]\r\nPageSize=7\r\n");
+    QVERIFY(config.Save());
+    QVERIFY(!config.SaveRefused());
+    QCOMPARE(TConfig(path).PageSize, 50);
 }
 
 void tst_Config::readOnlyProgramFolderUsesUserFolder()

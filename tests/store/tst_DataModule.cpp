@@ -23,6 +23,8 @@ private slots:
     void failureValues();
     void listsAreDistinctAndTrimmed_data();
     void listsAreDistinctAndTrimmed();
+    void itemTitleCounts_data();
+    void itemTitleCounts();
     void firstLastOrderDate_data();
     void firstLastOrderDate();
     void twoShopsInOneFile();
@@ -324,6 +326,42 @@ void tst_DataModule::listsAreDistinctAndTrimmed()
         statuses, (QStringList {QStringLiteral("所有状态"), QStringLiteral("交易成功"), QStringLiteral("交易关闭")}));
     QCOMPARE(store.GetOrderStatuses(statuses), 4);
     QCOMPARE(statuses, (QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")}));
+}
+
+void tst_DataModule::itemTitleCounts_data()
+{
+    listsAreDistinctAndTrimmed_data();
+}
+
+void tst_DataModule::itemTitleCounts()
+{
+    QFETCH(bool, prepared);
+    TStoreFixture fixture;
+    QVERIFY(fixture.Open(prepared));
+    TDataModule1& store = fixture.Store;
+    const QStringList titles {QStringLiteral("羊毛围巾"), QStringLiteral("连衣裙"), QStringLiteral("羊毛围巾"),
+        QStringLiteral("Hat"), QStringLiteral("连衣裙"), QStringLiteral("hat"), QStringLiteral("羊毛围巾")};
+    for (int i = 0; i < titles.size(); ++i) {
+        TDBOrderDetailModel order = MakeOrder(QString::number(i), QStringLiteral("2024-01-01 08:00:00"));
+        order.ItemTitle = titles.at(i);
+        order.OrderStatus = i % 2 ? QStringLiteral("交易成功") : QStringLiteral("交易关闭");
+        QVERIFY(store.InsertOrder(order));
+    }
+    QStringList listed {QStringLiteral("stale")};
+    QList<int> counts {99};
+    QCOMPARE(store.GetItemTitleCounts(listed, counts), 3);
+    // The count is what a rename of the listed text changes: "hat" is listed under "Hat" but not counted.
+    QCOMPARE(listed, (QStringList {QStringLiteral("Hat"), QStringLiteral("羊毛围巾"), QStringLiteral("连衣裙")}));
+    QCOMPARE(counts, (QList<int> {1, 3, 2}));
+
+    QCOMPARE(store.UpdateItemTitle(QStringLiteral("连衣裙"), QStringLiteral("羊毛围巾")), 2);
+    QCOMPARE(store.GetItemTitleCounts(listed, counts), 2);
+    QCOMPARE(listed, (QStringList {QStringLiteral("Hat"), QStringLiteral("羊毛围巾")}));
+    QCOMPARE(counts, (QList<int> {1, 5}));
+
+    QVERIFY(store.DeleteAllOrders());
+    QCOMPARE(store.GetItemTitleCounts(listed, counts), 0);
+    QVERIFY(listed.isEmpty() && counts.isEmpty());
 }
 
 void tst_DataModule::firstLastOrderDate_data()

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -110,7 +113,13 @@ bool writeClassic(const QString& fileName, const TExportGenerator::TOptions& opt
 
     QString chunk = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QStringList row;
+    // Where each written line stands in time (and order number); newest first unless shuffled.
+    std::vector<int> place(size_t(qMax(0, options.Count)));
+    std::iota(place.begin(), place.end(), 0);
+    if (options.Shuffled)
+        std::shuffle(place.begin(), place.end(), std::mt19937(options.Seed + 1));
     for (int i = 0; i < options.Count; ++i) {
+        const qint64 at = place[size_t(i)];
         // The first orders of every file show one awkward case each, so even a small file has them all.
         const int statusIndex = i == 2 ? 3 : int(random() % 6);
         const bool unpaid = statusIndex == 3 || (statusIndex == 4 && random() % 2);
@@ -122,8 +131,8 @@ bool writeClassic(const QString& fileName, const TExportGenerator::TOptions& opt
         const double total = price * count + postage;
         // Newest first, as the seller centre lists them.
         const qint64 step = qMax<qint64>(1, span / qMax(1, options.Count));
-        const QDateTime created = last.addSecs(-(qint64(i) * span / qMax(1, options.Count)) - qint64(random() % step));
-        const QString orderId = QString::number(35153131473293579LL - qint64(i) * 1013 - options.Seed);
+        const QDateTime created = last.addSecs(-(at * span / qMax(1, options.Count)) - qint64(random() % step));
+        const QString orderId = QString::number(35153131473293579LL - at * 1013 - options.Seed);
         const QString name = i == 6 ? QStringLiteral("刘䶮") : u(pick(random, kSurnames)) + u(pick(random, kGiven));
         QString address = i == 7 ? QStringLiteral("内蒙古自治区") : u(pick(random, kProvinces));
         address += QLatin1Char(' ') + u(pick(random, kCities)) + QLatin1Char(' ') + u(pick(random, kDistricts))

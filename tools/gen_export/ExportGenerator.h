@@ -43,6 +43,8 @@ public:
         bool Resaved = false;
         /// xlsx only: the name of the orders' sheet.
         QString SheetName = QStringLiteral("export");
+        /// The same orders in no particular order, as several exports joined or a re-sorted file have them.
+        bool Shuffled = false;
     };
 
     /// The header of the current order report, in order.

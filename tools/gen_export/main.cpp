@@ -1,5 +1,6 @@
-// gen_export [--count N] [--seed S] [--layout 2017|2019|2025|items] FILE: writes a sample marketplace order
-// export; the current layouts (2025, items) as an xlsx workbook when FILE ends in .xlsx, else as UTF-8 CSV.
+// gen_export [--count N] [--seed S] [--layout 2017|2019|2025|items] [--shuffled] FILE: writes a sample
+// marketplace order export; the current layouts (2025, items) as an xlsx workbook when FILE ends in .xlsx, else
+// as UTF-8 CSV.
 #include "ExportGenerator.h"
 
 #include <QCommandLineParser>
@@ -20,7 +21,9 @@ int main(int argc, char** argv)
         QStringLiteral("格式: 2017 (GBK, 46 列), 2019 (GBK, 56 列, 默认), 2025 (现在的订单报表, 28 列), "
                        "items (宝贝报表); 2025 和 items 在文件名以 .xlsx 结尾时写成 xlsx, 否则写成 UTF-8 CSV"),
         QStringLiteral("LAYOUT"), QStringLiteral("2019"));
-    parser.addOptions({count, seed, layout});
+    const QCommandLineOption shuffled(
+        QStringLiteral("shuffled"), QStringLiteral("订单不按时间排列 (如几个导出文件合并)"));
+    parser.addOptions({count, seed, layout, shuffled});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("要写出的文件 (.csv 或 .xlsx)"));
     parser.process(app);
     QTextStream err(stderr);
@@ -44,6 +47,7 @@ int main(int argc, char** argv)
     const QString file = parser.positionalArguments().first();
     if (file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         options.Form = TExportGenerator::FormXlsx;
+    options.Shuffled = parser.isSet(shuffled);
     QString error;
     if (!TExportGenerator::Write(file, options, &error)) {
         err << QStringLiteral("无法写出文件: ") << error << Qt::endl;

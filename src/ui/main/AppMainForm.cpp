@@ -14,6 +14,7 @@
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/reports/FormReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -34,7 +34,6 @@
 #include <QToolButton>
 
 namespace {
-const QColor kSilver(192, 192, 192);
 
 QFont chineseFont(int pixelSize)
 {
@@ -42,13 +41,6 @@ QFont chineseFont(int pixelSize)
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixelSize);
     return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
 }
 
 /// Runs at scope exit, so the tool bars come back on even when a load goes wrong.
@@ -69,6 +61,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     resize(1013, 712);
 
     BuildMainMenu();
+    BuildReportToolBar();
     BuildToolBars();
     BuildList();
 
@@ -88,9 +81,15 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     setStatusBar(statusBar1);
 
     FOpenImportWindow = [this](TAppMainForm*) {
-        TImportCVSForm importForm(FDataModule);
+        TImportCVSForm importForm(FDataModule, this);
+        connect(&importForm, &TImportCVSForm::HelpRequested, this,
+            [this, &importForm](int helpContext) { ApplicationHelp(&importForm, helpContext); });
         importForm.exec();
     };
+    // The report window belongs to this program; tests may give another opener.
+    FOpenReportWindow = [](TAppMainForm* owner, int kind) { owner->ShowReportForm(quint8(kind)); };
+    UpdateWindowEntries();
+    CreateTrayIcon();
 
     BuildListColumns();
     FFilter = TOrderFilter();
@@ -101,58 +100,6 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 }
 
 TAppMainForm::~TAppMainForm() = default;
-
-void TAppMainForm::BuildMainMenu()
-{
-    QMenuBar* mainMenu1 = menuBar();
-    mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    auto item = [](QMenu* menu, const char* name, const QString& caption, bool enabled) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setEnabled(enabled);
-        return action;
-    };
-    // Entries whose windows are not part of this program yet stay visible but disabled.
-    QMenu* system = mainMenu1->addMenu(QStringLiteral("系统"));
-    QAction* miImportOrderList = item(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), true);
-    connect(miImportOrderList, &QAction::triggered, this, &TAppMainForm::miImportOrderListClick);
-    system->addSeparator();
-    item(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), false);
-    system->addSeparator();
-    item(system, "miSystemSetup", QStringLiteral("系统设置"), false);
-    system->addSeparator();
-    QAction* miExit = item(system, "miExit", QStringLiteral("退出"), true);
-    connect(miExit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
-    item(reports, "miReport_Details", QStringLiteral("销售清单汇总"), false);
-    QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
-    item(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), false);
-    item(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), false);
-    item(byDate, "miReport_ByYear", QStringLiteral("年汇总"), false);
-    QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
-    item(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), false);
-    item(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), false);
-    item(reports, "miReport_Item", QStringLiteral("宝贝汇总"), false);
-    item(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), false);
-    item(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), false);
-
-    QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
-    item(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), false);
-
-    QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
-    item(help, "miHelp", QStringLiteral("使用帮助"), false);
-    help->addSeparator();
-    item(help, "miAbout", QStringLiteral("关于"), false);
-
-    QMenu* contact = mainMenu1->addMenu(QStringLiteral("联系我们"));
-    connect(item(contact, "miQQ", QStringLiteral("联系QQ"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenQQChat(); });
-    connect(item(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenWangWangChat(); });
-    connect(item(contact, "miWebsite", QStringLiteral("访问网站"), true), &QAction::triggered, this,
-        [] { TUtils2::OpenWebsite(); });
-}
 
 void TAppMainForm::BuildToolBars()
 {
@@ -174,48 +121,14 @@ void TAppMainForm::BuildToolBars()
         return b;
     };
 
-    ToolBar1 = toolBar("ToolBar1");
-    ToolBar1->addSeparator();
-    struct TReportButton
-    {
-        const char* Name;
-        const char16_t* Caption;
-        int Width;
-    };
-    static const TReportButton reportButtons[] = {
-        {"btnReport_Details", u"销售清单汇总", 104},
-        {"btnReportByItem", u"宝贝汇总", 107},
-        {"btnReport_Day", u"天数汇总", 72},
-        {"btnReport_Month", u"月份汇总", 64},
-        {"btnReport_Year", u"年汇总", 77},
-        {"btnReport_Province", u"区域排行", 78},
-        {"btnReport_ProvinceDetails", u"区域汇总", 80},
-        {"btnReport_OrderStatus", u"订单状态汇总", 99},
-        {"btnReport_OrderHours", u"下单时间汇总", 105},
-        {"btnReport_Export", u"导出数据", 104},
-    };
-    QPalette green = palette();
-    green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
-    for (const TReportButton& r : reportButtons) {
-        QPushButton* b = button(ToolBar1, r.Name, QString::fromUtf16(r.Caption), r.Width);
-        b->setFlat(true);
-        b->setPalette(green);
-        // The report and export windows are not part of this program yet.
-        b->setEnabled(false);
-    }
-    QFont bold = font();
-    bold.setBold(true);
-    ToolBar1->findChild<QPushButton*>(QStringLiteral("btnReport_Export"))->setFont(bold);
-    ToolBar1->addSeparator();
-    addToolBarBreak();
-
     ToolBar2 = toolBar("ToolBar2");
     auto searchEdit = [&](const char* name, const QString& placeholder, const QString& hint, int width) {
-        auto* edit = new QLineEdit(placeholder, ToolBar2);
+        auto* edit = new QLineEdit(ToolBar2);
         edit->setObjectName(QLatin1String(name));
+        // A real placeholder: shown in grey, never part of what is typed or searched.
+        edit->setPlaceholderText(placeholder);
         edit->setToolTip(hint);
         edit->setFixedWidth(width);
-        setTextColour(edit, kSilver);
         edit->installEventFilter(this);
         ToolBar2->addWidget(edit);
         return edit;
@@ -297,7 +210,10 @@ void TAppMainForm::BuildToolBars()
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
     PopupMenuDate->SetOrderDates(&FFirstOrderDate, &FLastOrderDate);
     PopupMenuDate->AttachButton(btnFastQueryDate);
-    PopupMenuDate->OnDateRangeChosen = [this] { ShowFirstPage(); };
+    PopupMenuDate->OnDateRangeChosen = [this] {
+        ClearSearch();
+        ShowFirstPage();
+    };
 
     connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
     connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
@@ -434,9 +350,10 @@ void TAppMainForm::EnableToolBars(bool on)
 void TAppMainForm::ReadFilterControls()
 {
     TFilterControls c;
-    c.OrderIdText = edtOrderId->text();
-    c.UsernameText = edtUsername->text();
-    c.LogisticsIdText = edtLogisticsID->text();
+    // The search the seller last asked for, which holds for every page of its result.
+    c.OrderIdText = FSearch.OrderIdText;
+    c.UsernameText = FSearch.UsernameText;
+    c.LogisticsIdText = FSearch.LogisticsIdText;
     c.StatusIndex = cbOrderStatus->currentIndex();
     c.StatusText = cbOrderStatus->currentText();
     c.StartDate = dtpStartDate->date();
@@ -446,11 +363,17 @@ void TAppMainForm::ReadFilterControls()
     TOrderFilterControls::Read(c, FFilter);
 }
 
+void TAppMainForm::ClearSearch()
+{
+    FSearch = TFilterControls();
+    edtOrderId->clear();
+    edtUsername->clear();
+    edtLogisticsID->clear();
+}
+
 void TAppMainForm::ResetFilters()
 {
-    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
-    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
-    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
+    ClearSearch();
     cbOrderStatus->setCurrentIndex(0);
     cbItemTitle->setCurrentIndex(0);
     SetPickers(FFirstOrderDate, FLastOrderDate);
@@ -468,16 +391,13 @@ void TAppMainForm::LoadCurrentPage()
 {
     FListModel->Clear();
     FPageOrders.clear();
-    // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards without
-    // counting as the user entering or leaving the edit.
+    // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    FLoading = true;
     EnableToolBars(false);
     TScopeExit enableAgain {[this, focused] {
         EnableToolBars(true);
         if (focused && focused->window() == this && !focused->hasFocus())
             focused->setFocus(Qt::OtherFocusReason);
-        FLoading = false;
     }};
 
     ReadFilterControls();
@@ -632,22 +552,7 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || (edit != edtOrderId && edit != edtUsername && edit != edtLogisticsID))
         return QMainWindow::eventFilter(watched, event);
-    // Switching windows or opening a menu is no move between controls: a typed search stays.
-    const bool controlChange = !FLoading && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (controlChange)
-            edtSearchEnter(edit);
-        break;
-    case QEvent::FocusOut:
-        if (controlChange)
-            edtSearchExit(edit,
-                edit == edtOrderId        ? TOrderFilterControls::OrderIdPlaceholder
-                    : edit == edtUsername ? TOrderFilterControls::UsernamePlaceholder
-                                          : TOrderFilterControls::LogisticsIdPlaceholder);
-        break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -662,19 +567,6 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TAppMainForm::edtSearchEnter(QLineEdit* edit)
-{
-    edit->clear();
-    setTextColour(edit, palette().color(QPalette::WindowText));
-}
-
-void TAppMainForm::edtSearchExit(QLineEdit* edit, const QString& placeholder)
-{
-    if (edit->text().trimmed().isEmpty())
-        edit->setText(placeholder);
-    setTextColour(edit, kSilver);
-}
-
 void TAppMainForm::edtOrderIdKeyDown()
 {
     btnQueryOrderClick();
@@ -682,15 +574,20 @@ void TAppMainForm::edtOrderIdKeyDown()
 
 void TAppMainForm::btnQueryOrderClick()
 {
+    // The search holds for every page of its result, and its boxes show what was searched, until a change of
+    // the other filters drops it.
+    FSearch.OrderIdText = edtOrderId->text().trimmed();
+    FSearch.UsernameText = edtUsername->text().trimmed();
+    FSearch.LogisticsIdText = edtLogisticsID->text().trimmed();
+    edtOrderId->setText(FSearch.OrderIdText);
+    edtUsername->setText(FSearch.UsernameText);
+    edtLogisticsID->setText(FSearch.LogisticsIdText);
     ShowFirstPage();
-    // The text searches apply to this one load only.
-    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
-    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
-    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
 }
 
 void TAppMainForm::btnQueryDateTimeClick()
 {
+    ClearSearch();
     ShowFirstPage();
 }
 
@@ -704,6 +601,7 @@ void TAppMainForm::btnShowAllRecordClick()
 
 void TAppMainForm::cbItemTitleChange(int index)
 {
+    ClearSearch();
     FCurrentPage = 1;
     FPageCount = 1;
     FFilter.ItemTitle = TOrderFilterControls::ItemTitleFilter(index, cbItemTitle->itemText(index));
@@ -712,10 +610,16 @@ void TAppMainForm::cbItemTitleChange(int index)
 
 void TAppMainForm::cbOrderStatusChange(int)
 {
+    ClearSearch();
     ShowFirstPage();
 }
 
 void TAppMainForm::miImportOrderListClick()
 {
     FOpenImportWindow(this);
+}
+
+void TAppMainForm::ShowReportForm(quint8 kind)
+{
+    TFormReport::ShowReportForm(FDataModule, kind, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderFilterControls.h"
 #include "store/DataModule1.h"
 #include "ui/common/DateRangeMenu.h"
 
@@ -23,6 +24,7 @@ class TEventSource;
 class TJumpPageModel;
 class TOrderListModel;
 class TPopupMenuDate;
+class TTrayIconW;
 
 /// The main window: the shop's orders page by page with search, filters and quick date ranges, counts and
 /// totals in the status bar, the order details and copying. It never runs SQL itself: every page comes from
@@ -75,6 +77,8 @@ public:
     void btnShowAllRecordClick();
     void cbItemTitleChange(int index);
     void cbOrderStatusChange(int index);
+    /// The report buttons and menu entries: the report window for that kind.
+    void ShowReportForm(quint8 kind);
 
     int CurrentPage() const { return FCurrentPage; }
     int PageCount() const { return FPageCount; }
@@ -91,15 +95,49 @@ public:
     /// How the import window is shown when the store is empty and from the menu; tests replace it.
     using TImportWindowOpener = std::function<void(TAppMainForm* owner)>;
     void SetImportWindowOpener(TImportWindowOpener opener) { FOpenImportWindow = std::move(opener); }
+    /// How a report kind's window and the export window open. Their menu entries and tool-bar buttons are
+    /// enabled once an opener is set.
+    using TReportWindowOpener = std::function<void(TAppMainForm* owner, int kind)>;
+    using TWindowOpener = std::function<void(TAppMainForm* owner)>;
+    void SetReportWindowOpener(TReportWindowOpener opener);
+    void SetExportWindowOpener(TWindowOpener opener);
 
+    /// The menu bar's and the tray menu's handlers (AppMainMenu.cpp).
+    void miImportOrderListClick();
+    void miUpdateItemTitleClick();
+    void miSystemSetupClick();
+    /// Ends the program, unlike the close box, which hides the window to the notification area.
+    void miExitClick();
+    void ShowReport(int kind);
+    void miExportDataClick();
+    void miHelpClick();
+    void miAboutClick();
+    /// A window asks for help with its help context; the help opens over that window.
+    void ApplicationHelp(QWidget* asking, int helpContext);
+    void TrayIconClick();
+    void N12Click();
+    void N17Click();
+    TTrayIconW* TrayIcon() const { return FTrayIcon; }
+
+signals:
+    /// The window has closed for good: the program ends.
+    void Closed();
+
+public:
     /// Direction of the next sort, shared by every column and inverted after each sort. Starts descending.
     static inline bool SortAscending = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMainMenu();
+    void BuildReportToolBar();
+    void UpdateWindowEntries();
+    void CreateTrayIcon();
+    /// After a title merge: the choices reloaded, the chosen title kept while it exists.
+    void ReloadItemTitles();
     void BuildToolBars();
     void BuildList();
     void LoadStoreChoices();
@@ -107,10 +145,9 @@ private:
     void GoToPage(int page);
     void ShowFirstPage();
     void lvDataMouseDown(const QPoint& position);
-    void edtSearchEnter(QLineEdit* edit);
-    void edtSearchExit(QLineEdit* edit, const QString& placeholder);
+    /// Drops the text search: a change of the other filters starts a new list.
+    void ClearSearch();
     void edtOrderIdKeyDown();
-    void miImportOrderListClick();
     int SelectedRow() const;
 
     TDataModule1* FDataModule;
@@ -118,11 +155,18 @@ private:
     TDateTime FLastOrderDate = 0;
     int FCurrentPage = 0;
     int FPageCount = 0;
-    bool FLoading = false;
     TOrderFilter FFilter;
+    TFilterControls FSearch; ///< the search boxes' texts at the last 查询; the other members unused
     QList<TDBOrderDetailModel> FPageOrders;
     std::unique_ptr<TEventSource> FEventSource;
     TImportWindowOpener FOpenImportWindow;
+    TReportWindowOpener FOpenReportWindow;
+    TWindowOpener FOpenExportWindow;
+    QList<QObject*> FReportEntries;
+    QList<QObject*> FExportEntries;
+    TTrayIconW* FTrayIcon = nullptr;
+    QMenu* PopupMenuTray = nullptr;
+    bool FExitRequested = false;
 
     QLabel* FStatusPanels[4] = {};
     QToolBar* ToolBar1 = nullptr;

@@ -9,6 +9,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderFilterControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.h
+    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.cpp
 )
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.h
@@ -17,4 +19,11 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppMainMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.h
+    ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/AboutForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelpForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/HelpForm.cpp
 )

@@ -1,0 +1,252 @@
+// Times the reports on a store of synthetic orders over three years and prints the figures with their targets:
+// every grouping kind over the whole range, the sales list of 100,000 and of all orders (time and peak memory,
+// each in a process of its own), turning a page, exporting a 1,000-page report to PDF and Excel, and the
+// headless command writing the by-day CSV.
+//
+//   bench_reports [COUNT] [--db FILE]
+//
+// COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
+// file of at least COUNT orders is reused (and a missing one is built there).
+#include "SyntheticOrders.h"
+#include "reports/PreparedReport.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportPainter.h"
+#include "reports/ReportRun.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <random>
+
+namespace {
+QTextStream out(stdout);
+
+QString TemplateFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportSource"));
+}
+
+int Fill(const QString& file, int count)
+{
+    TDataModule1 store;
+    if (!store.Open(file))
+        return 1;
+    const QString table = GetOrderTableName();
+    if (store.TableExists(table) && store.GetOrderCount() >= count)
+        return 0;
+    store.Close();
+    QFile::remove(file);
+    if (!store.Open(file) || !store.CreateOrderTable(table))
+        return 1;
+    store.PrepareOrderTable(table);
+    out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
+    if (FillSyntheticOrders(store, count, 20141111) != count)
+        return 1;
+    store.Close();
+    FlushToDisk(file);
+    return 0;
+}
+
+void Line(const QString& what, double value, const char* unit, double target)
+{
+    out << qSetFieldWidth(10) << Qt::right << QString::number(value, 'f', value < 10 ? 2 : 0) << qSetFieldWidth(0)
+        << ' ' << unit << "  " << what;
+    if (target > 0)
+        out << "  (target " << target << ' ' << unit << (value <= target ? ")" : ", over)");
+    out << Qt::endl;
+}
+
+// The start of a range that holds the newest `orders` orders, to the end of the store.
+void NewestRange(TDataModule1& store, int orders, TDateTime& start, TDateTime& end)
+{
+    TDateTime first = 0;
+    store.GetFirstLastOrderDate(first, end);
+    TSqliteStatement q(store.Database(),
+        QStringLiteral("select OrderCreateDate from %1 order by OrderCreateDate desc limit 1 offset ?")
+            .arg(GetOrderTableName()));
+    q.Bind(1, orders - 1);
+    start = q.Next() ? StoreTextToDateTime(q.Text(0)) : first;
+}
+
+TReportRunInput Input(int kind, TDateTime start, TDateTime end)
+{
+    TReportRunInput input;
+    input.Choices.Kind = kind;
+    input.Choices.SortItem = ReportKindInfo(kind)->DefaultSort;
+    input.Choices.Ascending = ReportKindInfo(kind)->DefaultAscending;
+    input.Choices.StartDateTime = start;
+    input.Choices.EndDateTime = end;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = TemplateFolder();
+    input.ShopTitle = QStringLiteral("基准测试店");
+    input.PickerStart = start;
+    input.PickerEnd = end;
+    return input;
+}
+
+// The first page as the preview draws it at 100 %.
+double ShowPage(const TPreparedReport& report, int page)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double dotsPerMm = 96 / 25.4;
+    QImage image(int(210 * dotsPerMm), int(297 * dotsPerMm), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dotsPerMm * 1000));
+    image.setDotsPerMeterY(int(dotsPerMm * 1000));
+    QPainter painter(&image);
+    ReportPainter::PaintPage(painter, report, page, dotsPerMm);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// A sales list of the newest `orders` orders, in this process: preparing, memory, turning pages, exports.
+int SalesList(const QString& file, int orders, bool exports)
+{
+    TDataModule1 store;
+    if (!store.Open(file))
+        return 1;
+    TDateTime start = 0, end = 0;
+    NewestRange(store, orders, start, end);
+    TReportRunInput input = Input(0, start, end);
+    QElapsedTimer timer;
+    timer.start();
+    TReportJob job(file, input);
+    const TReportRunOutcome outcome = job.Run();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!outcome.Report)
+        return 1;
+    const TPreparedReport& report = *outcome.Report;
+    out << "Sales list (kind 0) of " << report.Data().Master.RowCount() << " orders, " << report.PageCount() << " pages"
+        << Qt::endl;
+    Line(QStringLiteral("every page prepared"), seconds, "s", orders <= 100000 ? 5 : 0);
+    const double first = ShowPage(report, 0);
+    Line(QStringLiteral("first page drawn"), first, "ms", 0);
+    std::mt19937 random(7);
+    double worst = 0, sum = 0;
+    const int turns = 50;
+    for (int i = 0; i < turns; ++i) {
+        const double ms = ShowPage(report, int(random() % report.PageCount()));
+        worst = std::max(worst, ms);
+        sum += ms;
+    }
+    Line(QStringLiteral("turning to a page (mean of %1 random pages)").arg(turns), sum / turns, "ms", 100);
+    Line(QStringLiteral("turning to a page (slowest)"), worst, "ms", 100);
+    Line(QStringLiteral("rows held by the report"), report.Data().Master.MemoryUse() / 1048576.0, "MB", 0);
+    Line(QStringLiteral("peak memory of the process"), ProcStatusKb("VmHWM:") / 1024.0, "MB",
+        orders <= 100000 ? 400 : 0);
+    if (!exports)
+        return 0;
+    // A 1,000-page report: the newest orders that fill 1,000 pages of the sales list.
+    const int perPage = report.PageCount() > 1 ? report.Data().Master.RowCount() / report.PageCount() : 34;
+    NewestRange(store, perPage * 1000, start, end);
+    TReportJob thousand(file, Input(0, start, end));
+    const TReportRunOutcome big = thousand.Run();
+    if (!big.Report)
+        return 1;
+    QTemporaryDir dir;
+    for (const char* name : {"report.pdf", "report.xlsx"}) {
+        timer.restart();
+        QString error;
+        if (!ReportExport::Export(*big.Report, 0, dir.filePath(QLatin1String(name)), &error)) {
+            out << error << Qt::endl;
+            return 1;
+        }
+        Line(QStringLiteral("%1 pages exported to %2 (%3 MB)")
+                 .arg(big.Report->PageCount())
+                 .arg(QLatin1String(name))
+                 .arg(QFileInfo(dir.filePath(QLatin1String(name))).size() / 1048576.0, 0, 'f', 1),
+            timer.nsecsElapsed() / 1e9, "s", QLatin1String(name).endsWith(QLatin1String("pdf")) ? 15 : 10);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    SetShopIdentity(QStringLiteral("BENCH"));
+    if (args.size() == 3 && args[0] == QLatin1String("--fill"))
+        return Fill(args[1], args[2].toInt());
+    QApplication app(argc, argv);
+    if (args.size() == 4 && args[0] == QLatin1String("--sales"))
+        return SalesList(args[1], args[2].toInt(), args[3] == QLatin1String("exports"));
+
+    int count = 1000000;
+    QString file;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            file = args[++i];
+        else
+            count = args[i].toInt();
+    }
+    QTemporaryDir dir;
+    if (file.isEmpty())
+        file = dir.filePath(QStringLiteral("orders.dat"));
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QProcess::execute(self, {QStringLiteral("--fill"), file, QString::number(count)}) != 0) {
+        out << "Filling the store failed." << Qt::endl;
+        return 1;
+    }
+
+    TDataModule1 store;
+    if (!store.Open(file))
+        return 1;
+    TDateTime first = 0, last = 0;
+    store.GetFirstLastOrderDate(first, last);
+    out << "Reports on " << store.GetOrderCount() << " orders, " << DateTimeToStoreText(first) << " to "
+        << DateTimeToStoreText(last) << Qt::endl;
+    out << "Every grouping kind over the whole range:" << Qt::endl;
+    for (int kind : {1, 2, 3, 4, 6, 7, 8, 9}) {
+        QElapsedTimer timer;
+        timer.start();
+        TReportJob job(file, Input(kind, first, last));
+        const TReportRunOutcome outcome = job.Run();
+        const double prepared = timer.nsecsElapsed() / 1e9;
+        if (!outcome.Report) {
+            out << outcome.Message << Qt::endl;
+            return 1;
+        }
+        ShowPage(*outcome.Report, 0);
+        const double firstPage = timer.nsecsElapsed() / 1e9;
+        out << "  kind " << kind << " (" << ReportKindInfo(kind)->Caption
+            << "): " << outcome.Report->Data().Master.RowCount() << " rows, "
+            << outcome.Report->Data().Detail.RowCount() << " detail rows, " << outcome.Report->PageCount() << " pages"
+            << Qt::endl;
+        Line(QStringLiteral("whole report prepared"), prepared, "s", 3);
+        Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
+    }
+    store.Close();
+    out << Qt::endl;
+    QProcess::execute(self, {QStringLiteral("--sales"), file, QStringLiteral("100000"), QStringLiteral("exports")});
+    out << Qt::endl;
+    QProcess::execute(self, {QStringLiteral("--sales"), file, QString::number(count), QStringLiteral("none")});
+    out << Qt::endl;
+
+    // The headless command as a script runs it: a whole process.
+    const QString config = dir.filePath(QStringLiteral("bench.ini"));
+    QFile ini(config);
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QStringLiteral("[DB]\r\nDataSource=%1\r\n").arg(file).toLocal8Bit());
+    ini.close();
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillmark"));
+    QElapsedTimer timer;
+    timer.start();
+    const int code = QProcess::execute(program,
+        {QStringLiteral("--config"), config, QStringLiteral("--shop"), QStringLiteral("BENCH"),
+            QStringLiteral("--report"), QStringLiteral("2"), QStringLiteral("--out"),
+            dir.filePath(QStringLiteral("byday.csv"))});
+    Line(
+        QStringLiteral("quillmark --report 2 --out byday.csv (exit %1)").arg(code), timer.nsecsElapsed() / 1e9, "s", 3);
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "ReportCommand.h"
+
+#include "base/AppCore.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportRun.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+bool ReadTime(const QString& text, const char* option, TDateTime& value, QTextStream& err)
+{
+    if (text.isEmpty())
+        return true;
+    value = StoreTextToDateTime(text);
+    if (value != 0)
+        return true;
+    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\")").arg(QLatin1String(option), text)
+        << Qt::endl;
+    return false;
+}
+} // namespace
+
+int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QTextStream& out, QTextStream& err)
+{
+    bool numeric = false;
+    const int kind = options.ReportKind.toInt(&numeric);
+    const TReportKindInfo* info = numeric ? ReportKindInfo(kind) : nullptr;
+    if (!info) {
+        err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(options.ReportKind)
+            << Qt::endl;
+        return ReportExitArguments;
+    }
+    const ReportExport::TFormat format = ReportExport::FormatOfFile(options.ReportOut);
+    if (format == ReportExport::TFormat::Unknown) {
+        err << QStringLiteral("不支持的文件类型: %1 (可用 .pdf .xlsx .csv .html .png)").arg(options.ReportOut)
+            << Qt::endl;
+        return ReportExitArguments;
+    }
+    TReportChoices choices;
+    choices.Kind = kind;
+    choices.SortItem = info->DefaultSort;
+    choices.Ascending = info->DefaultAscending;
+    if (!options.ReportSort.isEmpty()) {
+        TSortItem item = TSortItem::OrderTime;
+        if (!SortItemFromCaption(options.ReportSort, item) || !SortItems(kind).contains(item)) {
+            QStringList offered;
+            for (TSortItem entry : SortItems(kind))
+                offered << SortItemCaption(entry);
+            err << QStringLiteral("此报表不能按 \"%1\" 排序 (可用 %2)")
+                       .arg(options.ReportSort, offered.join(QStringLiteral(", ")))
+                << Qt::endl;
+            return ReportExitArguments;
+        }
+        choices.SortItem = item;
+    }
+    if (options.ReportAscending)
+        choices.Ascending = true;
+    if (options.ReportDescending)
+        choices.Ascending = false;
+    choices.StatusList = options.ReportStatuses;
+    choices.ItemList = options.ReportTitles;
+    choices.ByPayTime = options.ReportByPayTime;
+
+    TDataModule1 store;
+    if (!QFileInfo::exists(databaseFile) || !store.Open(databaseFile)) {
+        err << QStringLiteral("数据库无法打开: %1").arg(QDir::toNativeSeparators(databaseFile)) << Qt::endl;
+        return ReportExitStoreFailed;
+    }
+    // Like the window: the store's first and last order dates unless a range is given.
+    TDateTime first = 0, last = 0;
+    store.GetFirstLastOrderDate(first, last);
+    choices.StartDateTime = first;
+    choices.EndDateTime = last;
+    if (!ReadTime(options.ReportFrom, "from", choices.StartDateTime, err)
+        || !ReadTime(options.ReportTo, "to", choices.EndDateTime, err))
+        return ReportExitArguments;
+
+    TReportRunInput input;
+    input.Choices = choices;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = QDir(TAppCore::GetProgramFolder()).filePath(QStringLiteral("ReportSource"));
+    const TConfig* config = TConfig::Instance();
+    input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
+    input.PickerStart = choices.StartDateTime;
+    input.PickerEnd = choices.EndDateTime;
+    if (!store.TableExists(input.Table)) {
+        err << QStringLiteral("数据库中没有店铺 %1 的订单").arg(ShopIdentity()) << Qt::endl;
+        return ReportExitStoreFailed;
+    }
+    store.Close();
+    // On connections of its own: the detail rows are read beside the master rows.
+    TReportJob job(databaseFile, input);
+    const TReportRunOutcome outcome = job.Run();
+    if (outcome.Result == TReportRunOutcome::TemplateBroken) {
+        err << outcome.Message << Qt::endl << outcome.Detail << Qt::endl;
+        return ReportExitTemplateBroken;
+    }
+    if (outcome.Result != TReportRunOutcome::Ok) {
+        err << outcome.Message << Qt::endl;
+        return ReportExitStoreFailed;
+    }
+    QString error;
+    if (!ReportExport::Export(*outcome.Report, kind, options.ReportOut, &error)) {
+        err << error << Qt::endl;
+        return ReportExitWriteFailed;
+    }
+    out << QStringLiteral("%1: %2 行, %3 页 -> %4")
+               .arg(info->Caption)
+               .arg(outcome.Report->Data().Master.RowCount())
+               .arg(outcome.Report->PageCount())
+               .arg(QDir::toNativeSeparators(options.ReportOut))
+        << Qt::endl;
+    return ReportExitOk;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ImportListener.h"
+#include "base/EventManager.h"
+
+/// Hands an import run's progress to every subscribed window as WM_ORDER_IMPORT notices on the window
+/// thread: the start and the end wait until every window has handled them, the counts never make the run
+/// wait (the windows get the latest counts whenever they get to them, always ones the run has reached).
+/// The import window uses it; so does the benchmark that times the window's path.
+class TImportNotices : public TImportListener
+{
+public:
+    void Started() override;
+    void Progress(quint8 kind, const TImportCounts& counts) override;
+    void Ended(const TImportCounts& counts, const QString& error) override;
+
+private:
+    TCoalescedNotices FNotices {WM_ORDER_IMPORT};
+};

@@ -1,0 +1,208 @@
+#include "SetupForm.h"
+
+#include "SetupRules.h"
+#include "base/EventManager.h"
+#include "base/MessageBox.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderFields.h"
+#include "store/OrderTable.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kColumns = 4; // of the column entries
+constexpr int kEntryHeight = 26;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+} // namespace
+
+TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* parent)
+    : QDialog(parent)
+    , FDataModule(dataModule)
+    , FConfig(config ? config : TConfig::Instance())
+{
+    setObjectName(QStringLiteral("SetupForm"));
+    setWindowTitle(TSetupRules::Caption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(630, 426);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    Label1 = label(TabSheet1, "Label1", QStringLiteral("数据分页条数"));
+    EdtPageSize = new QLineEdit(TabSheet1);
+    EdtPageSize->setObjectName(QStringLiteral("EdtPageSize"));
+    // Digits only, typed or pasted.
+    EdtPageSize->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtPageSize));
+    EdtPageSize->setMaximumWidth(120);
+    Label2 = label(TabSheet1, "Label2", QStringLiteral("报表页脚显示"));
+    edtShopTitle = new QLineEdit(TabSheet1);
+    edtShopTitle->setObjectName(QStringLiteral("edtShopTitle"));
+    Label3 = label(TabSheet1, "Label3", QStringLiteral("显示的数据项"));
+    cbItems = new QListWidget(TabSheet1);
+    cbItems->setObjectName(QStringLiteral("cbItems"));
+    // Four columns filled from the top down, as a check list box with columns shows them.
+    const int rows = (int(TOrderFields::SettingsOrder().size()) + kColumns - 1) / kColumns;
+    cbItems->setFlow(QListView::TopToBottom);
+    cbItems->setWrapping(true);
+    cbItems->setResizeMode(QListView::Adjust);
+    cbItems->setGridSize(QSize(144, kEntryHeight));
+    cbItems->setFixedHeight(rows * kEntryHeight + 2 * cbItems->frameWidth() + 4);
+    cbItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    btnSelectAll = button(TabSheet1, "btnSelectAll", QStringLiteral("全选"));
+    btnUnSelectAll = button(TabSheet1, "btnUnSelectAll", QStringLiteral("全不选"));
+
+    auto* values = new QGridLayout;
+    values->addWidget(Label1, 0, 0);
+    values->addWidget(EdtPageSize, 0, 1, Qt::AlignLeft);
+    values->addWidget(Label2, 1, 0);
+    values->addWidget(edtShopTitle, 1, 1);
+    auto* selectButtons = new QHBoxLayout;
+    selectButtons->addWidget(btnSelectAll);
+    selectButtons->addWidget(btnUnSelectAll);
+    selectButtons->addStretch();
+    auto* sheet1 = new QVBoxLayout(TabSheet1);
+    sheet1->addLayout(values);
+    sheet1->addSpacing(8);
+    sheet1->addWidget(Label3);
+    sheet1->addWidget(cbItems);
+    sheet1->addLayout(selectButtons);
+    sheet1->addStretch();
+    PageControl1->addTab(TabSheet1, QStringLiteral("系统设置"));
+
+    TabSheet2 = new QWidget(PageControl1);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    btnClearTable = button(TabSheet2, "btnClearTable", QStringLiteral("清空所有订单数据"));
+    btnClearTable->setMinimumSize(180, 36);
+    Label4 = label(TabSheet2, "Label4", QStringLiteral("您可以再次通过导入功能导入淘宝的销售订单数据"));
+    auto* sheet2 = new QVBoxLayout(TabSheet2);
+    sheet2->addSpacing(24);
+    sheet2->addWidget(btnClearTable, 0, Qt::AlignLeft);
+    sheet2->addWidget(Label4);
+    sheet2->addStretch();
+    PageControl1->addTab(TabSheet2, QStringLiteral("数据维护"));
+
+    btnSave = button(this, "btnSave", QStringLiteral("保存"));
+    btnSave->setDefault(true);
+    btnClose = button(this, "btnClose", QStringLiteral("关闭"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnSave);
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(bottom);
+
+    connect(btnSave, &QPushButton::clicked, this, &TSetupForm::btnSaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &TSetupForm::btnCloseClick);
+    connect(btnClearTable, &QPushButton::clicked, this, &TSetupForm::btnClearTableClick);
+    connect(btnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnSelectAllClick);
+    connect(btnUnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnUnSelectAllClick);
+
+    FormCreate();
+}
+
+void TSetupForm::FormCreate()
+{
+    EdtPageSize->setText(QString::number(FConfig->PageSize));
+    edtShopTitle->setText(FConfig->ShopTitle);
+    for (const TOrderField* field : TOrderFields::SettingsOrder()) {
+        auto* item = new QListWidgetItem(field->SettingsEntry, cbItems);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setData(Qt::UserRole, int(field->Flag));
+        item->setCheckState(FConfig->Columns[field->Flag] ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TSetupForm::btnSaveClick()
+{
+    EdtPageSize->setText(TSetupRules::PageSizeText(EdtPageSize->text()));
+    int pageSize = 0;
+    if (!TSetupRules::ParsePageSize(EdtPageSize->text(), &pageSize)) {
+        TMessageBox::Show(
+            this, TSetupRules::InvalidPageSizeMessage(EdtPageSize->text()), TSetupRules::Caption, TMessageBox::miError);
+        return;
+    }
+    const TConfig before = *FConfig;
+    FConfig->PageSize = pageSize;
+    FConfig->ShopTitle = edtShopTitle->text();
+    for (int i = 0; i < cbItems->count(); ++i) {
+        const QListWidgetItem* item = cbItems->item(i);
+        FConfig->Columns[item->data(Qt::UserRole).toInt()] = item->checkState() == Qt::Checked;
+    }
+    if (!FConfig->Save()) {
+        // What the program shows keeps matching the file: nothing of this save takes effect.
+        const QString reason = FConfig->LastError();
+        const bool refused = FConfig->SaveRefused();
+        *FConfig = before;
+        const QString text = refused ? QStringLiteral("设置文件 %1 无法读取(%2),为了不丢失其中的内容,设置没有保存。")
+                                     : QStringLiteral("设置无法保存到文件 %1(%2)。");
+        TMessageBox::Show(this, text.arg(FConfig->FileName(), reason), TSetupRules::Caption, TMessageBox::miError);
+        return;
+    }
+    TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, SettingsSaved, 0);
+    accept();
+}
+
+void TSetupForm::btnCloseClick()
+{
+    reject();
+}
+
+void TSetupForm::btnClearTableClick()
+{
+    // One mis-click must not delete the shop's whole history.
+    if (!TMessageBox::Confirm(this, TSetupRules::ClearQuestion(ShopIdentity()), TSetupRules::Caption))
+        return;
+    btnClearTable->setEnabled(false);
+    const bool cleared = FDataModule->DeleteAllOrders();
+    btnClearTable->setEnabled(true);
+    if (!cleared)
+        TMessageBox::Show(this, QStringLiteral("清空订单数据失败,订单数据没有改变。\n%1").arg(FDataModule->LastError()),
+            TSetupRules::Caption, TMessageBox::miError);
+    // The main window shows what the store holds, cleared or not.
+    TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, AllOrdersCleared, 0);
+}
+
+void TSetupForm::btnSelectAllClick()
+{
+    SetAllChecked(true);
+}
+
+void TSetupForm::btnUnSelectAllClick()
+{
+    SetAllChecked(false);
+}
+
+void TSetupForm::SetAllChecked(bool checked)
+{
+    for (int i = 0; i < cbItems->count(); ++i)
+        cbItems->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TConfig;
+class TDataModule1;
+
+/// The settings window: page size, the shop title printed on reports and the list columns shown, saved to
+/// the settings file; and the clearing of every order of the current shop. Saving tells the main window
+/// (WM_SETTINGS_CHANGED 102), so does clearing (103). Window thread only.
+class TSetupForm : public QDialog
+{
+    Q_OBJECT
+public:
+    /// Edits config (TConfig::Instance() when null); clears the orders of dataModule.
+    explicit TSetupForm(TDataModule1* dataModule, TConfig* config = nullptr, QWidget* parent = nullptr);
+
+    void btnSaveClick();
+    void btnClearTableClick();
+    void btnSelectAllClick();
+    void btnUnSelectAllClick();
+
+private:
+    void FormCreate();
+    void SetAllChecked(bool checked);
+    void btnCloseClick();
+
+    TDataModule1* FDataModule;
+    TConfig* FConfig;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EdtPageSize = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* edtShopTitle = nullptr;
+    QLabel* Label3 = nullptr;
+    QListWidget* cbItems = nullptr;
+    QPushButton* btnSelectAll = nullptr;
+    QPushButton* btnUnSelectAll = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QPushButton* btnClearTable = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnClose = nullptr;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QRectF>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+class TPreparedReport;
+
+/// One page of a prepared report, drawn at a zoom factor.
+class TReportPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    TReportPageView(std::shared_ptr<const TPreparedReport> report, QWidget* parent);
+    void SetPage(int page, const QRectF& highlight = QRectF());
+    void SetZoom(double zoom);
+    int Page() const { return FPage; }
+    double Zoom() const { return FZoom; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Render();
+
+    std::shared_ptr<const TPreparedReport> FReport;
+    int FPage = 0;
+    double FZoom = 1.0;
+    QRectF FHighlight;
+    QPixmap FPixmap;
+};
+
+/// The report preview: modal, maximised, at 100 %, with print, page setup, export, zoom, page turning and
+/// find. The report's designer has no counterpart here. Window thread only.
+class TReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    TReportPreview(std::shared_ptr<const TPreparedReport> report, int kind, QWidget* parent = nullptr);
+    ~TReportPreview() override;
+
+    /// Shows the preview maximised and returns when it is closed.
+    int ShowModal();
+
+    void GoToPage(int page);
+    int CurrentPage() const;
+    void btnFirstClick() { GoToPage(0); }
+    void btnPriorClick() { GoToPage(CurrentPage() - 1); }
+    void btnNextClick() { GoToPage(CurrentPage() + 1); }
+    void btnLastClick();
+    /// Zoom as a factor (1 = 100 %).
+    void SetZoom(double zoom);
+    double Zoom() const;
+    /// Finds the next item holding the text after the current find position, wrapping around; false when
+    /// no page holds it.
+    bool FindNext(const QString& text);
+    /// Writes the report to a file in the format of its extension; shows what went wrong.
+    bool ExportTo(const QString& fileName);
+    void btnPrintClick();
+    void btnPageSetupClick();
+    void btnExportClick();
+    void btnFindClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cbZoomChange(int index);
+    void ShowPageInfo();
+    QString DefaultFileName() const;
+
+    std::shared_ptr<const TPreparedReport> FReport;
+    int FKind;
+    std::unique_ptr<QPrinter> FPrinter;
+    int FFindPage = 0;
+    int FFindItem = -1;
+    QToolBar* ToolBar = nullptr;
+    QScrollArea* ScrollArea = nullptr;
+    TReportPageView* PageView = nullptr;
+    QSpinBox* edtPage = nullptr;
+    QLabel* lbPageCount = nullptr;
+    QComboBox* cbZoom = nullptr;
+    QLineEdit* edtFind = nullptr;
+};

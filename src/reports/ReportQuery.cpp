@@ -1,0 +1,206 @@
+#include "ReportQuery.h"
+
+#include "store/Sqlite.h"
+
+#include <QHash>
+#include <cmath>
+#include <thread>
+
+namespace {
+using T = TReportColumnType;
+
+constexpr int kProgressEvery = 8192;
+
+QList<TReportColumnType> MasterTypes(int kind)
+{
+    switch (kind) {
+    case 0:
+        return {T::Text, T::DateTime, T::Integer, T::Money, T::Money};
+    case 1:
+        return {T::Money, T::Money, T::Integer, T::Text};
+    default:
+        return {T::Text, T::Integer, T::Money, T::Money};
+    }
+}
+
+QList<TReportColumnType> DetailTypes(const TReportKindInfo& info)
+{
+    if (!info.TimeFormat.isEmpty())
+        return {T::Text, T::Money, T::Money, T::Integer, T::Text};
+    return {T::Money, T::Money, T::Integer, T::Text};
+}
+
+void AppendCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column)
+{
+    if (q.IsNull(column)) {
+        set.AppendNull();
+        return;
+    }
+    switch (type) {
+    case T::Text:
+        set.AppendText(q.Text(column));
+        break;
+    case T::DateTime:
+        set.AppendDateTime(q.Text(column));
+        break;
+    case T::Integer:
+        set.AppendInteger(q.Int64(column));
+        break;
+    case T::Money:
+        // Amounts are stored with two decimals; a sum of them only drifts below the cent.
+        set.AppendCents(std::llround(q.Double(column) * 100));
+        break;
+    }
+}
+
+TReportQueryResult Fail(TSqliteDatabase& db, QString* error)
+{
+    if (error)
+        *error = db.LastError();
+    return TReportQueryResult::Failed;
+}
+} // namespace
+
+TReportData EmptyReportData(int kind)
+{
+    TReportData data;
+    const TReportKindInfo* info = ReportKindInfo(kind);
+    if (!info)
+        return data;
+    data.Master = TReportDataset(info->MasterDataset, info->MasterColumns, MasterTypes(kind));
+    if (info->HasDetail())
+        data.Detail = TReportDataset(info->DetailDataset, info->DetailColumns, DetailTypes(*info));
+    return data;
+}
+
+namespace {
+// Where each key's detail rows lie in the detail dataset.
+struct TDetailRuns
+{
+    QHash<QString, std::pair<int, int>> Runs;
+    std::pair<int, int> NullRun {0, 0};
+};
+
+TReportQueryResult QueryMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportDataset& set, const TReportProgress& progress, QString* error)
+{
+    TSqliteStatement master(db, MasterSql(choices, table));
+    if (!master.IsValid())
+        return Fail(db, error);
+    BuildReportWhere(choices).Bind(master);
+    const int columns = set.ColumnCount();
+    QList<TReportColumnType> types;
+    for (int c = 0; c < columns; ++c)
+        types << set.Type(c);
+    int rows = 0;
+    while (master.Next()) {
+        for (int c = 0; c < columns; ++c)
+            AppendCell(set, types[c], master, c);
+        if (++rows % kProgressEvery == 0) {
+            if (progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            if (progress.OnRows)
+                progress.OnRows(rows);
+        }
+    }
+    if (master.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+
+// Every group's detail rows in one statement, ordered by key; each key's rows form one run.
+TReportQueryResult QueryDetails(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportDataset& set, TDetailRuns& runs, const TReportProgress& progress,
+    QString* error)
+{
+    TSqliteStatement detail(db, DetailSql(choices, table));
+    if (!detail.IsValid())
+        return Fail(db, error);
+    BuildWhereSQL(choices).Bind(detail);
+    const int first = info.TimeFormat.isEmpty() ? 1 : 0;
+    const int columns = set.ColumnCount();
+    bool inRun = false;
+    bool runIsNull = false;
+    QString runKey;
+    int row = 0;
+    auto closeRun = [&] {
+        if (!inRun)
+            return;
+        if (runIsNull)
+            runs.NullRun.second = row;
+        else
+            runs.Runs[runKey].second = row;
+    };
+    while (detail.Next()) {
+        const bool isNull = detail.IsNull(0);
+        const QString key = isNull ? QString() : detail.Text(0);
+        if (!inRun || isNull != runIsNull || key != runKey) {
+            closeRun();
+            inRun = true;
+            runIsNull = isNull;
+            runKey = key;
+            if (isNull)
+                runs.NullRun = {row, row};
+            else
+                runs.Runs.insert(key, {row, row});
+        }
+        for (int c = 0; c < columns; ++c)
+            AppendCell(set, set.Type(c), detail, c + first);
+        if (++row % kProgressEvery == 0 && progress.Stopped())
+            return TReportQueryResult::Cancelled;
+    }
+    closeRun();
+    if (detail.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+} // namespace
+
+TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* detailDb)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    if (!info) {
+        if (error)
+            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
+        return TReportQueryResult::Failed;
+    }
+    data = EmptyReportData(choices.Kind);
+    if (!info->HasDetail())
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+
+    TDetailRuns runs;
+    TReportQueryResult masterResult = TReportQueryResult::Ok;
+    TReportQueryResult detailResult = TReportQueryResult::Ok;
+    QString detailError;
+    if (detailDb) {
+        // Both statements read the whole range: on a connection each they share the processor's cores.
+        std::thread detailThread([&] {
+            detailDb->AdoptByCurrentThread();
+            detailResult = QueryDetails(*detailDb, table, choices, *info, data.Detail, runs, progress, &detailError);
+        });
+        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
+        detailThread.join();
+        detailDb->AdoptByCurrentThread(); // back to this thread, which owns it
+    } else {
+        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
+        if (masterResult == TReportQueryResult::Ok)
+            detailResult = QueryDetails(db, table, choices, *info, data.Detail, runs, progress, &detailError);
+    }
+    if (masterResult != TReportQueryResult::Ok)
+        return masterResult;
+    if (detailResult != TReportQueryResult::Ok) {
+        if (error)
+            *error = detailError;
+        return detailResult;
+    }
+    const int masterRows = data.Master.RowCount();
+    data.DetailRange.resize(masterRows, {0, 0});
+    for (int m = 0; m < masterRows; ++m) {
+        if (data.Master.IsNull(m, 0))
+            data.DetailRange[m] = runs.NullRun;
+        else
+            data.DetailRange[m] = runs.Runs.value(data.Master.Text(m, 0), {0, 0});
+    }
+    return TReportQueryResult::Ok;
+}

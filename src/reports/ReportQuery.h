@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ReportDataset.h"
+#include "ReportSelection.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TSqliteDatabase;
+
+/// The rows of one report: the master rows in the chosen order and, for kinds with detail rows, each
+/// master row's detail rows (its orders split by item title, largest amount first).
+struct TReportData
+{
+    TReportDataset Master;
+    TReportDataset Detail;
+    /// Per master row, the first and one-past-last row of its detail rows in Detail.
+    std::vector<std::pair<int, int>> DetailRange;
+
+    int DetailBegin(int masterRow) const { return DetailRange.empty() ? 0 : DetailRange[masterRow].first; }
+    int DetailEnd(int masterRow) const { return DetailRange.empty() ? 0 : DetailRange[masterRow].second; }
+};
+
+/// Feedback while rows are read: how many so far, and a flag that asks the run to stop.
+struct TReportProgress
+{
+    std::function<void(int rows)> OnRows;
+    const std::atomic_bool* Stop = nullptr;
+
+    bool Stopped() const { return Stop && Stop->load(std::memory_order_relaxed); }
+};
+
+enum class TReportQueryResult { Ok, Failed, Cancelled };
+
+/// The empty master and detail datasets of a kind, with their names, columns and types.
+TReportData EmptyReportData(int kind);
+
+/// Reads the master rows of the choices and, in one more statement, every detail row, on the calling
+/// thread's connection `db`. The master rows come in the order of BuildOrderBy; each master row's detail
+/// rows are those of its key (also of a master row whose key is NULL), so they add up to it.
+/// On failure `error` holds SQLite's message. With `detailDb` (a second connection to the same file, used by
+/// no other thread meanwhile) the detail rows are read on a thread of their own while the master rows are read.
+TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr,
+    TSqliteDatabase* detailDb = nullptr);

@@ -1,0 +1,94 @@
+#include "ReportRun.h"
+
+#include <QDir>
+#include <sqlite3.h>
+
+QString ReportTemplateFile(const QString& templateFolder, int kind)
+{
+    const TReportKindInfo* info = ReportKindInfo(kind);
+    return QDir(templateFolder).filePath(info ? info->TemplateFile : QString());
+}
+
+TReportRunOutcome RunReport(
+    TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* detailDb)
+{
+    TReportRunOutcome outcome;
+    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
+    TReportTemplate reportTemplate;
+    if (!reportTemplate.Load(file, input.Choices.Kind, &outcome.Detail)) {
+        outcome.Result = TReportRunOutcome::TemplateBroken;
+        outcome.Message = TemplateBrokenMessage(file);
+        outcome.Detail = file + QStringLiteral(": ") + outcome.Detail;
+        return outcome;
+    }
+    TReportData data;
+    switch (QueryReportData(db, input.Table, input.Choices, data, progress, &outcome.Detail, detailDb)) {
+    case TReportQueryResult::Ok:
+        break;
+    case TReportQueryResult::Cancelled:
+        outcome.Result = TReportRunOutcome::Cancelled;
+        return outcome;
+    case TReportQueryResult::Failed:
+        outcome.Result = TReportRunOutcome::QueryFailed;
+        outcome.Message = QStringLiteral("读取订单数据失败: ") + outcome.Detail;
+        return outcome;
+    }
+    auto report = std::make_shared<TPreparedReport>(std::move(reportTemplate), std::move(data));
+    report->SetMemoText(QStringLiteral("mmReportTitle"), input.ShopTitle);
+    report->SetMemoText(QStringLiteral("mmReportDateRange"),
+        DateRangeText(input.Choices.Kind, input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));
+    report->SetVariable(QStringLiteral("WhereSQL"), WhereSQLText(input.Choices));
+    if (!report->Prepare(progress.Stop)) {
+        outcome.Result = TReportRunOutcome::Cancelled;
+        return outcome;
+    }
+    outcome.Report = std::move(report);
+    return outcome;
+}
+
+TReportJob::TReportJob(const QString& databaseFile, TReportRunInput input)
+    : FDatabaseFile(databaseFile)
+    , FInput(std::move(input))
+{ }
+
+TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
+{
+    TReportRunOutcome outcome;
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (FStop) {
+            outcome.Result = TReportRunOutcome::Cancelled;
+            return outcome;
+        }
+        if (!FDb.Open(FDatabaseFile)) {
+            outcome.Result = TReportRunOutcome::QueryFailed;
+            outcome.Detail = FDb.LastError();
+            outcome.Message = QStringLiteral("无法打开数据库文件: %1").arg(QDir::toNativeSeparators(FDatabaseFile));
+            return outcome;
+        }
+        const TReportKindInfo* info = ReportKindInfo(FInput.Choices.Kind);
+        if (info && info->HasDetail() && !FDetailDb.Open(FDatabaseFile))
+            FDetailDb.Close(); // read one after the other instead
+    }
+    TReportProgress progress;
+    progress.OnRows = onRows;
+    progress.Stop = &FStop;
+    outcome = RunReport(FDb, FInput, progress, FDetailDb.IsOpen() ? &FDetailDb : nullptr);
+    // An interrupted statement fails; it was the cancelling.
+    if (FStop && outcome.Result != TReportRunOutcome::Ok) {
+        outcome.Result = TReportRunOutcome::Cancelled;
+        outcome.Message.clear();
+        outcome.Report.reset();
+    }
+    return outcome;
+}
+
+void TReportJob::Cancel()
+{
+    FStop = true;
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (FDb.IsOpen())
+        sqlite3_interrupt(FDb.Handle());
+    if (FDetailDb.IsOpen())
+        sqlite3_interrupt(FDetailDb.Handle());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PreparedReport.h"
+#include "ReportQuery.h"
+#include "store/Sqlite.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+/// Everything one run of a report needs besides the store.
+struct TReportRunInput
+{
+    TReportChoices Choices;
+    QString Table; ///< the shop's orders table
+    QString TemplateFolder; ///< the ReportSource folder
+    QString ShopTitle; ///< text of the memo mmReportTitle
+    /// The range as the pickers show it, for the memo mmReportDateRange (the choices' range may be empty).
+    TDateTime PickerStart = 0;
+    TDateTime PickerEnd = 0;
+};
+
+struct TReportRunOutcome
+{
+    enum TResult { Ok, TemplateBroken, QueryFailed, Cancelled };
+    TResult Result = Ok;
+    QString Message; ///< for the user, in Chinese; empty on success and on cancelling
+    QString Detail; ///< the technical reason, for the command line
+    std::shared_ptr<TPreparedReport> Report;
+};
+
+/// The template file of a kind in a ReportSource folder.
+QString ReportTemplateFile(const QString& templateFolder, int kind);
+
+/// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
+/// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.
+/// `detailDb`: a second connection on which the detail rows are read at the same time (see QueryReportData).
+TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress = {},
+    TSqliteDatabase* detailDb = nullptr);
+
+/// A run on a connection of its own, so that it can go on a worker thread while the window stays
+/// responsive, and be cancelled from the window thread at any moment (even inside a long statement).
+class TReportJob
+{
+public:
+    TReportJob(const QString& databaseFile, TReportRunInput input);
+    TReportJob(const TReportJob&) = delete;
+    TReportJob& operator=(const TReportJob&) = delete;
+
+    /// Any one thread, once: opens the file and runs. `onRows` hears the rows read so far, on that thread.
+    TReportRunOutcome Run(const std::function<void(int rows)>& onRows = {});
+    /// Any thread: the run ends soon after as Cancelled.
+    void Cancel();
+
+private:
+    QString FDatabaseFile;
+    TReportRunInput FInput;
+    std::atomic_bool FStop {false};
+    std::mutex FLock; ///< guards opening the connection against Cancel
+    TSqliteDatabase FDb;
+    TSqliteDatabase FDetailDb;
+};

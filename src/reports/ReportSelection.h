@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ReportKind.h"
+#include "base/DateTimeValue.h"
+#include "store/OrderSelection.h"
+
+#include <QString>
+#include <QStringList>
+
+/// The choices of one report run, as the report window gathers them on 生成报表 (or the command line
+/// gives them). A plain value: any thread.
+struct TReportChoices
+{
+    int Kind = 0;
+    /// The range, whole seconds, both ends inclusive; no range condition when either is 0.
+    TDateTime StartDateTime = 0;
+    TDateTime EndDateTime = 0;
+    /// The statuses and item titles taken, top to bottom; empty means no condition.
+    QStringList StatusList;
+    QStringList ItemList;
+    TSortItem SortItem = TSortItem::OrderTime;
+    bool Ascending = false;
+    /// Range, grouping and date-range text by the payment time; unpaid orders left out.
+    bool ByPayTime = false;
+};
+
+/// The master selection: statuses, then the range, then item titles, with bound values.
+TOrderSelection BuildReportWhere(const TReportChoices& choices);
+/// The conditions the detail rows add to their group's key, and what templates see as WhereSQL: statuses,
+/// then item titles, then the range.
+TOrderSelection BuildWhereSQL(const TReportChoices& choices);
+/// The order-by clause of a kind's master query, e.g. " order by OrderCreateDate   Desc ".
+QString BuildOrderBy(int kind, TSortItem item, bool ascending);
+/// BuildWhereSQL as text for templates: four spaces and the conditions with every value as a quoted SQL
+/// literal.
+QString WhereSQLText(const TReportChoices& choices);
+
+/// The master statement of the kind over `table`, with "?" for the values of BuildReportWhere.
+QString MasterSql(const TReportChoices& choices, const QString& table);
+/// Every detail row of every group in one statement, ordered by group key and then as each group's
+/// detail rows are shown (largest amount first, then by title); "?" for the values of BuildWhereSQL.
+/// The group key is column 0. Empty for kinds without detail rows.
+QString DetailSql(const TReportChoices& choices, const QString& table);
+
+/// The text of the memo mmReportDateRange: the range as the pickers show it, the format of the kind.
+QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime = false);

@@ -1,0 +1,284 @@
+// The main window's menu bar, its report tool bar, the tray icon's menu and what each entry opens.
+#include "AboutForm.h"
+#include "AppMainForm.h"
+#include "HelpBook.h"
+#include "HelpForm.h"
+#include "TrayIcon.h"
+#include "base/Utils2.h"
+#include "maintenance/SetupForm.h"
+#include "maintenance/UpdateItemTitleForm.h"
+#include "store/Config.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+QAction* menuEntry(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+struct TReportEntry
+{
+    const char* Name;
+    const char16_t* Caption;
+    int Kind;
+};
+} // namespace
+
+void TAppMainForm::BuildMainMenu()
+{
+    QMenuBar* mainMenu1 = menuBar();
+    mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* system = mainMenu1->addMenu(QStringLiteral("系统"));
+    connect(menuEntry(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单")), &QAction::triggered, this,
+        &TAppMainForm::miImportOrderListClick);
+    system->addSeparator();
+    connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题")), &QAction::triggered, this,
+        &TAppMainForm::miUpdateItemTitleClick);
+    system->addSeparator();
+    connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置")), &QAction::triggered, this,
+        &TAppMainForm::miSystemSetupClick);
+    system->addSeparator();
+    QAction* miExit = menuEntry(system, "miExit", QStringLiteral("退出"));
+    miExit->setShortcut(QKeySequence::Quit);
+    connect(miExit, &QAction::triggered, this, &TAppMainForm::miExitClick);
+
+    QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
+    auto report = [this](QMenu* menu, const char* name, const QString& caption, int kind) {
+        QAction* action = menuEntry(menu, name, caption);
+        connect(action, &QAction::triggered, this, [this, kind] { ShowReport(kind); });
+        FReportEntries << action;
+    };
+    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 0);
+    QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
+    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 2);
+    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 3);
+    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 4);
+    QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
+    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 6);
+    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 7);
+    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 1);
+    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 8);
+    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 9);
+
+    QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
+    QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"));
+    connect(miExportData, &QAction::triggered, this, &TAppMainForm::miExportDataClick);
+    FExportEntries << miExportData;
+
+    QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
+    QAction* miHelp = menuEntry(help, "miHelp", QStringLiteral("使用帮助"));
+    miHelp->setShortcut(QKeySequence::HelpContents);
+    connect(miHelp, &QAction::triggered, this, &TAppMainForm::miHelpClick);
+    help->addSeparator();
+    connect(menuEntry(help, "miAbout", QStringLiteral("关于")), &QAction::triggered, this, &TAppMainForm::miAboutClick);
+
+    QMenu* contact = mainMenu1->addMenu(QStringLiteral("联系我们"));
+    connect(
+        menuEntry(contact, "miQQ", QStringLiteral("联系QQ")), &QAction::triggered, this, [] { TUtils2::OpenQQChat(); });
+    connect(menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺")), &QAction::triggered, this,
+        [] { TUtils2::OpenWangWangChat(); });
+    connect(menuEntry(contact, "miWebsite", QStringLiteral("访问网站")), &QAction::triggered, this,
+        [] { TUtils2::OpenWebsite(); });
+}
+
+void TAppMainForm::BuildReportToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(29);
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolBar1->addSeparator();
+
+    static const TReportEntry reportButtons[] = {
+        {"btnReport_Details", u"销售清单汇总", 0},
+        {"btnReportByItem", u"宝贝汇总", 1},
+        {"btnReport_Day", u"天数汇总", 2},
+        {"btnReport_Month", u"月份汇总", 3},
+        {"btnReport_Year", u"年汇总", 4},
+        {"btnReport_Province", u"区域排行", 6},
+        {"btnReport_ProvinceDetails", u"区域汇总", 7},
+        {"btnReport_OrderStatus", u"订单状态汇总", 8},
+        {"btnReport_OrderHours", u"下单时间汇总", 9},
+    };
+    static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105};
+    // Green while usable; a disabled button keeps the style's grey.
+    QPalette green = palette();
+    green.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 128, 0));
+    green.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 128, 0));
+    QFont songTi = font();
+    songTi.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    songTi.setPixelSize(14);
+    auto button = [&](const char* name, const QString& caption, int width) {
+        auto* b = new QPushButton(caption, ToolBar1);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(width, 26);
+        b->setFlat(true);
+        b->setPalette(green);
+        b->setFont(songTi);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    for (int i = 0; i < int(std::size(reportButtons)); ++i) {
+        const TReportEntry& r = reportButtons[i];
+        QPushButton* b = button(r.Name, QString::fromUtf16(r.Caption), widths[i]);
+        const int kind = r.Kind;
+        connect(b, &QPushButton::clicked, this, [this, kind] { ShowReport(kind); });
+        FReportEntries << b;
+    }
+    QPushButton* btnReport_Export = button("btnReport_Export", QStringLiteral("导出数据"), 104);
+    QFont bold = songTi;
+    bold.setBold(true);
+    btnReport_Export->setFont(bold);
+    connect(btnReport_Export, &QPushButton::clicked, this, &TAppMainForm::miExportDataClick);
+    FExportEntries << btnReport_Export;
+    ToolBar1->addSeparator();
+    addToolBarBreak();
+}
+
+void TAppMainForm::UpdateWindowEntries()
+{
+    // An entry whose window this program does not have yet stays visible but disabled.
+    for (QObject* entry : qAsConst(FReportEntries))
+        entry->setProperty("enabled", bool(FOpenReportWindow));
+    for (QObject* entry : qAsConst(FExportEntries))
+        entry->setProperty("enabled", bool(FOpenExportWindow));
+}
+
+void TAppMainForm::SetReportWindowOpener(TReportWindowOpener opener)
+{
+    FOpenReportWindow = std::move(opener);
+    UpdateWindowEntries();
+}
+
+void TAppMainForm::SetExportWindowOpener(TWindowOpener opener)
+{
+    FOpenExportWindow = std::move(opener);
+    UpdateWindowEntries();
+}
+
+void TAppMainForm::CreateTrayIcon()
+{
+    PopupMenuTray = new QMenu(this);
+    PopupMenuTray->setObjectName(QStringLiteral("PopupMenuTray"));
+    connect(menuEntry(PopupMenuTray, "N12", QStringLiteral("打开窗口")), &QAction::triggered, this,
+        &TAppMainForm::N12Click);
+    connect(menuEntry(PopupMenuTray, "N17", QStringLiteral("退出系统")), &QAction::triggered, this,
+        &TAppMainForm::N17Click);
+    FTrayIcon = new TTrayIconW(this);
+    FTrayIcon->OnClick = [this] { TrayIconClick(); };
+    FTrayIcon->SetPopupMenu(PopupMenuTray);
+    FTrayIcon->SetVisible(true);
+}
+
+void TAppMainForm::TrayIconClick()
+{
+    if (FTrayIcon)
+        FTrayIcon->ShowMainWindow();
+}
+
+void TAppMainForm::N12Click()
+{
+    TrayIconClick();
+}
+
+void TAppMainForm::N17Click()
+{
+    miExitClick();
+}
+
+void TAppMainForm::closeEvent(QCloseEvent* event)
+{
+    // The close box hides the window to the notification area, but only where there is one to come back
+    // from; 退出 and 退出系统 end the program.
+    if (!FExitRequested && FTrayIcon && TTrayIconW::IsAvailable()) {
+        FTrayIcon->Dock();
+        event->ignore();
+        hide();
+        return;
+    }
+    FExitRequested = false;
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        if (FTrayIcon)
+            FTrayIcon->SetVisible(false);
+        emit Closed();
+    }
+}
+
+void TAppMainForm::miExitClick()
+{
+    FExitRequested = true;
+    close();
+}
+
+void TAppMainForm::miUpdateItemTitleClick()
+{
+    TUpdateItemTitleForm form(FDataModule, this);
+    form.exec();
+    // The title choices and the rows shown follow the merge.
+    if (form.ChangedCount() > 0)
+        ReloadItemTitles();
+}
+
+void TAppMainForm::ReloadItemTitles()
+{
+    const QString chosen = cbItemTitle->currentIndex() > 0 ? cbItemTitle->currentText() : QString();
+    LoadItemTitles();
+    const int index =
+        chosen.isEmpty() ? 0 : cbItemTitle->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (!chosen.isEmpty() && index < 1) {
+        cbItemTitleChange(0); // the chosen title is gone: every item, page 1
+        return;
+    }
+    cbItemTitle->setCurrentIndex(index);
+    if (FCurrentPage >= 1)
+        LoadCurrentPage();
+}
+
+void TAppMainForm::miSystemSetupClick()
+{
+    // Its notices (saved, cleared) reach WMSettingsChanged.
+    TSetupForm form(FDataModule, TConfig::Instance(), this);
+    form.exec();
+}
+
+void TAppMainForm::ShowReport(int kind)
+{
+    if (FOpenReportWindow)
+        FOpenReportWindow(this, kind);
+}
+
+void TAppMainForm::miExportDataClick()
+{
+    if (FOpenExportWindow)
+        FOpenExportWindow(this);
+}
+
+void TAppMainForm::miHelpClick()
+{
+    THelpForm::ShowHelp(this);
+}
+
+void TAppMainForm::ApplicationHelp(QWidget* asking, int helpContext)
+{
+    THelpForm::ShowHelp(asking ? asking : this, THelpBook::PageForContext(helpContext));
+}
+
+void TAppMainForm::miAboutClick()
+{
+    TAboutForm about(this);
+    about.exec();
+}

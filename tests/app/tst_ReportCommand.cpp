@@ -1,0 +1,164 @@
+// The headless report: the same rows as the window's report, every format by its extension, and a clear
+// exit code for each mistake.
+#include "app/AppOptions.h"
+#include "app/ReportCommand.h"
+#include "common/ProgramHome.h"
+#include "common/ReportFixture.h"
+#include "reports/ReportDataset.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTextStream>
+
+class tst_ReportCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void writesTheWindowsReport();
+    void choicesNarrowTheRows();
+    void mistakesEndWithTheirCode_data();
+    void mistakesEndWithTheirCode();
+    void programRunsItWithoutAWindow();
+
+private:
+    int Run(const QStringList& arguments, QString* errors = nullptr);
+
+    std::unique_ptr<TStoreFixture> FFixture;
+    QTemporaryDir FOut;
+};
+
+void tst_ReportCommand::initTestCase()
+{
+    SetShopIdentity(QStringLiteral("命令行测试店"));
+    FFixture = std::make_unique<TStoreFixture>();
+    QVERIFY(FFixture->Open());
+    QVERIFY(FillReportFixture(FFixture->Store));
+    FFixture->Config.ShopTitle = QStringLiteral("羊毛小铺");
+    TConfig::SetInstance(&FFixture->Config);
+}
+
+void tst_ReportCommand::cleanupTestCase()
+{
+    TConfig::SetInstance(nullptr);
+    FFixture.reset();
+}
+
+int tst_ReportCommand::Run(const QStringList& arguments, QString* errors)
+{
+    const TAppOptions options = ParseAppOptions(QStringList {QStringLiteral("quillmark")} + arguments);
+    if (!options.Error.isEmpty()) {
+        if (errors)
+            *errors = options.Error;
+        return 2;
+    }
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    const int code = RunReportCommand(options, FFixture->File(), out, err);
+    if (errors)
+        *errors = errText;
+    return code;
+}
+
+void tst_ReportCommand::writesTheWindowsReport()
+{
+    // The window's defaults give the golden file of the kind.
+    const QString csv = FOut.filePath(QStringLiteral("byday.csv"));
+    QCOMPARE(Run({"--report", "2", "--out", csv}), 0);
+    QFile written(csv), golden(QStringLiteral(QM_TEST_DATA_DIR "/reports/kind2.csv"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(golden.readAll()));
+    for (const char* name : {"r.pdf", "r.xlsx", "r.html", "r.png"}) {
+        const QString file = FOut.filePath(QLatin1String(name));
+        QCOMPARE(Run({"--report", "7", "--out", file}), 0);
+        // Images are one a page: "r-1.png" and on when there are several.
+        const QString first = file.endsWith(QLatin1String(".png")) && !QFileInfo::exists(file)
+            ? FOut.filePath(QStringLiteral("r-1.png"))
+            : file;
+        QVERIFY2(QFileInfo(first).size() > 1000, name);
+    }
+}
+
+void tst_ReportCommand::choicesNarrowTheRows()
+{
+    const QString csv = FOut.filePath(QStringLiteral("status.csv"));
+    QCOMPARE(Run({"--report", "8", "--out", csv, "--status", QStringLiteral("交易关闭"), "--status",
+                 QStringLiteral("等待买家付款"), "--title", QStringLiteral("wool hat"), "--title",
+                 QStringLiteral("羊毛围巾"), "--from", "2024-01-01 00:00:00", "--to", "2024-12-31 23:59:59", "--sort",
+                 QStringLiteral("订单数量"), "--asc"}),
+        0);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    TReportChoices c;
+    c.Kind = 8;
+    c.StatusList = QStringList {QStringLiteral("交易关闭"), QStringLiteral("等待买家付款")};
+    c.ItemList = QStringList {QStringLiteral("wool hat"), QStringLiteral("羊毛围巾")};
+    c.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-01-01 00:00:00"));
+    c.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-12-31 23:59:59"));
+    const QMap<QString, TFixtureSums> groups = FixtureGroups(c, false);
+    QVERIFY(groups.size() >= 2);
+    // Ascending by item count, each status's sums as the fixture gives them.
+    qint64 previous = -1;
+    for (int i = 1; i <= groups.size(); ++i) {
+        const QStringList cells = lines.at(i).split(QLatin1Char(','));
+        const TFixtureSums sums = groups.value(cells.at(0));
+        QCOMPARE(cells.at(1).toLongLong(), sums.Count);
+        QCOMPARE(cells.at(3), TReportDataset::MoneyText(sums.Total));
+        QVERIFY(sums.Count >= previous);
+        previous = sums.Count;
+    }
+    QCOMPARE(lines.at(groups.size() + 1), QString());
+}
+
+void tst_ReportCommand::mistakesEndWithTheirCode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("kind 5") << QStringList {"--report", "5", "--out", "x.csv"} << 2
+                            << QStringLiteral("未知的报表种类: 5");
+    QTest::newRow("not a kind") << QStringList {"--report", "day", "--out", "x.csv"} << 2
+                                << QStringLiteral("未知的报表种类: day");
+    QTest::newRow("no --out") << QStringList {"--report", "2"} << 2 << QStringLiteral("--report 需要 --out FILE");
+    QTest::newRow("unknown extension") << QStringList {"--report", "2", "--out", "x.docx"} << 2
+                                       << QStringLiteral("不支持的文件类型");
+    QTest::newRow("time of no form") << QStringList {"--report", "2", "--out", "x.csv", "--from", "yesterday"} << 2
+                                     << QStringLiteral("--from 的时间格式不正确");
+    QTest::newRow("order time for provinces") << QStringList {"--report", "6", "--out", "x.csv", "--sort",
+        QStringLiteral("订单时间")} << 2 << QStringLiteral("此报表不能按 \"订单时间\" 排序");
+    QTest::newRow("unwritable file") << QStringList {"--report", "2", "--out", "/no/such/folder/x.pdf"} << 7
+                                     << QStringLiteral("无法写入文件");
+}
+
+void tst_ReportCommand::mistakesEndWithTheirCode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QString errors;
+    QCOMPARE(Run(arguments, &errors), code);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void tst_ReportCommand::programRunsItWithoutAWindow()
+{
+    TProgramHome home;
+    // No database file yet: the store cannot be read.
+    QProcess* none = home.Start({"--report", "2", "--out", home.Path() + "/x.csv"});
+    QVERIFY(none->waitForFinished(30000));
+    QCOMPARE(none->exitCode(), 4);
+    QVERIFY(QString::fromUtf8(none->readAllStandardError()).contains(QStringLiteral("数据库无法打开")));
+    QVERIFY(QDir().mkpath(home.Path() + "/Documents"));
+    QVERIFY(QFile::copy(FFixture->File(), home.DatabaseFile()));
+    QProcess* run =
+        home.Start({"--report", "9", "--out", home.Path() + "/hours.pdf", "--shop", QStringLiteral("命令行测试店")});
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 0);
+    QVERIFY(QFileInfo(home.Path() + "/hours.pdf").size() > 1000);
+}
+
+QTEST_MAIN(tst_ReportCommand)
+#include "tst_ReportCommand.moc"

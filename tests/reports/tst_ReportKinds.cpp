@@ -1,0 +1,275 @@
+#include "common/ReportFixture.h"
+#include "reports/ReportCsv.h"
+#include "reports/ReportRun.h"
+#include "store/OrderTable.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TReportChoices)
+
+namespace {
+const QString kTemplates = QStringLiteral(QM_REPORT_SOURCE_DIR);
+
+// The golden file of a kind's default report; QM_UPDATE_GOLDEN=1 writes it instead of comparing.
+QString GoldenFile(const QString& name)
+{
+    return QStringLiteral(QM_TEST_DATA_DIR "/reports/") + name;
+}
+
+QByteArray Csv(const TPreparedReport& report, int kind)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!WriteReportCsv(report.Data(), kind, buffer))
+        return "write failed";
+    return buffer.data();
+}
+} // namespace
+
+class tst_ReportKinds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void csvMatchesGoldenFile_data();
+    void csvMatchesGoldenFile();
+    void rowsAddUp_data();
+    void rowsAddUp();
+    void memosAndVariables();
+    void unusableTemplateIsRefusedWithItsName_data();
+    void unusableTemplateIsRefusedWithItsName();
+
+private:
+    TReportRunOutcome Run(const TReportChoices& choices, const QString& folder = kTemplates);
+
+    std::unique_ptr<TStoreFixture> FFixture;
+    TDateTime FFirst = 0;
+    TDateTime FLast = 0;
+};
+
+void tst_ReportKinds::initTestCase()
+{
+    SetShopIdentity(QStringLiteral("报表测试店"));
+    FFixture = std::make_unique<TStoreFixture>();
+    QVERIFY(FFixture->Open());
+    QVERIFY(FillReportFixture(FFixture->Store));
+    QVERIFY(FFixture->Store.GetFirstLastOrderDate(FFirst, FLast));
+}
+
+void tst_ReportKinds::cleanupTestCase()
+{
+    FFixture.reset();
+    SetShopIdentity(QString());
+}
+
+TReportRunOutcome tst_ReportKinds::Run(const TReportChoices& choices, const QString& folder)
+{
+    TReportRunInput input;
+    input.Choices = choices;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = folder;
+    input.ShopTitle = QStringLiteral("小店");
+    input.PickerStart = choices.StartDateTime ? choices.StartDateTime : FFirst;
+    input.PickerEnd = choices.EndDateTime ? choices.EndDateTime : FLast;
+    return RunReport(FFixture->Store.Database(), input);
+}
+
+void tst_ReportKinds::csvMatchesGoldenFile_data()
+{
+    QTest::addColumn<TReportChoices>("choices");
+    QTest::addColumn<QString>("golden");
+    for (int kind : ReportKinds()) {
+        // The window's defaults: the store's whole span, every status and title, the kind's sort.
+        TReportChoices c;
+        c.Kind = kind;
+        c.SortItem = ReportKindInfo(kind)->DefaultSort;
+        c.Ascending = ReportKindInfo(kind)->DefaultAscending;
+        QTest::addRow("kind %d", kind) << c << QStringLiteral("kind%1.csv").arg(kind);
+    }
+    TReportChoices paid;
+    paid.Kind = 2;
+    paid.ByPayTime = true;
+    paid.Ascending = true;
+    QTest::newRow("kind 2 by payment time") << paid << QStringLiteral("kind2_paytime.csv");
+}
+
+void tst_ReportKinds::csvMatchesGoldenFile()
+{
+    QFETCH(TReportChoices, choices);
+    QFETCH(QString, golden);
+    choices.StartDateTime = FFirst;
+    choices.EndDateTime = FLast;
+    const TReportRunOutcome outcome = Run(choices);
+    QCOMPARE(outcome.Message, QString());
+    QVERIFY(outcome.Report);
+    const QByteArray csv = Csv(*outcome.Report, choices.Kind);
+    // The window's way, the detail rows read on a second connection at the same time, gives the same rows.
+    TReportRunInput input;
+    input.Choices = choices;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = kTemplates;
+    TReportJob job(FFixture->File(), input);
+    const TReportRunOutcome concurrent = job.Run();
+    QVERIFY(concurrent.Report);
+    QCOMPARE(Csv(*concurrent.Report, choices.Kind), csv);
+    QFile file(GoldenFile(golden));
+    if (qEnvironmentVariableIntValue("QM_UPDATE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(file).path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+        return;
+    }
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("missing golden file ") + file.fileName()));
+    QCOMPARE(QString::fromUtf8(csv), QString::fromUtf8(file.readAll()));
+}
+
+void tst_ReportKinds::rowsAddUp_data()
+{
+    QTest::addColumn<TReportChoices>("choices");
+    const TDateTime start = StoreTextToDateTime(QStringLiteral("2023-06-01 00:00:00"));
+    const TDateTime end = StoreTextToDateTime(QStringLiteral("2024-06-15 23:59:59"));
+    for (int kind : ReportKinds()) {
+        TReportChoices all;
+        all.Kind = kind;
+        QTest::addRow("kind %d, everything", kind) << all;
+        TReportChoices some = all;
+        some.StatusList = QStringList {QStringLiteral("交易成功"), QStringLiteral("卖家已发货,等待买家确认")};
+        some.ItemList = QStringList {QStringLiteral("wool hat"), QStringLiteral("It's 5\" 帽"),
+            QStringLiteral("羊毛围巾"), QStringLiteral("ItemTitle")};
+        some.StartDateTime = start;
+        some.EndDateTime = end;
+        some.SortItem = TSortItem::Postage;
+        some.Ascending = true;
+        QTest::addRow("kind %d, statuses, titles, range", kind) << some;
+        TReportChoices paid = all;
+        paid.ByPayTime = true;
+        paid.StartDateTime = start;
+        paid.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-06-16 00:00:59"));
+        QTest::addRow("kind %d, by payment time", kind) << paid;
+    }
+}
+
+void tst_ReportKinds::rowsAddUp()
+{
+    QFETCH(TReportChoices, choices);
+    const TReportRunOutcome outcome = Run(choices);
+    QVERIFY(outcome.Report);
+    const TReportData& data = outcome.Report->Data();
+    const TReportDataset& master = data.Master;
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+
+    // Each master row against the sums the fixture gives without SQL.
+    const QMap<QString, TFixtureSums> groups = FixtureGroups(choices, false);
+    QCOMPARE(master.RowCount(), groups.size());
+    const int count = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("itemcount")
+            : choices.Kind == 1                            ? QStringLiteral("ItemTotal")
+                                                           : QStringLiteral("TotalItemCount"));
+    const int postage = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("Postage")
+            : choices.Kind == 1                              ? QStringLiteral("PostageTotal")
+                                                             : QStringLiteral("TotalPostage"));
+    const int total = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("totalAmount")
+            : choices.Kind == 1                            ? QStringLiteral("Total")
+                                                           : QStringLiteral("TotalTotalAmount"));
+    const int key = choices.Kind == 1 ? master.ColumnIndex(QStringLiteral("ItemTitle")) : 0;
+    QMap<QString, TFixtureSums> seen;
+    for (int m = 0; m < master.RowCount(); ++m) {
+        const TFixtureSums sums {master.Number(m, count), master.Number(m, postage), master.Number(m, total)};
+        if (choices.Kind == 0) {
+            seen[QString::number(m)] = sums;
+            continue;
+        }
+        const QString k = master.Text(m, key);
+        QVERIFY2(groups.contains(k), qPrintable(k));
+        QVERIFY2(groups.value(k) == sums, qPrintable(k));
+        seen[k] = sums;
+        if (!info->HasDetail())
+            continue;
+        // Its detail rows: one per title, largest amount first, adding up to the row.
+        TFixtureSums detailSums;
+        const TReportDataset& detail = data.Detail;
+        const int first = info->TimeFormat.isEmpty() ? 0 : 1;
+        for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d) {
+            const TFixtureSums part {detail.Number(d, first + 2), detail.Number(d, first + 1), detail.Number(d, first)};
+            QVERIFY(FixtureGroups(choices, true).value(k + QLatin1Char('|') + detail.Text(d, first + 3)) == part);
+            if (d > data.DetailBegin(m))
+                QVERIFY(detail.Number(d - 1, first) >= part.Total);
+            detailSums.Count += part.Count;
+            detailSums.Postage += part.Postage;
+            detailSums.Total += part.Total;
+        }
+        QVERIFY2(detailSums == sums, qPrintable(k));
+    }
+    QCOMPARE(seen.size(), groups.size());
+    // The rows come in the chosen order.
+    const int sortColumn = choices.SortItem == TSortItem::Postage ? postage : total;
+    if (choices.SortItem == TSortItem::Postage || choices.SortItem == TSortItem::OrderAmount) {
+        for (int m = 1; m < master.RowCount(); ++m) {
+            const qint64 a = master.Number(m - 1, sortColumn), b = master.Number(m, sortColumn);
+            QVERIFY(choices.Ascending ? a <= b : a >= b);
+        }
+    }
+}
+
+void tst_ReportKinds::memosAndVariables()
+{
+    TReportChoices c;
+    c.Kind = 1;
+    c.StatusList = QStringList {QStringLiteral("交易成功")};
+    c.StartDateTime = FFirst;
+    c.EndDateTime = FLast;
+    const TReportRunOutcome outcome = Run(c);
+    QVERIFY(outcome.Report);
+    QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("MMREPORTTITLE")), QStringLiteral("小店"));
+    QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("mmReportDateRange")), DateRangeText(1, FFirst, FLast));
+    QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("mmReportDateRange")),
+        QStringLiteral("统计时间: 2023-01-01 00:00:00  至  2025-11-15 22:12:58  "));
+    // Each page shows the title, the date range and its number.
+    const QList<TReportItem> items = outcome.Report->PageItems(0);
+    QStringList texts;
+    for (const TReportItem& item : items)
+        texts << item.Text;
+    QVERIFY(texts.contains(QStringLiteral("小店")));
+    QVERIFY(texts.contains(QStringLiteral("第 1 页 / 共 1 页")));
+}
+
+void tst_ReportKinds::unusableTemplateIsRefusedWithItsName_data()
+{
+    QTest::addColumn<QByteArray>("contents"); ///< empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not XML") << QByteArray("PK\x03\x04 binary");
+    QTest::newRow("cut short") << QByteArray(
+        "<report><band type=\"MasterData\" dataset=\"Dataset_byDay\" height=\"7\">");
+    QTest::newRow("another kind's dataset")
+        << QByteArray("<report><band type=\"MasterData\" dataset=\"Dataset_item\" height=\"7\"/></report>");
+    QTest::newRow("unknown column") << QByteArray(
+        "<report><band type=\"MasterData\" dataset=\"Dataset_byDay\" height=\"7\"><memo>[Dataset_byDay.Nope]</memo>"
+        "</band></report>");
+    QTest::newRow("band taller than a page")
+        << QByteArray("<report><band type=\"MasterData\" dataset=\"Dataset_byDay\" height=\"400\"/></report>");
+}
+
+void tst_ReportKinds::unusableTemplateIsRefusedWithItsName()
+{
+    QFETCH(QByteArray, contents);
+    QTemporaryDir folder;
+    const QString file = QDir::toNativeSeparators(folder.filePath(QStringLiteral("OrderByDayReport.fr3")));
+    if (!contents.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contents);
+    }
+    TReportChoices c;
+    c.Kind = 2;
+    const TReportRunOutcome outcome = Run(c, folder.path());
+    QCOMPARE(int(outcome.Result), int(TReportRunOutcome::TemplateBroken));
+    QCOMPARE(outcome.Message, QStringLiteral("报表模板文件不存在或已损坏: ") + file);
+    QVERIFY(!outcome.Report);
+}
+
+QTEST_GUILESS_MAIN(tst_ReportKinds)
+#include "tst_ReportKinds.moc"

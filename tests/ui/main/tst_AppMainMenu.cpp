@@ -1,0 +1,403 @@
+// The main window's menu bar, report tool bar and tray icon: every entry and what it opens, the windows
+// they open acting on the main window, the About window, and closing with and without a notification area.
+#include "base/MessageBox.h"
+#include "base/Utils2.h"
+#include "maintenance/SetupForm.h"
+#include "maintenance/UpdateItemTitleForm.h"
+#include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "ui/main/AboutForm.h"
+#include "ui/main/AppMainForm.h"
+#include "ui/main/HelpForm.h"
+#include "ui/main/OrderListModel.h"
+#include "ui/main/TrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class tst_AppMainMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuBarEntries();
+    void reportAndExportEntries();
+    void entriesOpenTheirWindows_data();
+    void entriesOpenTheirWindows();
+    void aboutWindow();
+    void savedSettingsRebuildTheColumns();
+    void mergedTitlesReachTheChoices();
+    void closeWithAndWithoutTray_data();
+    void closeWithAndWithoutTray();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
+    void helpFromTheMenuAndTheImportWindow();
+
+private:
+    void storeOrders(const QStringList& titles);
+    void openForm();
+    QAction* action(const char* name) { return FForm->findChild<QAction*>(QLatin1String(name)); }
+    template <typename T> T* child(const char* name) { return FForm->findChild<T*>(QLatin1String(name)); }
+    /// Runs the step on the next modal window to open (a window's exec() does not return until it closes).
+    void onNextModal(std::function<void(QWidget*)> step);
+    QStringList columnCaptions();
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TConfig> FConfig;
+    std::unique_ptr<TDataModule1> FStore;
+    std::unique_ptr<TAppMainForm> FForm;
+    QList<TMessageBox::TRecord> FMessages;
+};
+
+void tst_AppMainMenu::initTestCase()
+{
+    TMessageBox::SetRecorder([this](const TMessageBox::TRecord& r) {
+        FMessages << r;
+        return QMessageBox::Ok;
+    });
+}
+
+void tst_AppMainMenu::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    TUtils2::SetDocumentsFolderOverride(FDir->path());
+    FConfig = std::make_unique<TConfig>(FDir->filePath("dbconfig.ini"));
+    FConfig->DataSource = FDir->filePath("orders.dat");
+    TConfig::SetInstance(FConfig.get());
+    SetShopIdentity(QStringLiteral("测试小店"));
+    FStore = std::make_unique<TDataModule1>();
+    FMessages.clear();
+    TTrayIconW::SetAvailabilityCheck([] { return false; });
+}
+
+void tst_AppMainMenu::cleanup()
+{
+    FForm.reset();
+    FStore.reset();
+    TConfig::SetInstance(nullptr);
+    FConfig.reset();
+    TUtils2::SetDocumentsFolderOverride(QString());
+    TTrayIconW::SetAvailabilityCheck({});
+    FDir.reset();
+}
+
+void tst_AppMainMenu::storeOrders(const QStringList& titles)
+{
+    TDataModule1 writer;
+    QVERIFY(writer.Open(FConfig->DataSource));
+    const QString table = GetOrderTableName();
+    QVERIFY(writer.TableExists(table) || writer.CreateOrderTable(table));
+    QVERIFY(writer.PrepareOrderTable(table));
+    for (int i = 0; i < titles.size(); ++i) {
+        TDBOrderDetailModel o;
+        o.OrderID = QString::number(1000 + i);
+        o.OrderCreateDate = QStringLiteral("2014-03-%1 10:00:00").arg(i + 1, 2, 10, QChar('0'));
+        o.OrderStatus = QStringLiteral("交易成功");
+        o.ItemTitle = titles.at(i);
+        o.ItemCount = 1;
+        QVERIFY(writer.InsertOrder(o));
+    }
+}
+
+void tst_AppMainMenu::openForm()
+{
+    FForm = std::make_unique<TAppMainForm>(FStore.get());
+    QVERIFY(FForm->FormCreate());
+    FForm->show();
+}
+
+void tst_AppMainMenu::onNextModal(std::function<void(QWidget*)> step)
+{
+    auto* timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [timer, step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(modal);
+    });
+    timer->start();
+}
+
+QStringList tst_AppMainMenu::columnCaptions()
+{
+    QStringList captions;
+    for (int c = 0; c < FForm->ListModel()->columnCount(); ++c)
+        captions << FForm->ListModel()->headerData(c, Qt::Horizontal).toString();
+    return captions;
+}
+
+void tst_AppMainMenu::menuBarEntries()
+{
+    storeOrders({"围巾"});
+    openForm();
+    QStringList menus;
+    for (QAction* menu : FForm->menuBar()->actions())
+        menus << menu->text();
+    QCOMPARE(menus, (QStringList {"系统", "报表打印", "导出数据", "帮助", "联系我们"}));
+
+    auto captions = [](const QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("—") : a->text());
+        return texts;
+    };
+    const QList<QAction*> top = FForm->menuBar()->actions();
+    QCOMPARE(captions(top[0]->menu()),
+        (QStringList {"导入淘宝销售订单", "—", "更新宝贝标题", "—", "系统设置", "—", "退出"}));
+    QCOMPARE(captions(top[1]->menu()),
+        (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份统计", "年汇总"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[2]->menu()), (QStringList {"销量排行榜", "销量详细信息"}));
+    QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
+    QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
+    QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
+    for (const char* name : {"miImportOrderList", "miUpdateItemTitle", "miSystemSetup", "miExit", "miHelp", "miAbout",
+             "miQQ", "miWangWang", "miWebsite"})
+        QVERIFY2(action(name) && action(name)->isEnabled(), name);
+
+    QStringList buttons;
+    for (QPushButton* b : child<QWidget>("ToolBar1")->findChildren<QPushButton*>())
+        buttons << b->text();
+    QCOMPARE(buttons,
+        (QStringList {"销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
+            "订单状态汇总", "下单时间汇总", "导出数据"}));
+    QVERIFY(child<QPushButton>("btnReport_Export")->font().bold());
+}
+
+void tst_AppMainMenu::reportAndExportEntries()
+{
+    storeOrders({"围巾"});
+    openForm();
+    // Each menu entry and the tool-bar button of the same kind open the same window; -1 is the export window.
+    const QList<QPair<const char*, int>> entries {{"miReport_Details", 0}, {"btnReport_Details", 0},
+        {"miReport_Item", 1}, {"btnReportByItem", 1}, {"miReport_ByDay", 2}, {"btnReport_Day", 2},
+        {"miReport_ByMonth", 3}, {"btnReport_Month", 3}, {"miReport_ByYear", 4}, {"btnReport_Year", 4},
+        {"miReport_ByProvince", 6}, {"btnReport_Province", 6}, {"miReport_ByProvinceDetails", 7},
+        {"btnReport_ProvinceDetails", 7}, {"miReport_OrderStatus", 8}, {"btnReport_OrderStatus", 8},
+        {"miReport_Hours", 9}, {"btnReport_OrderHours", 9}, {"miExportData", -1}, {"btnReport_Export", -1}};
+    // The report windows are there from the start; the export entries stay disabled while the program has no
+    // export window.
+    for (const auto& e : entries)
+        QVERIFY2(FForm->findChild<QObject*>(e.first)->property("enabled").toBool() == (e.second >= 0), e.first);
+
+    QList<int> opened;
+    FForm->SetReportWindowOpener([&opened](TAppMainForm*, int k) { opened << k; });
+    FForm->SetExportWindowOpener([&opened](TAppMainForm*) { opened << -1; });
+    for (const auto& e : entries) {
+        QObject* entry = FForm->findChild<QObject*>(e.first);
+        QVERIFY2(entry->property("enabled").toBool(), e.first);
+        opened.clear();
+        if (auto* a = qobject_cast<QAction*>(entry))
+            a->trigger();
+        else
+            qobject_cast<QPushButton*>(entry)->click();
+        QVERIFY2(opened == QList<int> {e.second}, e.first);
+    }
+}
+
+void tst_AppMainMenu::entriesOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("更新宝贝标题") << "miUpdateItemTitle"
+                                  << "TUpdateItemTitleForm";
+    QTest::newRow("系统设置") << "miSystemSetup"
+                              << "TSetupForm";
+    QTest::newRow("关于") << "miAbout"
+                          << "TAboutForm";
+    QTest::newRow("导入淘宝销售订单") << "miImportOrderList"
+                                      << "TImportCVSForm";
+}
+
+void tst_AppMainMenu::entriesOpenTheirWindows()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, window);
+    storeOrders({"围巾"});
+    openForm();
+    QString opened;
+    onNextModal([&opened](QWidget* modal) {
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    FForm->findChild<QAction*>(name)->trigger();
+    QCOMPARE(opened, window);
+    QVERIFY(FMessages.isEmpty());
+}
+
+void tst_AppMainMenu::aboutWindow()
+{
+    TAboutForm about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("关于本系统"));
+    QCOMPARE(about.findChild<QLabel*>("lbVersion")->text(), QStringLiteral("版本:1.1"));
+    QCOMPARE(about.findChild<QLabel*>("Label1")->text(), QStringLiteral("Quillmark"));
+    QVERIFY(!about.findChild<QLabel*>("Image1")->pixmap().isNull());
+    QCOMPARE(
+        about.findChild<QPushButton*>("btnQQ")->text(), QStringLiteral("联系QQ:") + TUtils2::ContactLinks().SupportQQ);
+    QCOMPARE(about.findChild<QPushButton*>("btnWangWang")->text(),
+        QStringLiteral("联系旺旺: ") + TUtils2::ContactLinks().SupportWangWang);
+    about.show();
+    QTest::mouseClick(about.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+    QVERIFY(!about.isVisible());
+}
+
+void tst_AppMainMenu::savedSettingsRebuildTheColumns()
+{
+    storeOrders({"围巾", "手套"});
+    openForm();
+    QVERIFY(columnCaptions().contains(QStringLiteral("收货地址")));
+    onNextModal([](QWidget* modal) {
+        auto* items = modal->findChild<QListWidget*>("cbItems");
+        for (int i = 0; i < items->count(); ++i)
+            if (items->item(i)->text() == QStringLiteral("收货地址"))
+                items->item(i)->setCheckState(Qt::Unchecked);
+        modal->findChild<QPushButton*>("btnSave")->click();
+    });
+    action("miSystemSetup")->trigger();
+    QVERIFY(!columnCaptions().contains(QStringLiteral("收货地址")));
+    QCOMPARE(columnCaptions().size(), 23);
+    QVERIFY(!FConfig->Columns[lcRecvAddr]);
+    QCOMPARE(TConfig(FConfig->FileName()).Columns[lcRecvAddr], false);
+}
+
+void tst_AppMainMenu::mergedTitlesReachTheChoices()
+{
+    storeOrders({"围巾 旧款", "围巾", "手套"});
+    openForm();
+    auto* titles = child<QComboBox>("cbItemTitle");
+    QCOMPARE(titles->count(), 4);
+    titles->setCurrentIndex(titles->findText(QStringLiteral("围巾")));
+    FForm->cbItemTitleChange(titles->currentIndex());
+    QCOMPARE(FForm->PageOrders().size(), 1);
+
+    onNextModal([](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("lbItems");
+        list->setCurrentItem(list->findItems(QStringLiteral("围巾 旧款 (1)"), Qt::MatchExactly).value(0));
+        modal->findChild<QLineEdit*>("edtNewTitle")->setText(QStringLiteral("围巾"));
+        modal->findChild<QPushButton*>("btnUpdateTitle")->click();
+        modal->close();
+    });
+    action("miUpdateItemTitle")->trigger();
+    QCOMPARE(FMessages.size(), 1);
+    QCOMPARE(FMessages[0].Text, QStringLiteral("有1条数据标题成功更新"));
+    // The old title is gone from the choices, the chosen one stays chosen and shows both orders now.
+    QCOMPARE(titles->count(), 3);
+    QCOMPARE(titles->findText(QStringLiteral("围巾 旧款")), -1);
+    QCOMPARE(titles->currentText(), QStringLiteral("围巾"));
+    QCOMPARE(FForm->PageOrders().size(), 2);
+}
+
+void tst_AppMainMenu::closeWithAndWithoutTray_data()
+{
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::newRow("notification area") << true;
+    QTest::newRow("no notification area") << false;
+}
+
+void tst_AppMainMenu::closeWithAndWithoutTray()
+{
+    QFETCH(bool, trayAvailable);
+    TTrayIconW::SetAvailabilityCheck([trayAvailable] { return trayAvailable; });
+    storeOrders({"围巾"});
+    openForm();
+    TTrayIconW* tray = FForm->TrayIcon();
+    QVERIFY(tray);
+    QCOMPARE(tray->Icon()->toolTip(), QStringLiteral("Quillmark"));
+    QVERIFY(!tray->Icon()->icon().isNull());
+    QStringList menu;
+    for (QAction* a : tray->Icon()->contextMenu()->actions())
+        menu << a->text();
+    QCOMPARE(menu, (QStringList {"打开窗口", "退出系统"}));
+
+    QSignalSpy closed(FForm.get(), &TAppMainForm::Closed);
+    FForm->close(); // the close box, Alt+F4 and the window menu's close all come here
+    QCOMPARE(closed.size(), trayAvailable ? 0 : 1);
+    QCOMPARE(FForm->isVisible(), false);
+    if (!trayAvailable)
+        return;
+
+    // A left click on the icon brings the window back; so does 打开窗口, from minimised too.
+    emit tray->Icon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(FForm->isVisible());
+    FForm->showMinimized();
+    FForm->findChild<QAction*>("N12")->trigger();
+    QVERIFY(FForm->isVisible());
+    QVERIFY(!FForm->isMinimized());
+    // Closing again hides again.
+    FForm->close();
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(closed.size(), 0);
+}
+
+void tst_AppMainMenu::exitEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("退出") << "miExit";
+    QTest::newRow("退出系统") << "N17";
+}
+
+void tst_AppMainMenu::exitEndsTheProgram()
+{
+    QFETCH(QString, entry);
+    TTrayIconW::SetAvailabilityCheck([] { return true; });
+    storeOrders({"围巾"});
+    openForm();
+    QSignalSpy closed(FForm.get(), &TAppMainForm::Closed);
+    FForm->findChild<QAction*>(entry)->trigger();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!FForm->isVisible());
+    QVERIFY(!FForm->TrayIcon()->Visible());
+}
+
+void tst_AppMainMenu::helpFromTheMenuAndTheImportWindow()
+{
+    storeOrders({"围巾"});
+    openForm();
+    action("miHelp")->trigger();
+    QVERIFY(THelpForm::Current());
+    QCOMPARE(THelpForm::Current()->CurrentPage(), QStringLiteral("index.htm"));
+    QCOMPARE(THelpForm::Current()->parentWidget(), FForm.get());
+    delete THelpForm::Current();
+
+    // The import window's help button: the page on exporting orders, over the import window, which is
+    // modal and would otherwise keep the seller from reading it.
+    QString page;
+    bool overImportWindow = false;
+    onNextModal([&](QWidget* modal) {
+        modal->findChild<QPushButton*>("btnHelp")->click();
+        if (THelpForm* help = THelpForm::Current()) {
+            page = help->CurrentPage();
+            overImportWindow = help->parentWidget() == modal && help->isVisible();
+        }
+        modal->close();
+    });
+    action("miImportOrderList")->trigger();
+    QCOMPARE(page, QStringLiteral("exportfromtaobao.htm"));
+    QVERIFY(overImportWindow);
+    QVERIFY(FMessages.isEmpty());
+}
+
+QTEST_MAIN(tst_AppMainMenu)
+#include "tst_AppMainMenu.moc"
