@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <memory>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif

@@ -1,13 +1,16 @@
 // bench_import [ORDERS]: imports a generated export of ORDERS orders (100,000 by default) as the seller runs
 // it: through the import window's path (a worker thread, notices handled on this thread) and as the whole
 // `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an
-// empty store and again (every order updated). Prints the times and the peak memory.
+// empty store and again (every order updated). Prints the times and the peak memory. Then the current order report of
+// as many orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own
+// peak memory.
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "import/ImportNotices.h"
+#include "import/XlsxSheet.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
@@ -39,7 +42,25 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-bool runImport(const QString& file, TDataModule1& store, const char* label, double target, int& notices)
+/// Starts the peak memory (VmHWM) afresh, so that the next figure is of what follows alone.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+/// A fresh database file with the current shop's empty table.
+bool createStore(TDataModule1& store, const QString& file)
+{
+    if (store.Open(file) && store.CreateOrderTable(GetOrderTableName()) && store.PrepareOrderTable(GetOrderTableName()))
+        return true;
+    std::fprintf(stderr, "cannot create the store: %s\n", qPrintable(store.LastError()));
+    return false;
+}
+
+bool runImport(
+    const QString& file, TDataModule1& store, const char* label, double target, int& notices, double* elapsed = nullptr)
 {
     notices = 0;
     TImportNotices progress;
@@ -49,6 +70,8 @@ bool runImport(const QString& file, TDataModule1& store, const char* label, doub
     const double cpuStart = cpuSeconds();
     reader.Execute();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (elapsed)
+        *elapsed = seconds;
     std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
                 "memory so far %.1f MB%s\n",
         label, seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(),
@@ -165,17 +188,15 @@ int main(int argc, char** argv)
 
     SetShopIdentity(QStringLiteral("TEST"));
     TDataModule1 store;
-    if (!store.Open(dir.filePath(QStringLiteral("Orders_1.dat"))) || !store.CreateOrderTable(GetOrderTableName())
-        || !store.PrepareOrderTable(GetOrderTableName())) {
-        std::fprintf(stderr, "cannot create the store: %s\n", qPrintable(store.LastError()));
+    if (!createStore(store, dir.filePath(QStringLiteral("Orders_1.dat"))))
         return 1;
-    }
     QObject window;
     TEventSource source(&window);
     int notices = 0;
     source.OnImportEvent = [&notices](TEventSource*, quint8, int) { ++notices; };
 
-    bool ok = runImport(file, store, "import into an empty store", 2.0, notices);
+    double classicSeconds = 0;
+    bool ok = runImport(file, store, "import into an empty store", 2.0, notices, &classicSeconds);
     ok = runImport(file, store, "same file again (all updates)", 3.0, notices) && ok;
 
     // As the seller runs it: through the import window's path, and as a whole process.
@@ -198,6 +219,52 @@ int main(int argc, char** argv)
     const double peak = peakMemoryMB();
     std::printf("peak memory (VmHWM): %.1f MB  (target <= 100 MB)\n", peak);
     ok = ok && peak <= 100;
+
+    // The current order report: the same orders as an xlsx workbook (inline strings, as the seller centre
+    // writes it) and as UTF-8 CSV.
+    options.Layout = TExportGenerator::Layout2025;
+    const QString currentCsv = dir.filePath(QStringLiteral("current.csv"));
+    const QString workbook = dir.filePath(QStringLiteral("ExportOrderList.xlsx"));
+    options.Form = TExportGenerator::FormCsv;
+    bool written = TExportGenerator::Write(currentCsv, options);
+    options.Form = TExportGenerator::FormXlsx;
+    written = written && TExportGenerator::Write(workbook, options);
+    if (!written) {
+        std::fprintf(stderr, "cannot write the current report\n");
+        return 1;
+    }
+    std::printf("\ncurrent report: %d orders, 28 columns; xlsx %.1f MB, UTF-8 CSV %.1f MB\n", orders,
+        QFileInfo(workbook).size() / 1e6, QFileInfo(currentCsv).size() / 1e6);
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TXlsxSheet sheet;
+        sheet.Open(workbook);
+        qint64 records = 0;
+        while (sheet.Next() == TRecordSource::crRecord)
+            ++records;
+        std::printf(
+            "%-34s %6.2f s  (%lld rows)\n", "xlsx: inflate and parse rows only", timer.nsecsElapsed() / 1e9, records);
+    }
+    double xlsxSeconds = 0;
+    {
+        resetPeakMemory();
+        TDataModule1 xlsxStore;
+        if (!createStore(xlsxStore, dir.filePath(QStringLiteral("Orders_xlsx.dat"))))
+            return 1;
+        ok =
+            runImport(workbook, xlsxStore, "xlsx into an empty store", 2 * classicSeconds, notices, &xlsxSeconds) && ok;
+        const double xlsxPeak = peakMemoryMB();
+        std::printf("peak memory of the xlsx import (VmHWM): %.1f MB  (target <= 120 MB)\n", xlsxPeak);
+        ok = ok && xlsxPeak <= 120;
+    }
+    {
+        TDataModule1 csvStore;
+        if (!createStore(csvStore, dir.filePath(QStringLiteral("Orders_current.dat"))))
+            return 1;
+        runImport(currentCsv, csvStore, "same orders, UTF-8 CSV", 2 * classicSeconds, notices);
+    }
+    std::printf("xlsx / classic CSV: %.2f  (target <= 2)\n", xlsxSeconds / classicSeconds);
     std::printf("%s\n", ok ? "all targets met" : "TARGET MISSED");
     // A missed target is a figure to read, not a failure: the other benchmarks still run after this one.
     return 0;

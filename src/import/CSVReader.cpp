@@ -3,6 +3,7 @@
 #include "CSVStream.h"
 #include "LinePipe.h"
 #include "Provinces.h"
+#include "XlsxSheet.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
@@ -14,6 +15,13 @@
 
 namespace {
 constexpr double MaxAmount = 1e8;
+
+/// The address field, from which the province is worked out.
+int addressIndex()
+{
+    static const int index = TOrderFields::ByColumn(QStringLiteral("addressee"))->Index;
+    return index;
+}
 
 bool isBlankOrControl(QChar c)
 {
@@ -34,6 +42,54 @@ void appendTwoDigits(QChar*& out, int value)
 {
     *out++ = QLatin1Char(char('0' + value / 10));
     *out++ = QLatin1Char(char('0' + value % 10));
+}
+
+QString storeText(int year, int month, int day, int hour, int minute, int second)
+{
+    QString result(19, Qt::Uninitialized);
+    QChar* out = result.data();
+    appendTwoDigits(out, year / 100);
+    appendTwoDigits(out, year % 100);
+    *out++ = QLatin1Char('-');
+    appendTwoDigits(out, month);
+    *out++ = QLatin1Char('-');
+    appendTwoDigits(out, day);
+    *out++ = QLatin1Char(' ');
+    appendTwoDigits(out, hour);
+    *out++ = QLatin1Char(':');
+    appendTwoDigits(out, minute);
+    *out++ = QLatin1Char(':');
+    appendTwoDigits(out, second);
+    return result;
+}
+
+/// Digits with at most one decimal point, as a workbook writes a number: up to seven before the point.
+bool isSerialNumber(const QString& text)
+{
+    int before = 0;
+    bool point = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+        else if (!point)
+            ++before;
+    }
+    return before >= 1 && before <= 7;
+}
+
+/// A workbook's date: days since 1899-12-30, the time of day as the fraction, to the nearest second.
+QString serialDateTimeText(const QString& text)
+{
+    const double days = text.toDouble();
+    // 1 is 1899-12-31; 2958466 would be the year 10000.
+    if (!(days >= 1 && days < 2958466))
+        return {};
+    const qint64 seconds = std::llround(days * 86400);
+    const QDate date = QDate(1899, 12, 30).addDays(seconds / 86400);
+    const int time = int(seconds % 86400);
+    return storeText(date.year(), date.month(), date.day(), time / 3600, time / 60 % 60, time % 60);
 }
 
 /// Where year, month and day stand in the locale's short date (0, 1, 2).
@@ -123,6 +179,26 @@ QString TCSVReader::CleanValue(const QString& raw)
     return first ? cleaned.mid(first) : cleaned;
 }
 
+QString TCSVReader::CleanFieldValue(const TOrderField& field, const QString& raw)
+{
+    static const int status = TOrderFields::ByColumn(QStringLiteral("OrderStatus"))->Index;
+    static const int tracking = TOrderFields::ByColumn(QStringLiteral("LogisticsID"))->Index;
+    // The classic files word a status with the full-width comma; later ones with either. One spelling keeps
+    // the statuses of every file in one group.
+    QString text = CleanValue(field.Index == status && raw.contains(QLatin1Char(','))
+            ? QString(raw).replace(QLatin1Char(','), QChar(0xFF0C))
+            : raw);
+    if (text == QLatin1String("null"))
+        return QString();
+    if (field.Form == TValueForm::Money && text.endsWith(QChar(0x5143))) { // 元
+        text.chop(1);
+        return CleanValue(text);
+    }
+    if (field.Index == tracking && text.startsWith(QLatin1String("No:")))
+        return CleanValue(text.mid(3));
+    return text;
+}
+
 int TCSVReader::FindColumn(const QString& headerLine, const QString& name)
 {
     const QStringList fields = SplitFields(headerLine);
@@ -132,14 +208,28 @@ int TCSVReader::FindColumn(const QString& headerLine, const QString& name)
     return -1;
 }
 
-bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns, QStringList* missing)
+TOrderFieldSet TCSVReader::TColumns::Fields() const
+{
+    const int address = addressIndex();
+    TOrderFieldSet fields;
+    for (const TOrderField& f : TOrderFields::All()) {
+        if (!f.ImportNames.isEmpty())
+            fields.set(f.Index, Position[f.Index] >= 0);
+        else if (f.Derived)
+            fields.set(f.Index, Position[address] >= 0);
+        else
+            fields.set(f.Index);
+    }
+    return fields;
+}
+
+bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns, QString* reason)
 {
     QStringList cleaned;
     cleaned.reserve(headerFields.size());
     for (const QString& field : headerFields)
         cleaned.append(CleanValue(field));
     columns.HeaderFields = int(headerFields.size());
-    bool complete = true;
     for (const TOrderField* f : TOrderFields::ImportOrder()) {
         // The first header field under any of the names the field has had.
         int& position = columns.Position[f->Index];
@@ -147,43 +237,97 @@ bool TCSVReader::FindColumns(const QStringList& headerFields, TColumns& columns,
         for (int i = 0; i < cleaned.size() && position < 0; ++i)
             if (f->ImportNames.contains(cleaned.at(i)))
                 position = i;
-        if (position < 0) {
-            complete = false;
-            if (missing)
-                missing->append(f->ImportNames.first());
+    }
+
+    // The item report comes under the same file name, with one line per item of an order: importing it as
+    // orders would store each order once per item.
+    if (cleaned.contains(QStringLiteral("主订单编号")) && cleaned.contains(QStringLiteral("子订单编号"))) {
+        if (reason)
+            *reason = QStringLiteral("这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入");
+        return false;
+    }
+    // An order is known by its number and creation time, and a file without any amount holds no sale; every
+    // other column may be missing (the seller chooses the columns of an export), and its field stays empty.
+    QStringList missing, amounts;
+    bool hasAmount = false;
+    for (const TOrderField* f : TOrderFields::ImportOrder()) {
+        const bool present = columns.Position[f->Index] >= 0;
+        if (f->Key && !present)
+            missing << f->ImportNames.first();
+        if (f->Form == TValueForm::Money) {
+            amounts << f->ImportNames.first();
+            hasAmount = hasAmount || present;
         }
     }
-    return complete;
-}
-
-bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
-{
-    TCSVStream stream;
-    if (!stream.Open(fileName)) {
-        if (reason)
-            *reason = QStringLiteral("无法打开文件: %1").arg(stream.ErrorString());
-        return false;
-    }
-    const TCSVStream::TResult result = stream.Next();
-    if (result != TCSVStream::crRecord) {
-        if (reason)
-            *reason = result == TCSVStream::crEnd ? QStringLiteral("文件是空的")
-                                                  : QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
-        return false;
-    }
-    QStringList header;
-    for (int i = 0; i < stream.FieldCount(); ++i)
-        header.append(stream.Field(i));
-    QStringList missing;
-    TColumns columns;
-    if (!FindColumns(header, columns, &missing)) {
+    if (!missing.isEmpty()) {
         if (reason)
             *reason = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
         return false;
     }
-    // A pipe cannot be read a second time: the run goes on with this stream's file and what it read.
-    stream.HandOver();
+    if (!hasAmount) {
+        if (reason)
+            *reason =
+                QStringLiteral("文件的标题行没有金额列, 至少要有其中一列: %1").arg(amounts.join(QStringLiteral("、")));
+        return false;
+    }
     return true;
+}
+
+std::unique_ptr<TRecordSource> TCSVReader::OpenSource(const QString& fileName, QString& reason)
+{
+    // By what the file holds, not by its name: a seller may well rename an export.
+    switch (TXlsxSheet::KindOf(fileName)) {
+    case TXlsxSheet::fkZip: {
+        auto sheet = std::make_unique<TXlsxSheet>();
+        if (!sheet->Open(fileName)) {
+            reason = sheet->ErrorString();
+            return nullptr;
+        }
+        return sheet;
+    }
+    case TXlsxSheet::fkCompound:
+        reason = TXlsxSheet::CompoundFileText(fileName);
+        return nullptr;
+    case TXlsxSheet::fkText:
+        break;
+    }
+    auto stream = std::make_unique<TCSVStream>();
+    if (!stream->Open(fileName)) {
+        reason = QStringLiteral("无法打开文件 %1: %2").arg(fileName, stream->ErrorString());
+        return nullptr;
+    }
+    return stream;
+}
+
+bool TCSVReader::ReadHeader(TRecordSource& source, TColumns& columns, QString& reason)
+{
+    const TRecordSource::TResult result = source.Next();
+    if (result == TRecordSource::crError) {
+        reason = QStringLiteral("读取文件出错: %1").arg(source.ErrorString());
+        return false;
+    }
+    if (result == TRecordSource::crEnd) {
+        reason = QStringLiteral("文件是空的");
+        return false;
+    }
+    QStringList header;
+    for (int i = 0; i < source.FieldCount(); ++i)
+        header.append(source.Field(i));
+    return FindColumns(header, columns, &reason);
+}
+
+bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
+{
+    QString why;
+    TColumns columns;
+    const std::unique_ptr<TRecordSource> source = OpenSource(fileName, why);
+    const bool accepted = source && ReadHeader(*source, columns, why);
+    if (reason)
+        *reason = accepted ? QString() : why;
+    // A pipe cannot be read a second time: the run goes on with this stream's file and what it read.
+    if (auto* stream = dynamic_cast<TCSVStream*>(source.get()); accepted && stream)
+        stream->HandOver();
+    return accepted;
 }
 
 QString TCSVReader::ProvinceOf(const QString& address)
@@ -193,6 +337,8 @@ QString TCSVReader::ProvinceOf(const QString& address)
 
 QString TCSVReader::ToDateTimeText(const QString& text, const QLocale& locale)
 {
+    if (isSerialNumber(text))
+        return serialDateTimeText(text);
     // Up to six numbers: three of the date, then hours, minutes and maybe seconds.
     int numbers[6] = {};
     int digits[6] = {};
@@ -256,22 +402,7 @@ QString TCSVReader::ToDateTimeText(const QString& text, const QLocale& locale)
         return {};
     if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
         return {};
-
-    QString result(19, Qt::Uninitialized);
-    QChar* out = result.data();
-    appendTwoDigits(out, year / 100);
-    appendTwoDigits(out, year % 100);
-    *out++ = QLatin1Char('-');
-    appendTwoDigits(out, month);
-    *out++ = QLatin1Char('-');
-    appendTwoDigits(out, day);
-    *out++ = QLatin1Char(' ');
-    appendTwoDigits(out, hour);
-    *out++ = QLatin1Char(':');
-    appendTwoDigits(out, minute);
-    *out++ = QLatin1Char(':');
-    appendTwoDigits(out, second);
-    return result;
+    return storeText(year, month, day, hour, minute, second);
 }
 
 TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<QString(int)>& field,
@@ -279,13 +410,17 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
 {
     if (fieldCount == 0 || (fieldCount == 1 && CleanValue(field(0)).isEmpty()))
         return lkBlank;
+    // The fields whose column the file has.
     const QList<const TOrderField*>& imported = TOrderFields::ImportOrder();
-    if (fieldCount < imported.size())
-        return lkFailed;
+    const TOrderField* present[TOrderFields::Count];
+    int presentCount = 0;
     for (const TOrderField* f : imported) {
         const int position = columns.Position[f->Index];
-        if (position < 0 || position >= fieldCount)
+        if (position < 0)
+            continue;
+        if (position >= fieldCount)
             return lkFailed;
+        present[presentCount++] = f;
     }
     // Values past the header's last column mean a line of another record ran into this one: no value of it
     // can be trusted to stand in its column.
@@ -295,8 +430,9 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
 
     order = TDBOrderDetailModel();
     bool ok = true;
-    for (const TOrderField* f : imported) {
-        const QString text = CleanValue(field(columns.Position[f->Index]));
+    for (int k = 0; k < presentCount; ++k) {
+        const TOrderField* f = present[k];
+        const QString text = CleanFieldValue(*f, field(columns.Position[f->Index]));
         switch (f->Form) {
         case TValueForm::Text:
         case TValueForm::DateTime: // converted below, all together
@@ -323,18 +459,20 @@ TCSVReader::TLineKind TCSVReader::ReadOrder(int fieldCount, const std::function<
     // a key time must be there.
     std::array<QString, TOrderFields::Count> times;
     bool timesRead = true;
-    for (const TOrderField* f : imported) {
+    for (int k = 0; k < presentCount; ++k) {
+        const TOrderField* f = present[k];
         if (f->Form != TValueForm::DateTime || (f->Text(order).isEmpty() && !f->Key))
             continue;
         times[f->Index] = ToDateTimeText(f->Text(order), locale);
         timesRead = timesRead && !times[f->Index].isEmpty();
     }
     if (timesRead) {
-        for (const TOrderField* f : imported)
-            if (f->Form == TValueForm::DateTime)
-                f->SetText(order, times[f->Index]);
+        for (int k = 0; k < presentCount; ++k)
+            if (present[k]->Form == TValueForm::DateTime)
+                present[k]->SetText(order, times[present[k]->Index]);
     }
-    order.province = ::ProvinceOf(order.addressee);
+    if (columns.Position[addressIndex()] >= 0)
+        order.province = ::ProvinceOf(order.addressee);
     return lkOrder;
 }
 
@@ -376,28 +514,22 @@ void TCSVReader::Execute()
 
 void TCSVReader::Run(TDataModule1& store)
 {
-    TCSVStream stream;
-    if (!stream.Open(FFileName)) {
-        FErrorText = QStringLiteral("无法打开文件 %1: %2").arg(FFileName, stream.ErrorString());
+    QString reason;
+    const std::unique_ptr<TRecordSource> source = OpenSource(FFileName, reason);
+    if (!source) {
+        FErrorText = reason;
         return;
     }
     if (FListener)
         FListener->Started();
 
     TColumns columns;
-    const TCSVStream::TResult headerResult = stream.Next();
-    QStringList header;
-    for (int i = 0; i < stream.FieldCount(); ++i)
-        header.append(stream.Field(i));
-    QStringList missing;
-    if (headerResult == TCSVStream::crError)
-        FErrorText = QStringLiteral("读取文件出错: %1").arg(stream.ErrorString());
-    else if (headerResult == TCSVStream::crEnd)
-        FErrorText = QStringLiteral("文件是空的");
-    else if (!FindColumns(header, columns, &missing))
-        FErrorText = QStringLiteral("文件的标题行缺少这些列: %1").arg(missing.join(QStringLiteral("、")));
-    if (!FErrorText.isEmpty())
+    if (!ReadHeader(*source, columns, reason)) {
+        FErrorText = reason;
         return;
+    }
+    // Columns the file lacks are neither stored on a new order nor overwritten on a stored one.
+    const TOrderFieldSet fields = columns.Fields();
 
     store.SetOpenHook(FStoreSetup);
     switch (store.OpenShopTable(FDatabaseFile)) {
@@ -420,7 +552,7 @@ void TCSVReader::Run(TDataModule1& store)
 
     // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
     // work; storing, the transactions and the notices stay on this thread, in file order.
-    TLinePipe pipe(stream, columns, FLocale);
+    TLinePipe pipe(*source, columns, FLocale);
     // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
     TImportCounts committed;
     std::unique_ptr<TSqliteTransaction> transaction;
@@ -444,10 +576,10 @@ void TCSVReader::Run(TDataModule1& store)
         }
         ++lines;
         if (line->Kind == lkOrder) {
-            TWriteResult result = store.InsertOrder(line->Order);
+            TWriteResult result = store.InsertOrder(line->Order, fields);
             quint8 kind = ImportInserted;
             if (result.Kind == TWriteResult::wrKeyExists) {
-                result = store.UpdateOrder(line->Order);
+                result = store.UpdateOrder(line->Order, fields);
                 kind = ImportUpdated;
             }
             if (result.IsDatabaseFailure()) {

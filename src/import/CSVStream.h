@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordSource.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringDecoder>
@@ -54,14 +56,13 @@ QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span);
 /// Reads a marketplace export record by record without ever holding the whole file: GB18030 (which
 /// covers GBK) unless the file starts with a UTF-8 byte-order mark or its first block is valid UTF-8.
 /// One thread at a time; HandOver and Open of another stream may run on any thread.
-class TCSVStream
+class TCSVStream : public TRecordSource
 {
 public:
     enum TEncoding { ceGb18030, ceUtf8 };
-    enum TResult { crRecord, crEnd, crError };
 
     TCSVStream();
-    ~TCSVStream();
+    ~TCSVStream() override;
     TCSVStream(const TCSVStream&) = delete;
     TCSVStream& operator=(const TCSVStream&) = delete;
 
@@ -74,17 +75,16 @@ public:
     /// been read.
     void HandOver();
     TEncoding Encoding() const { return FEncoding; }
-    QString ErrorString() const { return FError; }
+    QString ErrorString() const override { return FError; }
 
-    /// Moves to the next record; its fields are valid until the next call.
-    TResult Next();
-    int FieldCount() const { return int(FSpans.size()); }
-    QString Field(int index) const { return CSVFieldText(FText.constData(), FSpans[index]); }
+    TResult Next() override;
+    int FieldCount() const override { return int(FSpans.size()); }
+    QString Field(int index) const override { return CSVFieldText(FText.constData(), FSpans[index]); }
     /// The record is a line of white space only.
     bool IsBlank() const;
     /// The record ran on for more than MaxRecordChars: it holds no fields, and reading goes on after its end
     /// (its closing line end, or the line before the next line that begins an order).
-    bool IsBroken() const { return FBroken; }
+    bool IsBroken() const override { return FBroken; }
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
 

@@ -114,8 +114,9 @@ QString TImportCVSForm::ChooseFile()
     QFileDialog OpenDialog1(this, QStringLiteral("选择淘宝订单文件(CSV)"));
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1.setNameFilters(
-        {QStringLiteral("淘宝销售订单导出列表文件 (*.CSV *.csv)"), QStringLiteral("所有文件 (*)")});
+    // The seller centre gives the orders of recent months as xlsx, older ones as CSV.
+    OpenDialog1.setNameFilters({QStringLiteral("淘宝订单文件 (*.csv *.xlsx)"),
+        QStringLiteral("淘宝销售订单导出列表文件 (*.CSV *.csv)"), QStringLiteral("所有文件 (*)")});
     OpenDialog1.setSizeGripEnabled(true);
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return QString();

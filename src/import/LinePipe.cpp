@@ -1,9 +1,9 @@
 #include "LinePipe.h"
 
-#include "CSVStream.h"
+#include "RecordSource.h"
 
-TLinePipe::TLinePipe(TCSVStream& stream, const TCSVReader::TColumns& columns, const QLocale& locale)
-    : FStream(stream)
+TLinePipe::TLinePipe(TRecordSource& source, const TCSVReader::TColumns& columns, const QLocale& locale)
+    : FSource(source)
     , FColumns(columns)
     , FLocale(locale)
     , FThread(QThread::create([this] { Produce(); }))
@@ -46,25 +46,25 @@ QString TLinePipe::ErrorText() const
 
 void TLinePipe::Produce()
 {
-    const auto field = [this](int i) { return FStream.Field(i); };
+    const auto field = [this](int i) { return FSource.Field(i); };
     for (;;) {
         std::vector<TParsedLine> batch(LinesPerBatch);
         size_t count = 0;
         bool end = false;
         QString error;
         while (count < LinesPerBatch) {
-            const TCSVStream::TResult result = FStream.Next();
-            if (result != TCSVStream::crRecord) {
+            const TRecordSource::TResult result = FSource.Next();
+            if (result != TRecordSource::crRecord) {
                 end = true;
-                if (result == TCSVStream::crError)
-                    error = QStringLiteral("读取文件出错: %1").arg(FStream.ErrorString());
+                if (result == TRecordSource::crError)
+                    error = QStringLiteral("读取文件出错: %1").arg(FSource.ErrorString());
                 break;
             }
             TParsedLine& line = batch[count++];
             // A record that ran on past the longest one kept is one failure, however many lines it took.
-            line.Kind = FStream.IsBroken()
+            line.Kind = FSource.IsBroken()
                 ? TCSVReader::lkFailed
-                : TCSVReader::ReadOrder(FStream.FieldCount(), field, FColumns, FLocale, line.Order);
+                : TCSVReader::ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order);
         }
         batch.resize(count);
         QMutexLocker locker(&FLock);

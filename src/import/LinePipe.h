@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class TCSVStream;
+class TRecordSource;
 
 /// One record of the export as the import run takes it.
 struct TParsedLine
@@ -21,15 +21,15 @@ struct TParsedLine
 };
 
 /// Reads and converts records on a thread of its own, at most a few batches ahead of the consumer. Every
-/// record the stream yields becomes one line: an order, a failure (a record too short or too long, or a
+/// record the source yields becomes one line: an order, a failure (a record too short or too long, or a
 /// value that does not convert) or a blank line.
 ///
-/// Threads: Next and ErrorText are for the consuming thread only; the stream belongs to the helper thread
+/// Threads: Next and ErrorText are for the consuming thread only; the source belongs to the helper thread
 /// from construction until destruction.
 class TLinePipe
 {
 public:
-    TLinePipe(TCSVStream& stream, const TCSVReader::TColumns& columns, const QLocale& locale);
+    TLinePipe(TRecordSource& source, const TCSVReader::TColumns& columns, const QLocale& locale);
     ~TLinePipe();
     TLinePipe(const TLinePipe&) = delete;
     TLinePipe& operator=(const TLinePipe&) = delete;
@@ -45,7 +45,7 @@ private:
 
     void Produce();
 
-    TCSVStream& FStream;
+    TRecordSource& FSource;
     const TCSVReader::TColumns FColumns;
     const QLocale FLocale;
     mutable QMutex FLock;

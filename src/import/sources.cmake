@@ -1,8 +1,11 @@
 list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.h
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordSource.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp

@@ -176,10 +176,12 @@ TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, co
     if (detailDb) {
         // Both statements read the whole range: on a connection each they share the processor's cores.
         std::thread detailThread([&] {
+            detailDb->AdoptByCurrentThread();
             detailResult = QueryDetails(*detailDb, table, choices, *info, data.Detail, runs, progress, &detailError);
         });
         masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
         detailThread.join();
+        detailDb->AdoptByCurrentThread(); // back to this thread, which owns it
     } else {
         masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
         if (masterResult == TReportQueryResult::Ok)

@@ -50,30 +50,47 @@ const char* InsertSql()
     return sql.constData();
 }
 
-// An identical record (a file imported again) is left alone rather than rewritten with its indexes and
-// totals; the statement still runs, so the update counts as done. The key's values are bound after the fields'.
-const char* UpdateSql()
+// Only the fields the file carries are written: a column the file lacks keeps what the store holds. An
+// identical record (a file imported again) is left alone rather than rewritten with its indexes and totals;
+// the statement still runs, so the update counts as done. Each field binds to its own number, the key's
+// values after the fields'.
+QByteArray UpdateSql(const TOrderFieldSet& fields)
 {
-    static const QByteArray sql = [] {
-        const QStringList columns = StatementColumns();
-        QStringList assignments, differences;
-        for (int i = 0; i < columns.size(); ++i) {
-            assignments << QStringLiteral("%1=?%2").arg(columns[i]).arg(i + 1);
-            differences << QStringLiteral("%1 is not ?%2").arg(columns[i]).arg(i + 1);
-        }
-        return QStringLiteral("update or fail %1 Set %2  where (OrderId=?%3 and OrderCreateDate=?%4) and (%5)  ")
-            .arg(QStringLiteral("%1"), assignments.join(QLatin1Char(',')), QString::number(columns.size() + 1),
-                QString::number(columns.size() + 2), differences.join(QLatin1String(" or ")))
-            .toLatin1();
-    }();
-    return sql.constData();
+    const QStringList columns = StatementColumns();
+    QStringList assignments, differences;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!fields.test(i))
+            continue;
+        assignments << QStringLiteral("%1=?%2").arg(columns[i]).arg(i + 1);
+        differences << QStringLiteral("%1 is not ?%2").arg(columns[i]).arg(i + 1);
+    }
+    return QStringLiteral("update or fail %1 Set %2  where (OrderId=?%3 and OrderCreateDate=?%4) and (%5)  ")
+        .arg(QStringLiteral("%1"), assignments.join(QLatin1Char(',')), QString::number(columns.size() + 1),
+            QString::number(columns.size() + 2), differences.join(QLatin1String(" or ")))
+        .toLatin1();
 }
 
-// Binds every field in column order from index 1; returns the next free index.
-int BindOrder(TSqliteStatement& query, const TDBOrderDetailModel& o)
+const TOrderFieldSet& KeyFields()
+{
+    static const TOrderFieldSet key = [] {
+        TOrderFieldSet fields;
+        for (const TOrderField& f : TOrderFields::All())
+            fields.set(f.Index, f.Key);
+        return fields;
+    }();
+    return key;
+}
+
+// Binds every field in column order from index 1, NULL for a field not in `fields`; returns the next free
+// index.
+int BindOrder(TSqliteStatement& query, const TDBOrderDetailModel& o, const TOrderFieldSet& fields)
 {
     int i = 1;
     for (const TOrderField& f : TOrderFields::All()) {
+        if (!fields.test(f.Index)) {
+            query.BindNull(i++);
+            continue;
+        }
         switch (f.Form) {
         case TValueForm::Text:
         case TValueForm::DateTime:
@@ -112,6 +129,8 @@ struct TDataModule1::TCache
     std::unique_ptr<TSqliteStatement> Update;
     std::unique_ptr<TSqliteStatement> Exists;
     QString StatementTable; ///< the table Insert and Update were prepared for
+    TOrderFieldSet UpdateFields; ///< the fields Update writes
+    QByteArray UpdateSql; ///< its text, with %1 for the table
     QSet<QString> TotalsTables; ///< tables whose running totals PrepareOrderTable has put in place
 };
 
@@ -285,7 +304,7 @@ TSqliteStatement* TDataModule1::KeptStatement(std::unique_ptr<TSqliteStatement> 
     return statement.get();
 }
 
-TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
+TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order, const TOrderFieldSet& fields)
 {
     TWriteResult result;
     if (!Connected())
@@ -295,7 +314,7 @@ TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
         result.Code = FDb.LastErrorCode();
         return result;
     }
-    BindOrder(*query, order);
+    BindOrder(*query, order, fields);
     if (RunOnce(*query)) {
         result.Kind = TWriteResult::wrDone;
         return result;
@@ -307,17 +326,24 @@ TWriteResult TDataModule1::InsertOrder(const TDBOrderDetailModel& order)
     return result;
 }
 
-TWriteResult TDataModule1::UpdateOrder(const TDBOrderDetailModel& order)
+TWriteResult TDataModule1::UpdateOrder(const TDBOrderDetailModel& order, const TOrderFieldSet& fields)
 {
     TWriteResult result;
     if (!Connected())
         return result;
-    TSqliteStatement* query = KeptStatement(&TCache::Update, UpdateSql());
+    // The key is always written (it names the row); an import keeps one set of fields for all its orders.
+    const TOrderFieldSet written = fields | KeyFields();
+    if (FCache->UpdateSql.isEmpty() || FCache->UpdateFields != written) {
+        FCache->Update.reset();
+        FCache->UpdateFields = written;
+        FCache->UpdateSql = UpdateSql(written);
+    }
+    TSqliteStatement* query = KeptStatement(&TCache::Update, FCache->UpdateSql.constData());
     if (!query) {
         result.Code = FDb.LastErrorCode();
         return result;
     }
-    int next = BindOrder(*query, order);
+    int next = BindOrder(*query, order, written);
     query->Bind(next++, order.OrderID);
     query->Bind(next, order.OrderCreateDate);
     if (!RunOnce(*query)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderDetailModel.h"
+#include "OrderFields.h"
 #include "Sqlite.h"
 #include "base/DateTimeValue.h"
 
@@ -104,11 +105,12 @@ public:
     bool IsReadyForImport();
     bool DeleteAllOrders();
     int GetOrderCount();
-    /// Stores a new order: wrKeyExists when its key (OrderID, OrderCreateDate) is stored already.
-    TWriteResult InsertOrder(const TDBOrderDetailModel& order);
-    /// Overwrites the stored order with the record's key with every value of the record; wrFailed (Code 0)
-    /// when no order has that key.
-    TWriteResult UpdateOrder(const TDBOrderDetailModel& order);
+    /// Stores a new order: wrKeyExists when its key (OrderID, OrderCreateDate) is stored already. Fields not
+    /// in `fields` (columns the export file lacks) are stored as NULL.
+    TWriteResult InsertOrder(const TDBOrderDetailModel& order, const TOrderFieldSet& fields = AllOrderFields());
+    /// Overwrites the stored order with the record's key with the record's values of `fields` (the key
+    /// always); the other columns keep what they hold. wrFailed (Code 0) when no order has that key.
+    TWriteResult UpdateOrder(const TDBOrderDetailModel& order, const TOrderFieldSet& fields = AllOrderFields());
     /// Renames an item title in every order; the number of orders changed.
     int UpdateItemTitle(const QString& oldTitle, const QString& newTitle);
     /// Adds the distinct trimmed titles not yet in the list (compared without case); the number of groups.

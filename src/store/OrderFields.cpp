@@ -121,7 +121,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
 {
     // Each line: the column and record member; the key; the list column (position, caption, width, flag);
     // the export caption; the export sort entry; the details window (position, control, label); the
-    // settings entry; the export file's header names.
+    // settings entry; the export file's header names (the classic one first, then the names later exports use).
     static const std::array<TOrderField, Count> fields = [] {
         std::array<TOrderField, Count> table = {
             TField("OrderID", &M::OrderID)
@@ -185,14 +185,14 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(5, u"实际支付")
                 .Details(5, "edtActPayid", u"实际支付")
                 .Settings(u"实际支付")
-                .Import({u"买家实际支付金额"}),
+                .Import({u"买家实际支付金额", u"买家实付金额"}),
             TField("ActualScore", &M::ActualScore)
                 .List(12, u"实付积分", 80, lcActScore)
                 .Export(u"实付积分")
                 .Sort(12, u"实付积分")
                 .Details(12, "edtActScore", u"实付积分")
                 .Settings(u"实付积分")
-                .Import({u"买家实际支付积分"}),
+                .Import({u"买家实际支付积分", u"买家实付积分"}),
             TField("OrderStatus", &M::OrderStatus)
                 .List(14, u"订单状态", 160, lcOrderStatus)
                 .Export(u"订单状态")
@@ -257,7 +257,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(3, u"宝贝标题")
                 .Details(1, "edtItemTitle", u"宝贝标题")
                 .Settings(u"宝贝标题")
-                .Import({u"宝贝标题"}),
+                .Import({u"宝贝标题", u"商品标题"}),
             // The export's item-kind value means nothing to sort the list by.
             TField("ItemCategory", &M::ItemCategory)
                 .List(20, u"宝贝种类", 80, lcItemCategory)
@@ -287,7 +287,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(22, u"订单备注")
                 .Details(21, "edtOrderRemark", u"订单备注")
                 .Settings(u"订单备注")
-                .Import({u"订单备注"}),
+                .Import({u"订单备注", u"商家备注", u"商家备忘", u"主订单备注"}),
             TField("ItemCount", &M::ItemCount)
                 .List(2, u"数量", 60, lcCount)
                 .Export(u"订单数量")

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <bitset>
 
 /// How a field's value is held, converted and shown.
 enum class TValueForm {
@@ -83,3 +84,12 @@ public:
     /// The 25 fields the marketplace export carries, in record order.
     static const QList<const TOrderField*>& ImportOrder();
 };
+
+/// Some of the order fields, by Index: those an export file carries, for instance.
+using TOrderFieldSet = std::bitset<TOrderFields::Count>;
+
+/// Every order field.
+inline TOrderFieldSet AllOrderFields()
+{
+    return TOrderFieldSet().set();
+}

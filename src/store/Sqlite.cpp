@@ -48,8 +48,8 @@ bool TSqliteDatabase::Open(const QString& fileName)
 
 void TSqliteDatabase::Close()
 {
+    // Closing may happen wherever the owner of a finished worker's connection destroys it.
     if (FDb) {
-        CheckThread();
         sqlite3_close_v2(FDb);
         FDb = nullptr;
         FOwner = nullptr;
@@ -60,6 +60,11 @@ void TSqliteDatabase::CheckThread() const
 {
     Q_ASSERT_X(!FDb || FOwner == QThread::currentThread(), "TSqliteDatabase",
         "a connection is used only by the thread that opened it");
+}
+
+void TSqliteDatabase::AdoptByCurrentThread()
+{
+    FOwner = QThread::currentThread();
 }
 
 void TSqliteDatabase::TakeError(int code)

@@ -49,6 +49,8 @@ public:
 
     /// Debug builds: the calling thread is the one that opened the connection.
     void CheckThread() const;
+    /// Hands the connection to the calling thread, which then uses it alone until it hands it on again.
+    void AdoptByCurrentThread();
 
 private:
     sqlite3* FDb = nullptr;

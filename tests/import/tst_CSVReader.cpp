@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+Q_DECLARE_METATYPE(TOrderFieldSet)
+
 namespace {
 const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
 
@@ -48,6 +50,26 @@ struct TSample
     }
     QString Line() const { return quotedLine(Values); }
 };
+
+/// Header names as the seller centre's order reports have them now, the fullest seen (27 columns).
+QStringList currentHeader()
+{
+    return QString::fromUtf8(
+        "订单编号,支付单号,支付详情,买家应付货款,买家应付邮费,总金额,返点积分,买家实付金额,买家实付积分,"
+        "订单状态,买家留言,订单创建时间,订单付款时间,商品标题,宝贝种类,物流单号,物流公司,备注标签,"
+        "商家备注,宝贝总数量,店铺ID,店铺名称,商品属性SKU,确认收货时间,确认收货打款金额,买家支付积分,"
+        "总金额(旧版)")
+        .split(',');
+}
+
+/// The record's columns a header lacks, as a field set of the rest.
+TOrderFieldSet without(const QStringList& columns)
+{
+    TOrderFieldSet fields = AllOrderFields();
+    for (const QString& column : columns)
+        fields.reset(TOrderFields::ByColumn(column)->Index);
+    return fields;
+}
 
 QByteArray gbk(const QString& text)
 {
@@ -132,7 +154,14 @@ private slots:
     void provinceOf();
     void dateTimeText_data();
     void dateTimeText();
+    void cleanFieldValue_data();
+    void cleanFieldValue();
+    void columnMap_data();
+    void columnMap();
+    void refusals_data();
+    void refusals();
     void readOrder();
+    void readOrderOfSomeColumns();
     void readOrderRefusesOrSkips_data();
     void readOrderRefusesOrSkips();
     void headerColumnsAnyOrder();
@@ -155,6 +184,7 @@ private slots:
     void damagedFileAccountsForEveryOrder_data();
     void damagedFileAccountsForEveryOrder();
     void sameOrderNumberTwoCreationTimes();
+    void absentColumnsKeepStoredValues();
     void runErrors_data();
     void runErrors();
     void stopEndsBeforeNextLineAndCommits();
@@ -282,6 +312,21 @@ void tst_CSVReader::dateTimeText_data()
     QTest::newRow("empty") << "zh_CN"
                            << ""
                            << "";
+    QTest::newRow("workbook serial") << "zh_CN"
+                                     << "45717.43229166667"
+                                     << "2025-03-01 10:22:30";
+    QTest::newRow("workbook serial, whole day") << "zh_CN"
+                                                << "40673"
+                                                << "2011-05-10 00:00:00";
+    QTest::newRow("serial rounding to the next day") << "zh_CN"
+                                                     << "40673.999999999"
+                                                     << "2011-05-11 00:00:00";
+    QTest::newRow("zero is no date") << "zh_CN"
+                                     << "0"
+                                     << "";
+    QTest::newRow("eight digits are no serial") << "zh_CN"
+                                                << "20110510"
+                                                << "";
 }
 
 void tst_CSVReader::dateTimeText()
@@ -290,6 +335,153 @@ void tst_CSVReader::dateTimeText()
     QFETCH(QString, text);
     QFETCH(QString, stored);
     QCOMPARE(TCSVReader::ToDateTimeText(text, QLocale(locale)), stored);
+}
+
+void tst_CSVReader::cleanFieldValue_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("amount with 元") << "ActuallyPaid"
+                                    << "861.80元"
+                                    << "861.80";
+    QTest::newRow("amount with space and 元") << "TotalAmount"
+                                              << " 12.50 元"
+                                              << "12.50";
+    QTest::newRow("元 kept in a text") << "ItemTitle"
+                                       << "9.9元包邮"
+                                       << "9.9元包邮";
+    QTest::newRow("null text") << "LeaveMessage"
+                               << "null"
+                               << "";
+    QTest::newRow("null amount") << "Postage"
+                                 << "null"
+                                 << "";
+    QTest::newRow("Null is a name") << "ItemTitle"
+                                    << "Null"
+                                    << "Null";
+    QTest::newRow("status, half-width comma") << "OrderStatus"
+                                              << "买家已付款,等待卖家发货"
+                                              << "买家已付款，等待卖家发货";
+    QTest::newRow("status, full-width comma") << "OrderStatus"
+                                              << "买家已付款，等待卖家发货"
+                                              << "买家已付款，等待卖家发货";
+    QTest::newRow("other commas still go") << "OrderRemark"
+                                           << "发顺丰, 到付"
+                                           << "发顺丰 到付";
+    QTest::newRow("tracking number after No:") << "LogisticsID"
+                                               << "No:78939466185575"
+                                               << "78939466185575";
+    QTest::newRow("tracking number") << "LogisticsID"
+                                     << "78939466185575"
+                                     << "78939466185575";
+    QTest::newRow("No: only on tracking numbers") << "OrderRemark"
+                                                  << "No:3"
+                                                  << "No:3";
+    QTest::newRow("order number formula") << "OrderID"
+                                          << "=\"35153131473293579\""
+                                          << "35153131473293579";
+    QTest::newRow("telephone apostrophe") << "ContactPhone"
+                                          << "'13800138000"
+                                          << "13800138000";
+}
+
+void tst_CSVReader::cleanFieldValue()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, raw);
+    QFETCH(QString, clean);
+    QCOMPARE(TCSVReader::CleanFieldValue(*TOrderFields::ByColumn(column), raw), clean);
+}
+
+void tst_CSVReader::columnMap_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<TOrderFieldSet>("fields");
+    const QString buyer[] = {"Username", "UserPayID", "recvUserName", "ContactTel", "ContactPhone"};
+    QTest::newRow("classic 25 names") << TCSVReader::ColumnNames() << AllOrderFields();
+    {
+        TCSVStream stream; // 56 columns, six names with a trailing space
+        QVERIFY(stream.Open(kData + "/export_2019.csv") && stream.Next() == TCSVStream::crRecord);
+        QStringList header;
+        for (int i = 0; i < stream.FieldCount(); ++i)
+            header << stream.Field(i);
+        QTest::newRow("2019, 56 columns") << header << AllOrderFields();
+    }
+    QTest::newRow("current, 27 columns") << currentHeader()
+                                         << without({buyer[0], buyer[1], buyer[2], buyer[3], buyer[4], "addressee",
+                                                "DeliveryType", "province"});
+    QTest::newRow("current, 21 columns") << QString::fromUtf8(
+        "订单编号,支付单号,买家应付货款,买家应付邮费,总金额,买家实付金额,订单状态,收货地址,运送方式,"
+        "订单创建时间,商品标题,宝贝种类,物流单号,物流公司,备注标签,商家备注,宝贝总数量,开票信息,"
+        "手机订单,商品属性SKU,发货时间")
+                                                .split(',')
+                                         << without({buyer[0], buyer[1], buyer[2], buyer[3], buyer[4], "PayScore",
+                                                "BackScore", "ActualScore", "LeaveMessage", "OrderPayDate"});
+    const QStringList nine = QString::fromUtf8("订单编号 ,订单创建时间\t,订单付款时间,买家实付金额,订单状态,商品标题,"
+                                               "宝贝总数量,物流单号, 主订单备注")
+                                 .split(',');
+    QTest::newRow("9 columns chosen, blanks around names")
+        << nine
+        << without({buyer[0], buyer[1], buyer[2], buyer[3], buyer[4], "Payables", "Postage", "PayScore", "TotalAmount",
+               "BackScore", "ActualScore", "LeaveMessage", "addressee", "DeliveryType", "ItemCategory",
+               "LogisticsCompany", "province"});
+}
+
+void tst_CSVReader::columnMap()
+{
+    QFETCH(QStringList, header);
+    QFETCH(TOrderFieldSet, fields);
+    TCSVReader::TColumns columns;
+    QString reason;
+    QVERIFY2(TCSVReader::FindColumns(header, columns, &reason), qPrintable(reason));
+    QCOMPARE(QString::fromStdString(columns.Fields().to_string()), QString::fromStdString(fields.to_string()));
+    // Each field found is found under one of its names.
+    for (const TOrderField* f : TOrderFields::ImportOrder()) {
+        const int position = columns.Position[f->Index];
+        QCOMPARE(position >= 0, fields.test(f->Index));
+        if (position >= 0)
+            QVERIFY2(f->ImportNames.contains(TCSVReader::CleanValue(header.at(position))), qPrintable(f->Column));
+    }
+}
+
+void tst_CSVReader::refusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("item report") << QString::fromUtf8(
+        "子订单编号,主订单编号,商品标题,商品价格,购买数量,外部系统编号,商品属性,套餐信息,备注,"
+        "订单状态,商家编码\r\n=\"1\",=\"2\",\"T恤\",10.00,1,,,,,交易成功,\r\n")
+                                        .toUtf8()
+                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入";
+    QStringList header = currentHeader();
+    header.removeAll(QStringLiteral("订单编号"));
+    QTest::newRow("no order number") << gbk(header.join(',') + "\r\n") << "文件的标题行缺少这些列: 订单编号";
+    header = currentHeader();
+    header.removeAll(QStringLiteral("订单创建时间"));
+    QTest::newRow("no creation time") << header.join(',').toUtf8() + "\n"
+                                      << "文件的标题行缺少这些列: 订单创建时间";
+    QTest::newRow("neither") << gbk("买家会员名,总金额\r\n") << "文件的标题行缺少这些列: 订单编号、订单创建时间";
+    QTest::newRow("no amount") << gbk("订单编号,订单创建时间,订单状态\r\n")
+                               << "文件的标题行没有金额列, 至少要有其中一列: "
+                                  "买家应付货款、买家应付邮费、总金额、买家实际支付金额";
+}
+
+void tst_CSVReader::refusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("export.csv"), bytes));
+    QString given;
+    QVERIFY(!TCSVReader::CheckFileFormat(dir.filePath("export.csv"), &given));
+    QCOMPARE(given, reason);
+    // The run refuses it alike, before storing anything.
+    TTestStore store;
+    TCSVReader reader(dir.filePath("export.csv"), store.File());
+    reader.Execute();
+    QCOMPARE(reader.ErrorText(), reason);
+    QCOMPARE(store.Store.GetOrderCount(), 0);
 }
 
 void tst_CSVReader::readOrder()
@@ -341,6 +533,52 @@ void tst_CSVReader::readOrder()
     }
 }
 
+void tst_CSVReader::readOrderOfSomeColumns()
+{
+    // The current report's 27 columns: the buyer's fields stay empty, amounts lose their 元, a status keeps its
+    // comma, the tracking number its digits only.
+    const QStringList header = currentHeader();
+    QStringList values(header.size());
+    auto set = [&](const char* name, const char* value) {
+        values[header.indexOf(QString::fromUtf8(name))] = QString::fromUtf8(value);
+    };
+    set("订单编号", "3515313147329357900");
+    set("买家应付货款", "861.80元");
+    set("买家应付邮费", "0.00元");
+    set("总金额", "861.80元");
+    set("返点积分", "0");
+    set("买家实付金额", "861.80元");
+    set("买家实付积分", "0");
+    set("买家支付积分", "0");
+    set("订单状态", "买家已付款,等待卖家发货");
+    set("买家留言", "null");
+    set("订单创建时间", "2025-03-01 10:22:33");
+    set("订单付款时间", "2025-03-01 10:23:00");
+    set("商品标题", "纯棉T恤");
+    set("宝贝种类", "1");
+    set("物流单号", "No:78939466185575");
+    set("物流公司", "null");
+    set("宝贝总数量", "1");
+    set("总金额(旧版)", "861.80元");
+    TCSVReader::TColumns columns;
+    QVERIFY(TCSVReader::FindColumns(header, columns));
+    TDBOrderDetailModel order;
+    QCOMPARE(TCSVReader::ReadOrder(values, columns, QLocale::c(), order), TCSVReader::lkOrder);
+    QCOMPARE(order.OrderID, QStringLiteral("3515313147329357900"));
+    QCOMPARE(order.Payables, 861.8);
+    QCOMPARE(order.ActuallyPaid, 861.8);
+    QCOMPARE(order.OrderStatus, QStringLiteral("买家已付款，等待卖家发货"));
+    QCOMPARE(order.LeaveMessage, QString());
+    QCOMPARE(order.OrderCreateDate, QStringLiteral("2025-03-01 10:22:33"));
+    QCOMPARE(order.LogisticsID, QStringLiteral("78939466185575"));
+    QCOMPARE(order.LogisticsCompany, QString());
+    QCOMPARE(order.ItemTitle, QStringLiteral("纯棉T恤"));
+    QVERIFY(order.Username.isEmpty() && order.addressee.isEmpty() && order.province.isEmpty());
+
+    // A line too short for the columns the file has still fails.
+    QCOMPARE(TCSVReader::ReadOrder(values.mid(0, 12), columns, QLocale::c(), order), TCSVReader::lkFailed);
+}
+
 void tst_CSVReader::readOrderRefusesOrSkips_data()
 {
     QTest::addColumn<QString>("line");
@@ -350,7 +588,8 @@ void tst_CSVReader::readOrderRefusesOrSkips_data()
     QTest::newRow("24 fields") << quotedLine(sample.Values.mid(0, 24)) << int(TCSVReader::lkFailed);
     QTest::newRow("empty line") << "" << int(TCSVReader::lkBlank);
     QTest::newRow("spaces only") << "   \t" << int(TCSVReader::lkBlank);
-    QTest::newRow("amount not a number") << TSample().Set(col("TotalAmount"), "12元") << int(TCSVReader::lkFailed);
+    QTest::newRow("amount not a number") << TSample().Set(col("TotalAmount"), "12块") << int(TCSVReader::lkFailed);
+    QTest::newRow("amount in 元") << TSample().Set(col("TotalAmount"), "12元") << int(TCSVReader::lkOrder);
     QTest::newRow("empty count") << TSample().Set(col("ItemCount"), "") << int(TCSVReader::lkFailed);
     QTest::newRow("negative amount") << TSample().Set(col("Postage"), "-5.00") << int(TCSVReader::lkOrder);
 }
@@ -401,7 +640,10 @@ void tst_CSVReader::checkFileFormat_data()
     QTest::newRow("later export, 56 columns") << QByteArray() << "export_2019.csv" << true;
     QTest::newRow("quoted names") << gbk(quotedLine(names) + "\r\n") << "" << true;
     QTest::newRow("any order") << gbk(reversed.join(',') + "\n") << "" << true;
-    QTest::newRow("one name missing") << gbk(names.mid(1).join(',') + ",店铺名称\n") << "" << false;
+    QTest::newRow("order number missing") << gbk(names.mid(1).join(',') + ",店铺名称\n") << "" << false;
+    QTest::newRow("buyer name missing") << gbk(names.mid(0, 1).join(',') + "," + names.mid(2).join(',') + "\n") << ""
+                                        << true;
+    QTest::newRow("current, 27 columns, UTF-8") << (currentHeader().join(',') + "\r\n").toUtf8() << "" << true;
     QTest::newRow("empty file") << QByteArray("") << "" << false;
     QTest::newRow("no such file") << QByteArray() << "missing.csv" << false;
 }
@@ -769,6 +1011,68 @@ void tst_CSVReader::sameOrderNumberTwoCreationTimes()
     QCOMPARE(reader.NewCount(), 2);
     QCOMPARE(store.Store.GetOrderCount(), 2);
     QCOMPARE(store.Stored("35153131473293579", "2011-05-11 09:00:00").OrderID, QStringLiteral("35153131473293579"));
+}
+
+void tst_CSVReader::absentColumnsKeepStoredValues()
+{
+    // First the classic export, then the current report of the same order (UTF-8, 27 columns, no buyer or
+    // address columns) and of a new one.
+    TTestStore store;
+    TSample classic;
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("classic.csv"), gbk(quotedLine(classic.Header) + "\r\n" + classic.Line())));
+    const QStringList header = currentHeader();
+    auto line = [&](const char* id, const char* status, const char* amount) {
+        QStringList values(header.size(), QStringLiteral("null"));
+        auto set = [&](const char* name, const QString& value) {
+            values[header.indexOf(QString::fromUtf8(name))] = value;
+        };
+        set("订单编号", QString::fromUtf8(id));
+        for (const char* name : {"买家应付货款", "总金额", "买家实付金额"})
+            set(name, QString::fromUtf8(amount) + QStringLiteral("元"));
+        set("买家应付邮费", QStringLiteral("0.00元"));
+        for (const char* name : {"返点积分", "买家实付积分", "买家支付积分", "宝贝种类", "宝贝总数量"})
+            set(name, QStringLiteral("1"));
+        set("订单状态", QString::fromUtf8(status));
+        set("订单创建时间", QStringLiteral("2011-05-10 08:03:07"));
+        set("商品标题", QStringLiteral("纯棉T恤"));
+        set("物流单号", QStringLiteral("No:78939466185575"));
+        return quotedLine(values);
+    };
+    QVERIFY(writeFile(dir.filePath("current.csv"),
+        (header.join(',') + "\r\n" + line("35153131473293579", "卖家已发货,等待买家确认", "1300.00") + "\r\n"
+            + line("35153131473299999", "买家已付款,等待卖家发货", "20.00") + "\r\n")
+            .toUtf8()));
+    TCSVReader first(dir.filePath("classic.csv"), store.File());
+    first.Execute();
+    QCOMPARE(first.NewCount(), 1);
+    TCSVReader second(dir.filePath("current.csv"), store.File());
+    second.Execute();
+    QCOMPARE(second.ErrorText(), QString());
+    QCOMPARE(second.FailCount(), 0);
+    QCOMPARE(second.UpdateCount(), 1);
+    QCOMPARE(second.NewCount(), 1);
+
+    const TDBOrderDetailModel updated = store.Stored("35153131473293579");
+    QCOMPARE(updated.TotalAmount, 1300.0);
+    QCOMPARE(updated.Username, QStringLiteral("小王的店"));
+    QCOMPARE(updated.recvUserName, QStringLiteral("王伟"));
+    QCOMPARE(updated.ContactPhone, QStringLiteral("13800138000"));
+    QCOMPARE(updated.province, QStringLiteral("内蒙古"));
+    QCOMPARE(updated.LeaveMessage, QString()); // the column is there, holding null
+    TSqliteStatement query(store.Store.Database(),
+        QStringLiteral("select OrderStatus, LogisticsID, addressee, Username is null, province is null from %1 "
+                       "order by OrderID")
+            .arg(GetOrderTableName()));
+    QVERIFY(query.Next());
+    QCOMPARE(query.Text(0), QStringLiteral("卖家已发货，等待买家确认"));
+    QCOMPARE(query.Text(1), QStringLiteral("78939466185575"));
+    QCOMPARE(query.Text(2), QStringLiteral("内蒙古自治区 呼和浩特市"));
+    // The new order has nothing where the file has no column.
+    QVERIFY(query.Next());
+    QCOMPARE(query.Text(0), QStringLiteral("买家已付款，等待卖家发货"));
+    QCOMPARE(query.Int(3), 1);
+    QCOMPARE(query.Int(4), 1);
 }
 
 void tst_CSVReader::runErrors_data()

@@ -127,7 +127,7 @@ void tst_ImportCVSForm::choosingFiles()
     // The refusal says why, in the box and in the window.
     QCOMPARE(FMessages[0].Text.section('\n', 0, 0), QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!"));
     QVERIFY2(FMessages[0].Text.contains(QStringLiteral("缺少这些列"))
-            && FMessages[0].Text.contains(QStringLiteral("总金额")),
+            && FMessages[0].Text.contains(QStringLiteral("订单创建时间")),
         qPrintable(FMessages[0].Text));
     QCOMPARE(child<QLabel>("lbInformation")->text(), FMessages[0].Text.section('\n', 1));
     QCOMPARE(FMessages[0].Caption, QStringLiteral("提示信息"));

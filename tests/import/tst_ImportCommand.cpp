@@ -106,17 +106,30 @@ void tst_ImportCommand::importsFromStandardInput()
 
 void tst_ImportCommand::refusedFile_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("missing") << "/no/such/export.csv";
-    QTest::newRow("not an export") << kData + "/../import/CMakeLists.txt";
+    QTest::addColumn<QString>("file"); // "items.xlsx": an item report written here
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "/no/such/export.csv"
+                             << "无法打开文件";
+    QTest::newRow("not an export") << kData + "/../import/CMakeLists.txt"
+                                   << "文件的标题行缺少这些列";
+    QTest::newRow("item report") << "items.xlsx"
+                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入";
 }
 
 void tst_ImportCommand::refusedFile()
 {
     QFETCH(QString, file);
+    QFETCH(QString, reason);
+    if (file == "items.xlsx") {
+        file = FHome->Path() + "/ExportOrderList123.xlsx";
+        TExportGenerator::TOptions options;
+        options.Layout = TExportGenerator::LayoutItems;
+        options.Form = TExportGenerator::FormXlsx;
+        QVERIFY(TExportGenerator::Write(file, options));
+    }
     QString out, err;
     QCOMPARE(run({"--import", file}, &out, &err), 3);
-    QVERIFY2(err.contains(QStringLiteral("您选择的文件格式不正确")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("您选择的文件格式不正确")) && err.contains(reason), qPrintable(err));
     QVERIFY(!out.contains(QStringLiteral("导入完毕")));
 }
 

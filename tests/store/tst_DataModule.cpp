@@ -14,6 +14,7 @@ private slots:
 
     void insertThenUpdate();
     void updateOfUnknownKeyFails();
+    void someFieldsOnly();
     void textIsStoredAsItIs_data();
     void textIsStoredAsItIs();
     void transactionsAndRowsAffected();
@@ -103,6 +104,53 @@ void tst_DataModule::updateOfUnknownKeyFails()
     }
     QCOMPARE(FStore->GetOrderCount(), 1);
     QCOMPARE(ReadStored(*FStore, stored.OrderID, stored.OrderCreateDate).Username, stored.Username);
+}
+
+void tst_DataModule::someFieldsOnly()
+{
+    // An export that lacks columns: its new orders hold NULL there, its stored orders keep what they hold.
+    TOrderFieldSet fields = AllOrderFields();
+    for (const char* column : {"Username", "recvUserName", "addressee", "province", "PayScore", "Postage"})
+        fields.reset(TOrderFields::ByColumn(QLatin1String(column))->Index);
+    const QString created = QStringLiteral("2024-03-01 10:20:30");
+    QVERIFY(FStore->InsertOrder(MakeOrder(QStringLiteral("1"), created), fields));
+    TSqliteStatement nulls(FStore->Database(),
+        QStringLiteral("select Username is null, addressee is null, province is null, PayScore is null, "
+                       "Postage is null, OrderStatus is null, TotalAmount is null from %1 where OrderID = '1'")
+            .arg(GetOrderTableName()));
+    QVERIFY(nulls.Next());
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(nulls.Int(column), 1);
+    QCOMPARE(nulls.Int(5), 0);
+    QCOMPARE(nulls.Int(6), 0);
+
+    const TDBOrderDetailModel stored = MakeOrder(QStringLiteral("2"), created);
+    QVERIFY(FStore->InsertOrder(stored));
+    TDBOrderDetailModel later = MakeOrder(QStringLiteral("2"), created);
+    later.Username.clear();
+    later.recvUserName.clear();
+    later.addressee.clear();
+    later.province.clear();
+    later.PayScore = 0;
+    later.Postage = 0;
+    later.OrderStatus = QStringLiteral("交易成功");
+    later.TotalAmount = 77.5;
+    QVERIFY(FStore->UpdateOrder(later, fields));
+    QCOMPARE(FStore->RowsAffected(), 1);
+    TDBOrderDetailModel expected = ReadStored(*FStore, stored.OrderID, created);
+    QCOMPARE(expected.OrderStatus, later.OrderStatus);
+    QCOMPARE(expected.TotalAmount, 77.5);
+    QCOMPARE(expected.Username, stored.Username);
+    QCOMPARE(expected.recvUserName, stored.recvUserName);
+    QCOMPARE(expected.addressee, stored.addressee);
+    QCOMPARE(expected.province, stored.province);
+    QCOMPARE(expected.PayScore, stored.PayScore);
+    QCOMPARE(expected.Postage, 2.67); // as stored, rounded to cents
+    // Again: nothing to change, still done; then every field, as a classic export writes them.
+    QVERIFY(FStore->UpdateOrder(later, fields));
+    QCOMPARE(FStore->RowsAffected(), 0);
+    QVERIFY(FStore->UpdateOrder(later));
+    QCOMPARE(ReadStored(*FStore, stored.OrderID, created).Username, QString());
 }
 
 void tst_DataModule::textIsStoredAsItIs_data()

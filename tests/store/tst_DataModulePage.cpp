@@ -490,6 +490,20 @@ void tst_DataModulePage::runningTotalsFollowEveryChange()
     for (int i = 0; i < 60; i += 3)
         QVERIFY(store.UpdateOrder(randomOrder(i)));
     QCOMPARE(check("updates"), QString());
+    // Exports that lack columns: amounts without the status and title, then the reverse; new orders without
+    // amounts hold NULL there.
+    TOrderFieldSet amounts, groups;
+    for (const TOrderField& f : TOrderFields::All()) {
+        amounts.set(f.Index, f.Key || f.Form == TValueForm::Money || f.Form == TValueForm::Integer);
+        groups.set(f.Index, f.Key || f.Column == "OrderStatus" || f.Column == "ItemTitle");
+    }
+    for (int i = 1; i < 60; i += 4)
+        QVERIFY(store.UpdateOrder(randomOrder(i), amounts));
+    for (int i = 2; i < 60; i += 5)
+        QVERIFY(store.UpdateOrder(randomOrder(i), groups));
+    for (int i = 100; i < 110; ++i)
+        QVERIFY(store.InsertOrder(randomOrder(i), groups));
+    QCOMPARE(check("writes of some fields"), QString());
     store.UpdateItemTitle(QStringLiteral("围巾"), QStringLiteral("帽子"));
     QCOMPARE(check("title merge"), QString());
     QVERIFY(store.Database().Exec(

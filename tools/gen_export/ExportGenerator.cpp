@@ -5,9 +5,11 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 const char* const kColumns2017[] = {"订单编号", "买家会员名", "买家支付宝账号", "买家应付货款", "买家应付邮费",
@@ -77,9 +79,8 @@ QString itemTitle(int item, bool renamed)
         + QStringLiteral(" %1号").arg(item);
     return renamed && item % 40 == 0 ? title + QStringLiteral("【升级版】") : title;
 }
-} // namespace
 
-bool TExportGenerator::Write(const QString& fileName, const TOptions& options, QString* error)
+bool writeClassic(const QString& fileName, const TExportGenerator::TOptions& options, QString* error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -91,7 +92,7 @@ bool TExportGenerator::Write(const QString& fileName, const TOptions& options, Q
     QStringList header;
     for (const char* name : kColumns2017)
         header.append(u(name));
-    if (options.Layout == Layout2019) {
+    if (options.Layout == TExportGenerator::Layout2019) {
         header.insert(3, QStringLiteral("支付单号"));
         header.insert(4, QStringLiteral("支付详情"));
         for (const char* name : kExtra2019)
@@ -232,4 +233,270 @@ bool TExportGenerator::Write(const QString& fileName, const TOptions& options, Q
         return false;
     }
     return true;
+}
+
+const char* const kHeader2025[] = {"订单编号", "支付单号", "支付详情", "买家应付货款", "买家应付邮费", "总金额",
+    "返点积分", "买家实付金额", "买家实付积分", "订单状态", "买家留言", "收货地址", "订单创建时间", "订单付款时间",
+    "商品标题", "宝贝种类", "物流单号", "物流公司", "备注标签", "商家备注", "宝贝总数量", "店铺ID", "店铺名称",
+    "商品属性SKU", "确认收货时间", "确认收货打款金额", "买家支付积分", "总金额(旧版)"};
+const char* const kHeaderItems[] = {"子订单编号", "主订单编号", "商品标题", "商品价格", "购买数量", "外部系统编号",
+    "商品属性", "套餐信息", "备注", "订单状态", "商家编码"};
+const char* const kSkus[] = {"颜色分类:黑色;尺码:XL", "颜色分类:白色;尺码:M", "颜色分类:蓝色", ""};
+
+/// How a cell is written to a workbook saved again by a spreadsheet program.
+enum TCellKind { ckText, ckAmount, ckTime };
+
+struct TCell
+{
+    QString Text;
+    TCellKind Kind = ckText;
+};
+
+/// Rows into a UTF-8 CSV or into an xlsx workbook.
+class TSink
+{
+public:
+    virtual ~TSink() = default;
+    virtual bool Row(const QList<TCell>& cells) = 0;
+    virtual bool Close(QString* error) = 0;
+};
+
+class TCsvSink : public TSink
+{
+public:
+    bool Open(const QString& fileName, QString* error)
+    {
+        FFile.setFileName(fileName);
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (error)
+                *error = FFile.errorString();
+            return false;
+        }
+        FChunk = QStringLiteral("\uFEFF");
+        return true;
+    }
+    bool Row(const QList<TCell>& cells) override
+    {
+        QStringList texts;
+        for (const TCell& cell : cells)
+            texts << quoted(cell.Text);
+        FChunk += texts.join(QLatin1Char(',')) + QLatin1String("\r\n");
+        if (FChunk.size() > 256 * 1024)
+            return Flush();
+        return true;
+    }
+    bool Close(QString* error) override
+    {
+        if (!Flush() || !FFile.flush()) {
+            if (error)
+                *error = FFile.errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool Flush()
+    {
+        const QByteArray bytes = FChunk.toUtf8();
+        FChunk.clear();
+        return FFile.write(bytes) == bytes.size();
+    }
+    QFile FFile;
+    QString FChunk;
+};
+
+class TXlsxSink : public TSink
+{
+public:
+    ~TXlsxSink() override
+    {
+        if (FWorkbook)
+            workbook_close(FWorkbook);
+    }
+    bool Open(const QString& fileName, const TExportGenerator::TOptions& options, QString* error)
+    {
+        // The seller centre writes inline strings, which is what the constant-memory mode writes too.
+        lxw_workbook_options settings = {};
+        settings.constant_memory = options.Resaved ? LXW_FALSE : LXW_TRUE;
+        const QByteArray name = QFile::encodeName(fileName);
+        FWorkbook = workbook_new_opt(name.constData(), &settings);
+        if (!FWorkbook) {
+            if (error)
+                *error = QStringLiteral("cannot create the workbook");
+            return false;
+        }
+        FResaved = options.Resaved;
+        if (FResaved) {
+            lxw_worksheet* notes = workbook_add_worksheet(FWorkbook, "说明");
+            worksheet_write_string(notes, 0, 0, "订单报表", nullptr);
+            FTimeFormat = workbook_add_format(FWorkbook);
+            format_set_num_format(FTimeFormat, "yyyy-mm-dd hh:mm:ss");
+        }
+        FSheet = workbook_add_worksheet(FWorkbook, options.SheetName.toUtf8().constData());
+        return FSheet != nullptr;
+    }
+    bool Row(const QList<TCell>& cells) override
+    {
+        for (int c = 0; c < cells.size(); ++c) {
+            const TCell& cell = cells.at(c);
+            lxw_error result = LXW_NO_ERROR;
+            if (FResaved && FRow > 0 && cell.Kind == ckAmount && !cell.Text.isEmpty()) {
+                QString number = cell.Text;
+                number.remove(QChar(0x5143));
+                result = worksheet_write_number(FSheet, FRow, lxw_col_t(c), number.toDouble(), nullptr);
+            } else if (FResaved && FRow > 0 && cell.Kind == ckTime && !cell.Text.isEmpty()) {
+                const QDateTime time = QDateTime::fromString(cell.Text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const double serial =
+                    double(QDate(1899, 12, 30).daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
+                result = worksheet_write_number(FSheet, FRow, lxw_col_t(c), serial, FTimeFormat);
+            } else if (!cell.Text.isEmpty()) {
+                result = worksheet_write_string(FSheet, FRow, lxw_col_t(c), cell.Text.toUtf8().constData(), nullptr);
+            }
+            if (result != LXW_NO_ERROR)
+                return false;
+        }
+        ++FRow;
+        return true;
+    }
+    bool Close(QString* error) override
+    {
+        const lxw_error result = workbook_close(FWorkbook);
+        FWorkbook = nullptr;
+        if (result != LXW_NO_ERROR) {
+            if (error)
+                *error = QString::fromUtf8(lxw_strerror(result));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    lxw_workbook* FWorkbook = nullptr;
+    lxw_worksheet* FSheet = nullptr;
+    lxw_format* FTimeFormat = nullptr;
+    lxw_row_t FRow = 0;
+    bool FResaved = false;
+};
+
+QString orEmpty(const QString& text, bool useNull)
+{
+    return text.isEmpty() && useNull ? QStringLiteral("null") : text;
+}
+
+bool writeCurrent(const QString& fileName, const TExportGenerator::TOptions& options, QString* error)
+{
+    std::unique_ptr<TSink> sink;
+    if (options.Form == TExportGenerator::FormXlsx) {
+        auto xlsx = std::make_unique<TXlsxSink>();
+        if (!xlsx->Open(fileName, options, error))
+            return false;
+        sink = std::move(xlsx);
+    } else {
+        auto csv = std::make_unique<TCsvSink>();
+        if (!csv->Open(fileName, error))
+            return false;
+        sink = std::move(csv);
+    }
+    const bool items = options.Layout == TExportGenerator::LayoutItems;
+    QList<TCell> row;
+    if (items) {
+        for (const char* name : kHeaderItems)
+            row.append({u(name)});
+    } else {
+        for (const char* name : kHeader2025)
+            row.append({u(name)});
+    }
+    if (!sink->Row(row)) {
+        if (error)
+            *error = QStringLiteral("cannot write the header");
+        return false;
+    }
+
+    std::mt19937 random(options.Seed);
+    const QDateTime last(QDate(2025, 6, 30), QTime(23, 59, 59));
+    const qint64 span = qint64(options.Days) * 86400;
+    const auto time = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    for (int i = 0; i < options.Count; ++i) {
+        const int statusIndex = i == 2 ? 3 : int(random() % 6);
+        const bool unpaid = statusIndex == 3 || (statusIndex == 4 && random() % 2);
+        const bool shipped = statusIndex <= 1;
+        const bool received = statusIndex == 0;
+        // Most orders hold one item; some two, written into one title with a comma.
+        const int kinds = i == 4 || random() % 8 == 0 ? 2 : 1;
+        int itemIds[2] = {int(random() % 200), int(random() % 200)};
+        int counts[2] = {1 + int(random() % 3), 1 + int(random() % 2)};
+        double goods = 0;
+        int count = 0;
+        QStringList titles;
+        for (int k = 0; k < kinds; ++k) {
+            const double price = 9.9 + double(itemIds[k] % 50) * 10 + (itemIds[k] % 3) * 0.5;
+            goods += price * counts[k];
+            count += counts[k];
+            titles << itemTitle(itemIds[k], false);
+        }
+        const double postage = random() % 3 ? 0.0 : double(6 + 2 * (random() % 4));
+        const double total = goods + postage;
+        const qint64 step = qMax<qint64>(1, span / qMax(1, options.Count));
+        const QDateTime created = last.addSecs(-(qint64(i) * span / qMax(1, options.Count)) - qint64(random() % step));
+        const QDateTime paid = created.addSecs(30 + random() % 3600);
+        const QString orderId = QString::number(3515313147329357900LL - qint64(i) * 10130 - options.Seed);
+        const QString status = u(kStatuses[statusIndex]);
+        const QString amount = money(total) + QStringLiteral("元");
+        QString address = i == 7 ? QStringLiteral("内蒙古自治区") : u(pick(random, kProvinces));
+        address += QLatin1Char(' ') + u(pick(random, kCities)) + QLatin1Char(' ') + u(pick(random, kDistricts))
+            + QStringLiteral(" ****");
+        const QString message = i == 1 || random() % 20 == 0 ? u(pick(random, kMessages)) : QString();
+        const QString remark = i == 3 || random() % 15 == 0 ? u(pick(random, kRemarks)) : QString();
+        const QString tracking =
+            shipped ? QStringLiteral("No:%1").arg(qint64(780000000000000LL) + random() % 1000000000) : QString();
+        const QString carrier = shipped ? u(pick(random, kCarriers)) : QString();
+        const QString sku = u(pick(random, kSkus));
+        const bool writesNull = random() % 2;
+
+        row.clear();
+        if (items) {
+            for (int k = 0; k < kinds; ++k) {
+                const double price = 9.9 + double(itemIds[k] % 50) * 10 + (itemIds[k] % 3) * 0.5;
+                row = {{orderId + QString::number(k + 1)}, {orderId}, {titles.at(k)}, {money(price), ckAmount},
+                    {QString::number(counts[k])}, {QString()}, {sku}, {QString()}, {remark}, {status}, {QString()}};
+                if (!sink->Row(row))
+                    return false;
+            }
+            continue;
+        }
+        row = {{orderId}, {unpaid ? QString() : QStringLiteral("2025%1").arg(orderId.right(14))},
+            {unpaid ? QString() : QStringLiteral("支付宝:%1").arg(amount)},
+            {money(goods) + QStringLiteral("元"), ckAmount}, {money(postage) + QStringLiteral("元"), ckAmount},
+            {amount, ckAmount}, {QString::number(int(total) / 100)},
+            {unpaid ? QStringLiteral("0.00元") : amount, ckAmount}, {QStringLiteral("0")}, {status},
+            {orEmpty(message, writesNull)}, {address}, {time(created), ckTime},
+            {unpaid ? QString() : time(paid), ckTime}, {titles.join(QLatin1Char(','))}, {QString::number(kinds)},
+            {tracking}, {orEmpty(carrier, writesNull)}, {QString()}, {remark}, {QString::number(count)},
+            {QStringLiteral("2208%1").arg(options.Seed, 8, 10, QLatin1Char('0'))}, {QStringLiteral("羽毛笔小店")},
+            {sku}, {received ? time(paid.addDays(5)) : QString(), ckTime},
+            {received ? amount : orEmpty(QString(), writesNull), ckAmount}, {QStringLiteral("0")}, {amount, ckAmount}};
+        if (!sink->Row(row)) {
+            if (error)
+                *error = QStringLiteral("cannot write order %1").arg(i + 1);
+            return false;
+        }
+    }
+    return sink->Close(error);
+}
+} // namespace
+
+QStringList TExportGenerator::Header2025()
+{
+    QStringList header;
+    for (const char* name : kHeader2025)
+        header << u(name);
+    return header;
+}
+
+bool TExportGenerator::Write(const QString& fileName, const TOptions& options, QString* error)
+{
+    if (options.Layout == Layout2025 || options.Layout == LayoutItems)
+        return writeCurrent(fileName, options, error);
+    return writeClassic(fileName, options, error);
 }

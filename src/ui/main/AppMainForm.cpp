@@ -35,7 +35,6 @@
 #include <QToolButton>
 
 namespace {
-const QColor kSilver(192, 192, 192);
 
 QFont chineseFont(int pixelSize)
 {
@@ -43,13 +42,6 @@ QFont chineseFont(int pixelSize)
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixelSize);
     return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
 }
 
 /// Runs at scope exit, so the tool bars come back on even when a load goes wrong.
@@ -133,11 +125,12 @@ void TAppMainForm::BuildToolBars()
 
     ToolBar2 = toolBar("ToolBar2");
     auto searchEdit = [&](const char* name, const QString& placeholder, const QString& hint, int width) {
-        auto* edit = new QLineEdit(placeholder, ToolBar2);
+        auto* edit = new QLineEdit(ToolBar2);
         edit->setObjectName(QLatin1String(name));
+        // A real placeholder: shown in grey, never part of what is typed or searched.
+        edit->setPlaceholderText(placeholder);
         edit->setToolTip(hint);
         edit->setFixedWidth(width);
-        setTextColour(edit, kSilver);
         edit->installEventFilter(this);
         ToolBar2->addWidget(edit);
         return edit;
@@ -219,7 +212,10 @@ void TAppMainForm::BuildToolBars()
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
     PopupMenuDate->SetOrderDates(&FFirstOrderDate, &FLastOrderDate);
     PopupMenuDate->AttachButton(btnFastQueryDate);
-    PopupMenuDate->OnDateRangeChosen = [this] { ShowFirstPage(); };
+    PopupMenuDate->OnDateRangeChosen = [this] {
+        ClearSearch();
+        ShowFirstPage();
+    };
 
     connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
     connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
@@ -356,9 +352,10 @@ void TAppMainForm::EnableToolBars(bool on)
 void TAppMainForm::ReadFilterControls()
 {
     TFilterControls c;
-    c.OrderIdText = edtOrderId->text();
-    c.UsernameText = edtUsername->text();
-    c.LogisticsIdText = edtLogisticsID->text();
+    // The search the seller last asked for, which holds for every page of its result.
+    c.OrderIdText = FSearch.OrderIdText;
+    c.UsernameText = FSearch.UsernameText;
+    c.LogisticsIdText = FSearch.LogisticsIdText;
     c.StatusIndex = cbOrderStatus->currentIndex();
     c.StatusText = cbOrderStatus->currentText();
     c.StartDate = dtpStartDate->date();
@@ -368,11 +365,17 @@ void TAppMainForm::ReadFilterControls()
     TOrderFilterControls::Read(c, FFilter);
 }
 
+void TAppMainForm::ClearSearch()
+{
+    FSearch = TFilterControls();
+    edtOrderId->clear();
+    edtUsername->clear();
+    edtLogisticsID->clear();
+}
+
 void TAppMainForm::ResetFilters()
 {
-    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
-    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
-    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
+    ClearSearch();
     cbOrderStatus->setCurrentIndex(0);
     cbItemTitle->setCurrentIndex(0);
     SetPickers(FFirstOrderDate, FLastOrderDate);
@@ -390,16 +393,13 @@ void TAppMainForm::LoadCurrentPage()
 {
     FListModel->Clear();
     FPageOrders.clear();
-    // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards without
-    // counting as the user entering or leaving the edit.
+    // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    FLoading = true;
     EnableToolBars(false);
     TScopeExit enableAgain {[this, focused] {
         EnableToolBars(true);
         if (focused && focused->window() == this && !focused->hasFocus())
             focused->setFocus(Qt::OtherFocusReason);
-        FLoading = false;
     }};
 
     ReadFilterControls();
@@ -554,22 +554,7 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || (edit != edtOrderId && edit != edtUsername && edit != edtLogisticsID))
         return QMainWindow::eventFilter(watched, event);
-    // Switching windows or opening a menu is no move between controls: a typed search stays.
-    const bool controlChange = !FLoading && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (controlChange)
-            edtSearchEnter(edit);
-        break;
-    case QEvent::FocusOut:
-        if (controlChange)
-            edtSearchExit(edit,
-                edit == edtOrderId        ? TOrderFilterControls::OrderIdPlaceholder
-                    : edit == edtUsername ? TOrderFilterControls::UsernamePlaceholder
-                                          : TOrderFilterControls::LogisticsIdPlaceholder);
-        break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -584,19 +569,6 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TAppMainForm::edtSearchEnter(QLineEdit* edit)
-{
-    edit->clear();
-    setTextColour(edit, palette().color(QPalette::WindowText));
-}
-
-void TAppMainForm::edtSearchExit(QLineEdit* edit, const QString& placeholder)
-{
-    if (edit->text().trimmed().isEmpty())
-        edit->setText(placeholder);
-    setTextColour(edit, kSilver);
-}
-
 void TAppMainForm::edtOrderIdKeyDown()
 {
     btnQueryOrderClick();
@@ -604,15 +576,20 @@ void TAppMainForm::edtOrderIdKeyDown()
 
 void TAppMainForm::btnQueryOrderClick()
 {
+    // The search holds for every page of its result, and its boxes show what was searched, until a change of
+    // the other filters drops it.
+    FSearch.OrderIdText = edtOrderId->text().trimmed();
+    FSearch.UsernameText = edtUsername->text().trimmed();
+    FSearch.LogisticsIdText = edtLogisticsID->text().trimmed();
+    edtOrderId->setText(FSearch.OrderIdText);
+    edtUsername->setText(FSearch.UsernameText);
+    edtLogisticsID->setText(FSearch.LogisticsIdText);
     ShowFirstPage();
-    // The text searches apply to this one load only.
-    edtOrderId->setText(TOrderFilterControls::OrderIdPlaceholder);
-    edtUsername->setText(TOrderFilterControls::UsernamePlaceholder);
-    edtLogisticsID->setText(TOrderFilterControls::LogisticsIdPlaceholder);
 }
 
 void TAppMainForm::btnQueryDateTimeClick()
 {
+    ClearSearch();
     ShowFirstPage();
 }
 
@@ -626,6 +603,7 @@ void TAppMainForm::btnShowAllRecordClick()
 
 void TAppMainForm::cbItemTitleChange(int index)
 {
+    ClearSearch();
     FCurrentPage = 1;
     FPageCount = 1;
     FFilter.ItemTitle = TOrderFilterControls::ItemTitleFilter(index, cbItemTitle->itemText(index));
@@ -634,6 +612,7 @@ void TAppMainForm::cbItemTitleChange(int index)
 
 void TAppMainForm::cbOrderStatusChange(int)
 {
+    ClearSearch();
     ShowFirstPage();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderFilterControls.h"
 #include "store/DataModule1.h"
 #include "ui/common/DateRangeMenu.h"
 
@@ -144,8 +145,8 @@ private:
     void GoToPage(int page);
     void ShowFirstPage();
     void lvDataMouseDown(const QPoint& position);
-    void edtSearchEnter(QLineEdit* edit);
-    void edtSearchExit(QLineEdit* edit, const QString& placeholder);
+    /// Drops the text search: a change of the other filters starts a new list.
+    void ClearSearch();
     void edtOrderIdKeyDown();
     int SelectedRow() const;
 
@@ -154,8 +155,8 @@ private:
     TDateTime FLastOrderDate = 0;
     int FCurrentPage = 0;
     int FPageCount = 0;
-    bool FLoading = false;
     TOrderFilter FFilter;
+    TFilterControls FSearch; ///< the search boxes' texts at the last 查询; the other members unused
     QList<TDBOrderDetailModel> FPageOrders;
     std::unique_ptr<TEventSource> FEventSource;
     TImportWindowOpener FOpenImportWindow;

@@ -83,7 +83,7 @@ private slots:
     void exactlyOnePageOfOrders();
     void hiddenColumnsAndBlueCells();
     void sortDirectionIsOneFlag();
-    void textSearchIsOneShot();
+    void textSearchHoldsForItsPages();
     void searchPrecedenceAndDateRange();
     void itemAndStatusChoices();
     void searchEditPlaceholders();
@@ -216,7 +216,8 @@ void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
     // The last date is the newest order's payment time.
     QCOMPARE(child<QDateEdit>("dtpEndDate")->date(), QDate(2014, 3, 25));
     QCOMPARE(child<QTimeEdit>("dtpEndTime")->time(), QTime(10, 5));
-    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QStringLiteral("订单号码"));
+    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QString());
+    QCOMPARE(child<QLineEdit>("edtOrderId")->placeholderText(), QStringLiteral("订单号码"));
     for (const char* bar : {"ToolBar1", "ToolBar2", "ToolBar3"})
         QVERIFY(child<QToolBar>(bar)->isEnabled());
 }
@@ -365,22 +366,33 @@ void tst_AppMainForm::sortDirectionIsOneFlag()
     QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
 }
 
-void tst_AppMainForm::textSearchIsOneShot()
+void tst_AppMainForm::textSearchHoldsForItsPages()
 {
     storeOrders(25);
     openForm();
     child<QLineEdit>("edtUsername")->setText(QStringLiteral(" 买家1 "));
     FForm->btnQueryOrderClick();
-    // 买家1 and 买家10 … 买家19.
+    // 买家1 and 买家10 … 买家19; the box shows what was searched.
     QCOMPARE(panel(1), QStringLiteral("记录数: 10/11  页数: 1/2"));
     QCOMPARE(FForm->Filter().Username, QStringLiteral("买家1"));
-    QCOMPARE(child<QLineEdit>("edtUsername")->text(), QStringLiteral("会员名"));
-    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QStringLiteral("订单号码"));
-    QCOMPARE(child<QLineEdit>("edtLogisticsID")->text(), QStringLiteral("快递单号"));
+    QCOMPARE(child<QLineEdit>("edtUsername")->text(), QStringLiteral("买家1"));
+    const QString searchTotals = panel(2);
 
+    // Paging stays inside the search's result, with its count and totals.
     FForm->btnNextClick();
+    QCOMPARE(FForm->Filter().Username, QStringLiteral("买家1"));
+    QCOMPARE(panel(1), QStringLiteral("记录数: 1/11  页数: 2/2"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900001"}));
+    FForm->btnFirstClick();
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/11  页数: 1/2"));
+    QCOMPARE(panel(2), searchTotals);
+
+    // A change of another filter drops the search and counts afresh.
+    FForm->btnQueryDateTimeClick();
     QCOMPARE(FForm->Filter().Username, QString());
-    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 2/3"));
+    QCOMPARE(child<QLineEdit>("edtUsername")->text(), QString());
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+    QVERIFY(panel(2) != searchTotals);
 }
 
 void tst_AppMainForm::searchPrecedenceAndDateRange()
@@ -454,44 +466,28 @@ void tst_AppMainForm::searchEditPlaceholders()
     FForm->show();
     QApplication::setActiveWindow(FForm.get());
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-    auto* orderId = child<QLineEdit>("edtOrderId");
     auto* tracking = child<QLineEdit>("edtLogisticsID");
-    const QColor silver(192, 192, 192);
-    QCOMPARE(orderId->palette().color(QPalette::Text), silver);
+    QCOMPARE(tracking->placeholderText(), QStringLiteral("快递单号"));
+    QCOMPARE(tracking->text(), QString());
 
-    orderId->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(orderId->hasFocus());
-    QCOMPARE(orderId->text(), QString());
-    QCOMPARE(orderId->palette().color(QPalette::Text), FForm->palette().color(QPalette::WindowText));
-    QTest::keyClicks(orderId, "   ");
+    // Enter searches; the box keeps the searched text and the focus, and what is typed next is the search.
     tracking->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(tracking->hasFocus());
-    QCOMPARE(orderId->text(), QStringLiteral("订单号码"));
-    QCOMPARE(orderId->palette().color(QPalette::Text), silver);
-
-    // Enter searches once and puts the placeholder back while the edit keeps the focus.
     QTest::keyClicks(tracking, "SF12");
     QTest::keyClick(tracking, Qt::Key_Return);
     QCOMPARE(ids(FForm->PageOrders()), QStringList({"900012"}));
-    QCOMPARE(FForm->Filter().LogisticsID, QStringLiteral("SF12"));
-    QCOMPARE(tracking->text(), QStringLiteral("快递单号"));
+    QCOMPARE(tracking->text(), QStringLiteral("SF12"));
     QVERIFY(tracking->hasFocus());
-    QCOMPARE(tracking->palette().color(QPalette::Text), FForm->palette().color(QPalette::WindowText));
+    tracking->selectAll();
+    QTest::keyClicks(tracking, "SF7");
+    QTest::keyClick(tracking, Qt::Key_Return);
+    QCOMPARE(FForm->Filter().LogisticsID, QStringLiteral("SF7"));
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
 
-    // A typed value that is left stays, in silver, and counts once the list loads.
+    // A text typed but not searched changes nothing until 查询.
     auto* name = child<QLineEdit>("edtUsername");
-    name->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(name->hasFocus());
-    name->insert(QStringLiteral("买家2"));
-    orderId->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(orderId->hasFocus());
-    QCOMPARE(name->text(), QStringLiteral("买家2"));
-    QCOMPARE(name->palette().color(QPalette::Text), silver);
-    // Coming back to the edit empties it, a typed search included.
-    name->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(name->hasFocus());
-    QCOMPARE(name->text(), QString());
-    FForm->btnQueryOrderClick();
+    name->setText(QStringLiteral("买家2"));
+    FForm->btnNextClick();
     QCOMPARE(FForm->Filter().Username, QString());
 }
 

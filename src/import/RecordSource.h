@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+/// The records of an export file, one at a time, whatever its form (CSV text or a workbook's sheet): the first
+/// is the header. One thread at a time.
+class TRecordSource
+{
+public:
+    enum TResult { crRecord, crEnd, crError };
+
+    virtual ~TRecordSource() = default;
+
+    /// Moves to the next record; its fields are valid until the next call.
+    virtual TResult Next() = 0;
+    virtual int FieldCount() const = 0;
+    virtual QString Field(int index) const = 0;
+    /// The record could not be kept whole (it ran on too long): it holds no fields and counts as one failure.
+    virtual bool IsBroken() const { return false; }
+    /// Why the file could not be opened or read.
+    virtual QString ErrorString() const = 0;
+};
