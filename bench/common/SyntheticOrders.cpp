@@ -1,6 +1,7 @@
 #include "SyntheticOrders.h"
 
 #include "store/DataModule1.h"
+#include "store/OrderTable.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -131,4 +132,25 @@ qint64 ProcStatusKb(const char* field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+int EnsureSyntheticStore(const QString& file, int count, QTextStream& out)
+{
+    TDataModule1 store;
+    if (!store.Open(file))
+        return 1;
+    const QString table = GetOrderTableName();
+    if (store.TableExists(table) && store.GetOrderCount() >= count)
+        return 0;
+    store.Close();
+    QFile::remove(file);
+    if (!store.Open(file) || !store.CreateOrderTable(table))
+        return 1;
+    store.PrepareOrderTable(table);
+    out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
+    if (FillSyntheticOrders(store, count, 20141111) != count)
+        return 1;
+    store.Close();
+    FlushToDisk(file);
+    return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextStream>
 #include <QtGlobal>
 
 class TDataModule1;
@@ -17,6 +18,9 @@ extern const char* const SyntheticStatuses[6];
 /// Writes the file's dirty pages to disk, so a benchmark that follows the filling does not time the
 /// system's write-back of it.
 void FlushToDisk(const QString& file);
+/// A database file holding at least `count` synthetic orders in the current shop's prepared table: kept when
+/// it already does, made afresh (and flushed to disk) otherwise, with a line on `out`. 0, or 1 on failure.
+int EnsureSyntheticStore(const QString& file, int count, QTextStream& out);
 
 /// A "kB" field of /proc/self/status ("VmHWM:", "VmRSS:", "RssAnon:"), in KiB; -1 where it cannot be read.
 qint64 ProcStatusKb(const char* field);

@@ -36,23 +36,7 @@ QString TemplateFolder()
 
 int Fill(const QString& file, int count)
 {
-    TDataModule1 store;
-    if (!store.Open(file))
-        return 1;
-    const QString table = GetOrderTableName();
-    if (store.TableExists(table) && store.GetOrderCount() >= count)
-        return 0;
-    store.Close();
-    QFile::remove(file);
-    if (!store.Open(file) || !store.CreateOrderTable(table))
-        return 1;
-    store.PrepareOrderTable(table);
-    out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
-    if (FillSyntheticOrders(store, count, 20141111) != count)
-        return 1;
-    store.Close();
-    FlushToDisk(file);
-    return 0;
+    return EnsureSyntheticStore(file, count, out);
 }
 
 void Line(const QString& what, double value, const char* unit, double target)

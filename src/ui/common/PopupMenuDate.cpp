@@ -78,6 +78,14 @@ bool TPopupMenuDate::ApplyEntry(const QString& name)
     TDateTime start = 0, end = 0;
     if (!TDateRangeMenu::Range(name, FClock(), first, last, start, end))
         return false;
+    ShowRange(start, end);
+    if (OnDateRangeChosen)
+        OnDateRangeChosen();
+    return true;
+}
+
+void TPopupMenuDate::ShowRange(TDateTime start, TDateTime end)
+{
     QDate date;
     QTime time;
     SplitDateTime(start, date, time);
@@ -90,7 +98,4 @@ bool TPopupMenuDate::ApplyEntry(const QString& name)
         FEndDate->setDate(date);
     if (FEndTime)
         FEndTime->setTime(time);
-    if (OnDateRangeChosen)
-        OnDateRangeChosen();
-    return true;
 }

@@ -34,6 +34,8 @@ public:
     void PopupMenuDatePopup();
     /// Applies the range of the entry of that name; false for a name the menu does not know.
     bool ApplyEntry(const QString& name);
+    /// Shows a range in the pickers (the window's own start-up and reset ranges too), without telling it.
+    void ShowRange(TDateTime start, TDateTime end);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

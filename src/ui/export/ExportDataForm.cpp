@@ -244,14 +244,7 @@ void TExportDataForm::SetClock(TClock clock)
 
 void TExportDataForm::SetPickers(TDateTime start, TDateTime end)
 {
-    QDate date;
-    QTime time;
-    SplitDateTime(start, date, time);
-    dtpStartDate->setDate(date);
-    dtpStartTime->setTime(time);
-    SplitDateTime(end, date, time);
-    dtpEndDate->setDate(date);
-    dtpEndTime->setTime(time);
+    PopupMenuDate->ShowRange(start, end);
 }
 
 TDateTime TExportDataForm::PickerDateTime(const QDateEdit* date, const QTimeEdit* time) const

@@ -313,14 +313,7 @@ void TAppMainForm::LoadStoreChoices()
 
 void TAppMainForm::SetPickers(TDateTime start, TDateTime end)
 {
-    QDate date;
-    QTime time;
-    SplitDateTime(start, date, time);
-    dtpStartDate->setDate(date);
-    dtpStartTime->setTime(time);
-    SplitDateTime(end, date, time);
-    dtpEndDate->setDate(date);
-    dtpEndTime->setTime(time);
+    PopupMenuDate->ShowRange(start, end);
 }
 
 void TAppMainForm::BuildListColumns()

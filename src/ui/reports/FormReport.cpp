@@ -218,14 +218,7 @@ void TFormReport::FormCreate()
 
 void TFormReport::SetPickers(TDateTime start, TDateTime end)
 {
-    QDate date;
-    QTime time;
-    SplitDateTime(start, date, time);
-    dtpStartDate->setDate(date);
-    dtpStartTime->setTime(time);
-    SplitDateTime(end, date, time);
-    dtpEndDate->setDate(date);
-    dtpEndTime->setTime(time);
+    PopupMenuDate->ShowRange(start, end);
 }
 
 void TFormReport::SetClock(TClock clock)
