@@ -2,6 +2,7 @@
 
 #include "AppOptions.h"
 #include "ReportCommand.h"
+#include "base/DateTimeValue.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
@@ -89,10 +90,14 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
 
 void installChineseTranslations(QApplication& app)
 {
-    // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
+    // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese whatever the system's language, since every
+    // other text is Chinese. Without the translations (qt6-translations-l10n) they stay English; the program
+    // still starts.
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 } // namespace
 
@@ -100,6 +105,8 @@ int RunQuillmark(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationVersion(TUtils2::GetAppVersion());
+    // Pickers, calendars and amounts follow the regional format; a C/POSIX system has none and gets zh_CN.
+    QLocale::setDefault(DisplayLocale());
     const TAppOptions options = ParseAppOptions(argumentList(argc, argv));
     if (!options.Error.isEmpty()) {
         QTextStream(stderr) << options.Error << Qt::endl << Qt::endl << options.HelpText;
