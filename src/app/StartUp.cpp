@@ -88,18 +88,18 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     return RunReportCommand(options, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
-void installChineseTranslations(QApplication& app)
-{
-    // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese whatever the system's language, since every
-    // other text is Chinese. Without the translations (qt6-translations-l10n) they stay English; the program
-    // still starts.
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
-        delete translator;
-}
 } // namespace
+
+bool InstallChineseTranslations(QCoreApplication& app, const QString& folder)
+{
+    // Every other text is Chinese, so Qt's own follow whatever the system's language. Without the translations
+    // (qt6-translations-l10n) they stay English and the program still starts.
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+            folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder))
+        return false;
+    return QCoreApplication::installTranslator(translator.release());
+}
 
 int RunQuillmark(int argc, char** argv)
 {
@@ -136,7 +136,7 @@ int RunQuillmark(int argc, char** argv)
     // The main window hides to the notification area; the program ends when it closes for good, not when
     // its last visible window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    installChineseTranslations(app);
+    InstallChineseTranslations(app);
 
     // Settings come first: the database file and the shop depend on them.
     static TConfig config(settingsFileName(options));
