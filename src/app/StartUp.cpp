@@ -98,6 +98,10 @@ bool InstallChineseTranslations(QCoreApplication& app, const QString& folder)
     if (!translator->load(QStringLiteral("qtbase_zh_CN"),
             folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder))
         return false;
+    // The desktop's own file dialog speaks the system's language: on a system that is not Chinese, Qt's dialog,
+    // now Chinese, is the one that matches the program.
+    if (QLocale::system().language() != QLocale::Chinese)
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     return QCoreApplication::installTranslator(translator.release());
 }
 

@@ -9,6 +9,7 @@ class QCoreApplication;
 int RunQuillmark(int argc, char** argv);
 
 /// Qt's own texts (dialog buttons, the file dialog, the calendar) in Chinese from qtbase_zh_CN.qm in the folder
-/// (Qt's translations folder when empty), whatever the system's language. False, changing nothing, when the
+/// (Qt's translations folder when empty), whatever the system's language; on a system that is not Chinese the
+/// desktop's own dialogs, which would speak its language, give way to Qt's. False, changing nothing, when the
 /// file is not there.
 bool InstallChineseTranslations(QCoreApplication& app, const QString& folder = QString());

@@ -147,9 +147,12 @@ void tst_StartUp::qtTextsInChinese()
     QTemporaryDir empty;
     QVERIFY(!InstallChineseTranslations(*qApp, empty.path()));
     QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
     if (!InstallChineseTranslations(*qApp))
         QSKIP("qtbase_zh_CN.qm is not installed (qt6-translations-l10n)");
     QCOMPARE(cancel(), QStringLiteral("取消"));
+    QCOMPARE(
+        QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs), QLocale::system().language() != QLocale::Chinese);
 }
 
 void tst_StartUp::exportsWithoutWindowWhileTheWindowIsOpen()
