@@ -114,6 +114,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new TStatusPanel(statusBar1);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        FStatusPanels[i]->setContentsMargins(4, 0, 6, 0);
         statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
     // Nothing is ever written in the last panel.
@@ -777,7 +778,7 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvData && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnter(key) && key->modifiers() == Qt::NoModifier) {
+        if (isEnter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             lvDataDblClick();
             return true;
         }

@@ -782,10 +782,13 @@ void tst_AppMainForm::panelsFitAMillionOrders()
     }
     // The shop panel is only as wide as its text.
     const QLabel* shop = FForm->StatusPanel(0);
-    QVERIFY(shop->width() <= shop->fontMetrics().horizontalAdvance(shop->text()) + 8);
+    QVERIFY(shop->contentsRect().width() <= shop->fontMetrics().horizontalAdvance(shop->text()) + 8);
 
     auto* jump = child<QComboBox>("cbJumpPage");
     QCOMPARE(jump->currentText(), QStringLiteral("第10000页"));
+    // Within the tool bar, not pushed into its overflow menu.
+    QVERIFY(jump->isVisible());
+    QVERIFY(jump->mapTo(FForm.get(), QPoint(jump->width(), 0)).x() <= FForm->width());
     const QLineEdit* jumpEdit = jump->lineEdit();
     // The edit draws its text 2 pixels in from each side.
     QVERIFY(jumpEdit->fontMetrics().horizontalAdvance(jump->currentText()) <= jumpEdit->contentsRect().width() - 4);
