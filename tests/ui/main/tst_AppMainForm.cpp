@@ -842,7 +842,14 @@ void tst_AppMainForm::layoutKeptBetweenRuns()
     QCOMPARE(FForm->WindowStateFile(), stateFile);
     header()->resizeSection(sectionOf("宝贝标题"), 300);
     // Dragging 会员名 to second place moves the column: the blue cells go by what stands where.
-    header()->moveSection(sectionOf("会员名"), 1);
+    const int member = sectionOf("会员名");
+    const int y = header()->height() / 2;
+    const QPoint from(header()->sectionViewportPosition(member) + 10, y);
+    const QPoint to(header()->sectionViewportPosition(1) + 10, y);
+    QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(header()->viewport(), from + (to - from) * step / 4);
+    QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, to);
     QCOMPARE(captions().mid(0, 3), QStringList({"订单ID", "会员名", "宝贝标题"}));
     QCOMPARE(FForm->ListModel()->index(0, 1).data().toString(), QStringLiteral("买家3"));
     QCOMPARE(FForm->ListModel()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
