@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 struct TPlace
@@ -88,6 +89,8 @@ TOrderDetailsForm::TOrderDetailsForm(QWidget* parent)
             FMessage->setReadOnly(true);
             FMessage->setFrameShape(QFrame::NoFrame);
             FMessage->setPalette(flat);
+            // Its text lines up with the single-line fields above it.
+            FMessage->document()->setDocumentMargin(2);
             FMessage->setGeometry(80, kMessageTop, 313, kMessageHeight);
             label->setBuddy(FMessage);
             label->move(80 - kLabelSpacing - label->width(), kMessageTop + (kEditHeight - label->height()) / 2);
