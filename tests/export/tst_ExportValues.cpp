@@ -104,7 +104,7 @@ void tst_ExportValues::dateTimes()
 void tst_ExportValues::dateTimesAsTheListShowsThem()
 {
     // Whatever the system's locale (ctest runs this under several), the list's own reading of a stored time.
-    TExportValues values {QLocale::system()};
+    TExportValues values {DisplayLocale()};
     for (const char* stored :
         {"2014-01-15 00:00:00", "2019-03-05 08:03:07", "2020-02-29 13:14:15", "2099-12-31 23:59:59"}) {
         QByteArray out;
