@@ -1,9 +1,12 @@
 #include "ReportQuery.h"
 
+#include "ReportGroups.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -154,9 +157,158 @@ TReportQueryResult QueryDetails(TSqliteDatabase& db, const QString& table, const
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     return TReportQueryResult::Ok;
 }
+
+// One read of the selected orders: through whatever index SQLite picks, or straight through a rowid range.
+struct TScanPart
+{
+    bool ByRowId = false;
+    qint64 From = 0;
+    qint64 To = -1;
+};
+
+TReportQueryResult ScanOrders(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TScanPart& part, TReportGroups& groups, const TReportProgress& progress, std::atomic_int& rowsRead,
+    bool tells, QString* error)
+{
+    TSqliteStatement scan(db, ScanSql(choices, table, part.ByRowId));
+    if (!scan.IsValid())
+        return Fail(db, error);
+    const int next = BuildReportWhere(choices).Bind(scan);
+    if (part.ByRowId) {
+        scan.Bind(next, part.From);
+        scan.Bind(next + 1, part.To);
+    }
+    int rows = 0;
+    while (scan.Next()) {
+        if (!groups.Add(scan.Handle()))
+            return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+        if (++rows % kProgressEvery == 0) {
+            if (progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            const int read = rowsRead.fetch_add(kProgressEvery) + kProgressEvery;
+            if (tells && progress.OnRows)
+                progress.OnRows(read);
+        }
+    }
+    if (scan.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+
+// Whether the choices take so much of the table that reading it straight through beats walking the
+// creation-time index and looking each order up in the table: a range over a quarter of the store's span or
+// more, or no range on the creation time at all (which no index serves).
+bool TakesMuchOfTable(TSqliteDatabase& db, const QString& table, const TReportChoices& choices)
+{
+    if (choices.ByPayTime || choices.StartDateTime == 0 || choices.EndDateTime == 0)
+        return true;
+    TSqliteStatement span(db,
+        QStringLiteral("select (select min(OrderCreateDate) from %1), (select max(OrderCreateDate) from %1)")
+            .arg(table));
+    if (!span.Next())
+        return true;
+    const TDateTime first = StoreTextToDateTime(span.Text(0));
+    const TDateTime last = StoreTextToDateTime(span.Text(1));
+    if (first == 0 || last <= first)
+        return true;
+    const TDateTime taken = std::min(last, choices.EndDateTime) - std::max(first, choices.StartDateTime);
+    return taken >= (last - first) / 4;
+}
+
+bool RowIdSpan(TSqliteDatabase& db, const QString& table, qint64& first, qint64& last)
+{
+    TSqliteStatement span(
+        db, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
+    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
+        return false;
+    first = span.Int64(0);
+    last = span.Int64(1);
+    return true;
+}
+
+// The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
+// and added up here. Where the chosen order is by a table column that only the master statement can give,
+// that statement reads the master rows meanwhile.
+TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportData& data, const TReportProgress& progress, QString* error,
+    TSqliteDatabase* secondDb)
+{
+    const bool masterBySql = !TReportGroups::OrdersMaster(choices);
+    if (masterBySql && !info.HasDetail())
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+    std::vector<TScanPart> parts;
+    qint64 first = 0, last = -1;
+    if (TakesMuchOfTable(db, table, choices) && RowIdSpan(db, table, first, last)) {
+        if (secondDb && !masterBySql && last > first) {
+            const qint64 middle = first + (last - first) / 2;
+            parts = {{true, first, middle}, {true, middle + 1, last}};
+        } else {
+            parts = {{true, first, last}};
+        }
+    } else {
+        parts = {{}};
+    }
+
+    std::atomic_int rowsRead {0};
+    TReportGroups groups(info, db);
+    std::unique_ptr<TReportGroups> otherGroups;
+    TReportQueryResult result = TReportQueryResult::Ok;
+    TReportQueryResult otherResult = TReportQueryResult::Ok;
+    QString otherError;
+    TReportProgress quiet; // the other thread only watches for stopping; this one tells the rows
+    quiet.Stop = progress.Stop;
+    auto other = [&](TSqliteDatabase& otherDb) {
+        if (masterBySql)
+            return QueryMaster(otherDb, table, choices, data.Master, quiet, &otherError);
+        otherGroups = std::make_unique<TReportGroups>(info, otherDb);
+        return ScanOrders(otherDb, table, choices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
+    };
+    if (secondDb && (masterBySql || parts.size() == 2)) {
+        std::thread thread([&] {
+            secondDb->AdoptByCurrentThread();
+            otherResult = other(*secondDb);
+        });
+        result = ScanOrders(db, table, choices, parts[0], groups, progress, rowsRead, true, error);
+        thread.join();
+        secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+    } else {
+        result = ScanOrders(db, table, choices, parts[0], groups, progress, rowsRead, true, error);
+        if (result == TReportQueryResult::Ok && masterBySql)
+            otherResult = other(db);
+    }
+    if (result != TReportQueryResult::Ok)
+        return result;
+    if (otherResult != TReportQueryResult::Ok) {
+        if (error)
+            *error = otherError;
+        return otherResult;
+    }
+    if (otherGroups)
+        groups.Merge(*otherGroups);
+    if (masterBySql)
+        groups.FillDetails(data);
+    else
+        groups.Fill(choices, data);
+    return TReportQueryResult::Ok;
+}
 } // namespace
 
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    if (!info) {
+        if (error)
+            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
+        return TReportQueryResult::Failed;
+    }
+    data = EmptyReportData(choices.Kind);
+    if (choices.Kind == 0)
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+    return QueryByScan(db, table, choices, *info, data, progress, error, secondDb);
+}
+
+TReportQueryResult QueryReportDataByStatements(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* detailDb)
 {
     const TReportKindInfo* info = ReportKindInfo(choices.Kind);

@@ -66,9 +66,9 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
             outcome.Message = QStringLiteral("无法打开数据库文件: %1").arg(QDir::toNativeSeparators(FDatabaseFile));
             return outcome;
         }
-        const TReportKindInfo* info = ReportKindInfo(FInput.Choices.Kind);
-        if (info && info->HasDetail() && !FDetailDb.Open(FDatabaseFile))
-            FDetailDb.Close(); // read one after the other instead
+        // The grouping kinds read half the orders on a second connection.
+        if (FInput.Choices.Kind != 0 && !FDetailDb.Open(FDatabaseFile))
+            FDetailDb.Close(); // read on one connection instead
     }
     TReportProgress progress;
     progress.OnRows = onRows;

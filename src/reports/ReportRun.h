@@ -36,7 +36,7 @@ QString ReportTemplateFile(const QString& templateFolder, int kind);
 
 /// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
 /// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.
-/// `detailDb`: a second connection on which the detail rows are read at the same time (see QueryReportData).
+/// `detailDb`: a second connection on which part of the rows are read at the same time (see QueryReportData).
 TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress = {},
     TSqliteDatabase* detailDb = nullptr);
 
