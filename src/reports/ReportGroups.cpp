@@ -2,6 +2,7 @@
 
 #include "store/Sqlite.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -177,6 +178,24 @@ void AppendValue(TReportDataset& set, const TReportGroups::TValue& value)
         set.AppendText(QString::fromUtf8(value.Bytes));
 }
 
+// A text of its own for each distinct value, made once rather than for every row that shows it.
+std::vector<QString> Texts(const std::vector<TReportGroups::TValue>& values)
+{
+    std::vector<QString> texts;
+    texts.reserve(values.size());
+    for (const TReportGroups::TValue& value : values)
+        texts.push_back(value.Type == SQLITE_NULL ? QString() : QString::fromUtf8(value.Bytes));
+    return texts;
+}
+
+void AppendValue(TReportDataset& set, const TReportGroups::TValue& value, const QString& text)
+{
+    if (value.Type == SQLITE_NULL)
+        set.AppendNull();
+    else
+        set.AppendText(text);
+}
+
 void AppendSum(TReportDataset& set, const TReportGroups::TSums& sums, TRole role)
 {
     const quint8 flag = role == TRole::Count ? kCount : role == TRole::Postage ? kPostage : kTotal;
@@ -221,14 +240,15 @@ int TReportGroups::TValueIds::Find(int type, const char* data, int size)
         }
         return FNull;
     }
-    QHash<QByteArray, int>& ids = type == SQLITE_BLOB ? FBlobs : FTexts;
-    const auto it = ids.constFind(QByteArray::fromRawData(data, size));
-    if (it != ids.constEnd())
-        return *it;
+    // Not QHash: its seeded hash of a title costs more than all else done with an order.
+    std::unordered_map<std::string_view, int>& ids = type == SQLITE_BLOB ? FBlobs : FTexts;
+    const auto it = ids.find(std::string_view(data, size_t(size)));
+    if (it != ids.end())
+        return it->second;
     const int id = int(FValues.size());
-    const QByteArray bytes(data, size);
-    FValues.push_back({type == SQLITE_BLOB ? SQLITE_BLOB : SQLITE_TEXT, bytes});
-    ids.insert(bytes, id);
+    FValues.push_back({type == SQLITE_BLOB ? SQLITE_BLOB : SQLITE_TEXT, QByteArray(data, size)});
+    const QByteArray& bytes = FValues.back().Bytes;
+    ids.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), id);
     return id;
 }
 
@@ -236,7 +256,11 @@ TReportGroups::TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db)
     : FInfo(info)
     , FDb(db)
     , FFormat(info.TimeFormat.toLatin1())
-{ }
+{
+    // A day report of three years holds some 200,000 day and title pairs: spare it most of the regrowing.
+    if (info.HasDetail())
+        FDetails.reserve(1 << 16);
+}
 
 TReportGroups::~TReportGroups() = default;
 
@@ -264,9 +288,11 @@ int TReportGroups::TimeKeyOf(sqlite3_stmt* row, bool& ok)
     }
     if (!FStrftime)
         FStrftime = std::make_unique<TSqliteStatement>(FDb, QStringLiteral("select strftime(?, ?)"));
-    FStrftime->Reset();
-    FStrftime->Bind(1, FInfo.TimeFormat);
-    sqlite3_bind_value(FStrftime->Handle(), 2, sqlite3_column_value(row, 0));
+    if (FStrftime->IsValid()) {
+        FStrftime->Reset();
+        FStrftime->Bind(1, FInfo.TimeFormat);
+        sqlite3_bind_value(FStrftime->Handle(), 2, sqlite3_column_value(row, 0));
+    }
     if (!FStrftime->IsValid() || !FStrftime->Next()) {
         ok = false;
         return -1;
@@ -307,7 +333,12 @@ bool TReportGroups::Add(sqlite3_stmt* row)
         : type == SQLITE_BLOB              ? static_cast<const char*>(sqlite3_column_blob(row, 1))
                                            : reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
     const int title = FTitles.Find(type, data, sqlite3_column_bytes(row, 1));
-    FDetails[quint64(key) << 32 | quint32(title)].Add(sums);
+    if (title >= int(FTitleLast.size()))
+        FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
+    std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
+    if (last.first != key)
+        last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
+    last.second->Add(sums);
     return true;
 }
 
@@ -347,6 +378,8 @@ std::vector<std::pair<int, int>> TReportGroups::AppendDetails(TReportData& data,
     std::vector<std::pair<int, int>> ranges(size_t(FKeys.Count()), {0, 0});
     TReportDataset& detail = data.Detail;
     const bool withKey = !FInfo.TimeFormat.isEmpty();
+    const std::vector<QString> keyTexts = Texts(FKeys.Values());
+    const std::vector<QString> titleTexts = Texts(FTitles.Values());
     for (int key : keyOrder) {
         std::vector<std::pair<int, TSums>>& rows = byKey[size_t(key)];
         // Largest amount first (a NULL amount last), then by title.
@@ -359,11 +392,11 @@ std::vector<std::pair<int, int>> TReportGroups::AppendDetails(TReportData& data,
         const int begin = detail.RowCount();
         for (const auto& [title, sums] : rows) {
             if (withKey)
-                AppendValue(detail, FKeys.At(key));
+                AppendValue(detail, FKeys.At(key), keyTexts[size_t(key)]);
             AppendSum(detail, sums, TRole::Total);
             AppendSum(detail, sums, TRole::Postage);
             AppendSum(detail, sums, TRole::Count);
-            AppendValue(detail, FTitles.At(title));
+            AppendValue(detail, FTitles.At(title), titleTexts[size_t(title)]);
         }
         ranges[size_t(key)] = {begin, detail.RowCount()};
     }

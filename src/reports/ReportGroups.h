@@ -3,8 +3,8 @@
 #include "ReportQuery.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,12 +62,14 @@ private:
     public:
         int Find(int type, const char* data, int size);
         const TValue& At(int id) const { return FValues[size_t(id)]; }
+        const std::vector<TValue>& Values() const { return FValues; }
         int Count() const { return int(FValues.size()); }
 
     private:
         std::vector<TValue> FValues;
-        QHash<QByteArray, int> FTexts;
-        QHash<QByteArray, int> FBlobs;
+        /// Views of the bytes FValues holds (a QByteArray keeps its buffer when the vector moves it).
+        std::unordered_map<std::string_view, int> FTexts;
+        std::unordered_map<std::string_view, int> FBlobs;
         int FNull = -1;
     };
 
@@ -84,6 +86,8 @@ private:
     TValueIds FTitles;
     std::vector<TSums> FGroups; ///< by key id
     std::unordered_map<quint64, TSums> FDetails; ///< by key id << 32 | title id
+    /// Per title id, the key id it came with last and its sums there: orders of one day come together.
+    std::vector<std::pair<int, TSums*>> FTitleLast;
     QByteArray FLastKey; ///< the last label read, and its id: consecutive orders mostly share it
     int FLastKeyId = -1;
 };

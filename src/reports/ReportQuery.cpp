@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -195,24 +196,50 @@ TReportQueryResult ScanOrders(TSqliteDatabase& db, const QString& table, const T
     return TReportQueryResult::Ok;
 }
 
-// Whether the choices take so much of the table that reading it straight through beats walking the
-// creation-time index and looking each order up in the table: a range over a quarter of the store's span or
-// more, or no range on the creation time at all (which no index serves).
-bool TakesMuchOfTable(TSqliteDatabase& db, const QString& table, const TReportChoices& choices)
+// How the selected orders are best read.
+struct TScanWay
 {
+    /// Straight through the table rather than walking the creation-time index and looking each order up in
+    /// the table: for a range over a quarter of the store's span or more, or no range on the creation time at
+    /// all (which no index serves).
+    bool StraightThrough = true;
+    /// Every stored creation time lies in the range, so the range holds for every order and need not be
+    /// tested (SQLite tries both ends as numbers on every order: the column is declared a date-time).
+    bool RangeHoldsForAll = false;
+};
+
+TScanWay ChooseScanWay(TSqliteDatabase& db, const QString& table, const TReportChoices& choices)
+{
+    TScanWay way;
     if (choices.ByPayTime || choices.StartDateTime == 0 || choices.EndDateTime == 0)
-        return true;
+        return way;
+    // Without an index that leads with the creation time (a file never prepared) the store's span would be a
+    // read of its own, and the orders are read straight through anyway.
+    TSqliteStatement index(db,
+        QStringLiteral("select count(*) from pragma_index_list(?) as l, pragma_index_info(l.name) as c "
+                       "where c.seqno = 0 and c.name = 'OrderCreateDate' collate nocase"));
+    index.Bind(1, table);
+    if (!index.Next() || index.Int(0) == 0)
+        return way;
     TSqliteStatement span(db,
         QStringLiteral("select (select min(OrderCreateDate) from %1), (select max(OrderCreateDate) from %1)")
             .arg(table));
-    if (!span.Next())
-        return true;
-    const TDateTime first = StoreTextToDateTime(span.Text(0));
-    const TDateTime last = StoreTextToDateTime(span.Text(1));
+    // Numbers come before texts and blobs after them: a text at both ends means every value is a text,
+    // compared with the range's ends as texts.
+    if (!span.Next() || sqlite3_column_type(span.Handle(), 0) != SQLITE_TEXT
+        || sqlite3_column_type(span.Handle(), 1) != SQLITE_TEXT)
+        return way;
+    const QByteArray firstText = span.Bytes(0);
+    const QByteArray lastText = span.Bytes(1);
+    way.RangeHoldsForAll = DateTimeToStoreText(choices.StartDateTime).toUtf8() <= firstText
+        && lastText <= DateTimeToStoreText(choices.EndDateTime).toUtf8();
+    const TDateTime first = StoreTextToDateTime(QString::fromUtf8(firstText));
+    const TDateTime last = StoreTextToDateTime(QString::fromUtf8(lastText));
     if (first == 0 || last <= first)
-        return true;
+        return way;
     const TDateTime taken = std::min(last, choices.EndDateTime) - std::max(first, choices.StartDateTime);
-    return taken >= (last - first) / 4;
+    way.StraightThrough = taken >= (last - first) / 4;
+    return way;
 }
 
 bool RowIdSpan(TSqliteDatabase& db, const QString& table, qint64& first, qint64& last)
@@ -236,9 +263,13 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     const bool masterBySql = !TReportGroups::OrdersMaster(choices);
     if (masterBySql && !info.HasDetail())
         return QueryMaster(db, table, choices, data.Master, progress, error);
+    const TScanWay way = ChooseScanWay(db, table, choices);
+    TReportChoices scanChoices = choices;
+    if (way.RangeHoldsForAll)
+        scanChoices.StartDateTime = scanChoices.EndDateTime = 0;
     std::vector<TScanPart> parts;
     qint64 first = 0, last = -1;
-    if (TakesMuchOfTable(db, table, choices) && RowIdSpan(db, table, first, last)) {
+    if (way.StraightThrough && RowIdSpan(db, table, first, last)) {
         if (secondDb && !masterBySql && last > first) {
             const qint64 middle = first + (last - first) / 2;
             parts = {{true, first, middle}, {true, middle + 1, last}};
@@ -261,18 +292,18 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
         if (masterBySql)
             return QueryMaster(otherDb, table, choices, data.Master, quiet, &otherError);
         otherGroups = std::make_unique<TReportGroups>(info, otherDb);
-        return ScanOrders(otherDb, table, choices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
+        return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
     };
     if (secondDb && (masterBySql || parts.size() == 2)) {
         std::thread thread([&] {
             secondDb->AdoptByCurrentThread();
             otherResult = other(*secondDb);
         });
-        result = ScanOrders(db, table, choices, parts[0], groups, progress, rowsRead, true, error);
+        result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
         thread.join();
         secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
     } else {
-        result = ScanOrders(db, table, choices, parts[0], groups, progress, rowsRead, true, error);
+        result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
         if (result == TReportQueryResult::Ok && masterBySql)
             otherResult = other(db);
     }

@@ -318,8 +318,11 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
     TReportChoices paid = month;
     paid.ByPayTime = true;
     paid.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-05-01 00:00:00"));
-    const QList<std::pair<const char*, TReportChoices>> selections {
-        {"everything", everything}, {"statuses and titles", some}, {"a month", month}, {"paid", paid}};
+    // The store's first to last order, as the window starts: set in the test, where the store is known.
+    TReportChoices span;
+    span.StartDateTime = span.EndDateTime = -1;
+    const QList<std::pair<const char*, TReportChoices>> selections {{"everything", everything},
+        {"statuses and titles", some}, {"a month", month}, {"paid", paid}, {"the store's span", span}};
     for (bool odd : {true, false}) {
         for (const auto& [name, selection] : selections) {
             for (int kind : ReportKinds()) {
@@ -348,6 +351,8 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows()
     TStoreFixture& fixture = odd ? *FOdd : *FFixture;
     TSqliteDatabase& db = fixture.Store.Database();
     const QString table = GetOrderTableName();
+    if (choices.StartDateTime < 0)
+        QVERIFY(fixture.Store.GetFirstLastOrderDate(choices.StartDateTime, choices.EndDateTime));
     TReportData expected;
     QCOMPARE(int(QueryReportDataByStatements(db, table, choices, expected)), int(TReportQueryResult::Ok));
     QVERIFY(expected.Master.RowCount() > 0);
