@@ -32,8 +32,8 @@ QByteArray Csv(const TPreparedReport& report, int kind)
 
 // Orders the import never writes but a store may hold, each where it can trip the adding up: NULL and blank
 // keys and titles, titles differing in case or a trailing space, times SQLite reads its own way (a day that
-// does not exist, a fraction of a second, a zone, no time, a Julian day number, no time at all), a NULL or
-// fractional item count, a text where an amount belongs, a group whose amounts are all NULL, and equal sums
+// does not exist, a fraction of a second, a zone, a date alone, a Julian day number, no time at all, 24:00), a
+// NULL or fractional item count, a text where an amount belongs, a group whose amounts are all NULL, and equal sums
 // (amounts in halves and quarters, exact in binary) between groups and between titles of a group.
 bool FillOddOrders(TSqliteDatabase& db)
 {
@@ -76,7 +76,7 @@ bool FillOddOrders(TSqliteDatabase& db)
         insert.Reset();
         for (int c = 0; c < order.size(); ++c) {
             const QVariant& v = order.at(c);
-            if (v.isNull() && v.typeId() != QMetaType::QString)
+            if (!v.isValid())
                 insert.BindNull(c + 1);
             else if (v.typeId() == QMetaType::QString)
                 insert.Bind(c + 1, v.toString());
