@@ -48,6 +48,17 @@ void Line(const QString& what, double value, const char* unit, double target)
     out << Qt::endl;
 }
 
+// The machine's load average over 1, 5 and 15 minutes: the figures are only as good as the machine was idle.
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ' ' + parts[1] + ' ' + parts[2])
+                             : QStringLiteral("unknown");
+}
+
 // The start of a range that holds the newest `orders` orders, to the end of the store.
 void NewestRange(TDataModule1& store, int orders, TDateTime& start, TDateTime& end)
 {
@@ -189,7 +200,7 @@ int main(int argc, char** argv)
     TDateTime first = 0, last = 0;
     store.GetFirstLastOrderDate(first, last);
     out << "Reports on " << store.GetOrderCount() << " orders, " << DateTimeToStoreText(first) << " to "
-        << DateTimeToStoreText(last) << Qt::endl;
+        << DateTimeToStoreText(last) << ", load average " << LoadAverage() << Qt::endl;
     out << "Every grouping kind over the whole range:" << Qt::endl;
     for (int kind : {1, 2, 3, 4, 6, 7, 8, 9}) {
         QElapsedTimer timer;
@@ -232,5 +243,6 @@ int main(int argc, char** argv)
             dir.filePath(QStringLiteral("byday.csv"))});
     Line(
         QStringLiteral("quillmark --report 2 --out byday.csv (exit %1)").arg(code), timer.nsecsElapsed() / 1e9, "s", 3);
+    out << "Load average at the end: " << LoadAverage() << Qt::endl;
     return 0;
 }

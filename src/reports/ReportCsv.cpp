@@ -1,6 +1,7 @@
 #include "ReportCsv.h"
 
 #include <QIODevice>
+#include <charconv>
 
 namespace {
 void AppendField(QByteArray& line, const QString& text)
@@ -23,10 +24,39 @@ public:
     { }
     void Field(const QString& text)
     {
+        Separate();
+        AppendField(FBuffer, text);
+    }
+    /// A cell; numbers written straight from their value, as TReportDataset::Text() writes them (a report of
+    /// a few hundred thousand rows is mostly numbers).
+    void Field(const TReportDataset& set, int row, int column)
+    {
+        if (set.IsNull(row, column) || !set.IsNumeric(column)) {
+            Field(set.Text(row, column));
+            return;
+        }
+        Separate();
+        const qint64 value = set.Number(row, column);
+        char text[32];
+        char* end = text;
+        if (set.Type(column) == TReportColumnType::Money) {
+            const quint64 whole = value < 0 ? 0 - quint64(value) : quint64(value);
+            if (value < 0)
+                *end++ = '-';
+            end = std::to_chars(end, text + sizeof text, whole / 100).ptr;
+            *end++ = '.';
+            *end++ = char('0' + whole % 100 / 10);
+            *end++ = char('0' + whole % 10);
+        } else {
+            end = std::to_chars(text, text + sizeof text, value).ptr;
+        }
+        FBuffer.append(text, end - text);
+    }
+    void Separate()
+    {
         if (!FFirst)
             FBuffer += ',';
         FFirst = false;
-        AppendField(FBuffer, text);
     }
     bool EndLine()
     {
@@ -62,7 +92,7 @@ bool WriteReportCsv(const TReportData& data, int kind, QIODevice& out)
     bool ok = csv.EndLine();
     for (int r = 0; ok && r < master.RowCount(); ++r) {
         for (int c = 0; c < master.ColumnCount(); ++c)
-            csv.Field(master.Text(r, c));
+            csv.Field(master, r, c);
         ok = csv.EndLine();
     }
     if (ok && info->HasDetail()) {
@@ -75,11 +105,12 @@ bool WriteReportCsv(const TReportData& data, int kind, QIODevice& out)
             csv.Field(column);
         ok = ok && csv.EndLine();
         for (int m = 0; ok && m < master.RowCount(); ++m) {
+            const QString key = withKey ? master.Text(m, 0) : QString();
             for (int d = data.DetailBegin(m); ok && d < data.DetailEnd(m); ++d) {
                 if (withKey)
-                    csv.Field(master.Text(m, 0));
+                    csv.Field(key);
                 for (int c = 0; c < detail.ColumnCount(); ++c)
-                    csv.Field(detail.Text(d, c));
+                    csv.Field(detail, d, c);
                 ok = csv.EndLine();
             }
         }

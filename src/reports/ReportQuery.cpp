@@ -1,9 +1,13 @@
 #include "ReportQuery.h"
 
+#include "ReportGroups.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -154,9 +158,188 @@ TReportQueryResult QueryDetails(TSqliteDatabase& db, const QString& table, const
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     return TReportQueryResult::Ok;
 }
+
+// One read of the selected orders: through whatever index SQLite picks, or straight through a rowid range.
+struct TScanPart
+{
+    bool ByRowId = false;
+    qint64 From = 0;
+    qint64 To = -1;
+};
+
+TReportQueryResult ScanOrders(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TScanPart& part, TReportGroups& groups, const TReportProgress& progress, std::atomic_int& rowsRead,
+    bool tells, QString* error)
+{
+    TSqliteStatement scan(db, ScanSql(choices, table, part.ByRowId));
+    if (!scan.IsValid())
+        return Fail(db, error);
+    const int next = BuildReportWhere(choices).Bind(scan);
+    if (part.ByRowId) {
+        scan.Bind(next, part.From);
+        scan.Bind(next + 1, part.To);
+    }
+    int rows = 0;
+    while (scan.Next()) {
+        if (!groups.Add(scan.Handle()))
+            return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+        if (++rows % kProgressEvery == 0) {
+            if (progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            const int read = rowsRead.fetch_add(kProgressEvery) + kProgressEvery;
+            if (tells && progress.OnRows)
+                progress.OnRows(read);
+        }
+    }
+    if (scan.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    return TReportQueryResult::Ok;
+}
+
+// How the selected orders are best read.
+struct TScanWay
+{
+    /// Straight through the table rather than walking the creation-time index and looking each order up in
+    /// the table: for a range over a quarter of the store's span or more, or no range on the creation time at
+    /// all (which no index serves).
+    bool StraightThrough = true;
+    /// Every stored creation time lies in the range, so the range holds for every order and need not be
+    /// tested (SQLite tries both ends as numbers on every order: the column is declared a date-time).
+    bool RangeHoldsForAll = false;
+};
+
+TScanWay ChooseScanWay(TSqliteDatabase& db, const QString& table, const TReportChoices& choices)
+{
+    TScanWay way;
+    if (choices.ByPayTime || choices.StartDateTime == 0 || choices.EndDateTime == 0)
+        return way;
+    // Without an index that leads with the creation time (a file never prepared) the store's span would be a
+    // read of its own, and the orders are read straight through anyway.
+    TSqliteStatement index(db,
+        QStringLiteral("select count(*) from pragma_index_list(?) as l, pragma_index_info(l.name) as c "
+                       "where c.seqno = 0 and c.name = 'OrderCreateDate' collate nocase"));
+    index.Bind(1, table);
+    if (!index.Next() || index.Int(0) == 0)
+        return way;
+    TSqliteStatement span(db,
+        QStringLiteral("select (select min(OrderCreateDate) from %1), (select max(OrderCreateDate) from %1)")
+            .arg(table));
+    // Numbers come before texts and blobs after them: a text at both ends means every value is a text,
+    // compared with the range's ends as texts.
+    if (!span.Next() || sqlite3_column_type(span.Handle(), 0) != SQLITE_TEXT
+        || sqlite3_column_type(span.Handle(), 1) != SQLITE_TEXT)
+        return way;
+    const QByteArray firstText = span.Bytes(0);
+    const QByteArray lastText = span.Bytes(1);
+    way.RangeHoldsForAll = DateTimeToStoreText(choices.StartDateTime).toUtf8() <= firstText
+        && lastText <= DateTimeToStoreText(choices.EndDateTime).toUtf8();
+    const TDateTime first = StoreTextToDateTime(QString::fromUtf8(firstText));
+    const TDateTime last = StoreTextToDateTime(QString::fromUtf8(lastText));
+    if (first == 0 || last <= first)
+        return way;
+    const TDateTime taken = std::min(last, choices.EndDateTime) - std::max(first, choices.StartDateTime);
+    way.StraightThrough = taken >= (last - first) / 4;
+    return way;
+}
+
+bool RowIdSpan(TSqliteDatabase& db, const QString& table, qint64& first, qint64& last)
+{
+    TSqliteStatement span(
+        db, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
+    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
+        return false;
+    first = span.Int64(0);
+    last = span.Int64(1);
+    return true;
+}
+
+// The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
+// and added up here. Where the chosen order is by a table column that only the master statement can give,
+// that statement reads the master rows meanwhile.
+TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportData& data, const TReportProgress& progress, QString* error,
+    TSqliteDatabase* secondDb)
+{
+    const bool masterBySql = !TReportGroups::OrdersMaster(choices);
+    if (masterBySql && !info.HasDetail())
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+    const TScanWay way = ChooseScanWay(db, table, choices);
+    TReportChoices scanChoices = choices;
+    if (way.RangeHoldsForAll)
+        scanChoices.StartDateTime = scanChoices.EndDateTime = 0;
+    std::vector<TScanPart> parts;
+    qint64 first = 0, last = -1;
+    if (way.StraightThrough && RowIdSpan(db, table, first, last)) {
+        if (secondDb && !masterBySql && last > first) {
+            const qint64 middle = first + (last - first) / 2;
+            parts = {{true, first, middle}, {true, middle + 1, last}};
+        } else {
+            parts = {{true, first, last}};
+        }
+    } else {
+        parts = {{}};
+    }
+
+    std::atomic_int rowsRead {0};
+    TReportGroups groups(info, db);
+    std::unique_ptr<TReportGroups> otherGroups;
+    TReportQueryResult result = TReportQueryResult::Ok;
+    TReportQueryResult otherResult = TReportQueryResult::Ok;
+    QString otherError;
+    TReportProgress quiet; // the other thread only watches for stopping; this one tells the rows
+    quiet.Stop = progress.Stop;
+    auto other = [&](TSqliteDatabase& otherDb) {
+        if (masterBySql)
+            return QueryMaster(otherDb, table, choices, data.Master, quiet, &otherError);
+        otherGroups = std::make_unique<TReportGroups>(info, otherDb);
+        return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
+    };
+    if (secondDb && (masterBySql || parts.size() == 2)) {
+        std::thread thread([&] {
+            secondDb->AdoptByCurrentThread();
+            otherResult = other(*secondDb);
+        });
+        result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
+        thread.join();
+        secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+    } else {
+        result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
+        if (result == TReportQueryResult::Ok && masterBySql)
+            otherResult = other(db);
+    }
+    if (result != TReportQueryResult::Ok)
+        return result;
+    if (otherResult != TReportQueryResult::Ok) {
+        if (error)
+            *error = otherError;
+        return otherResult;
+    }
+    if (otherGroups)
+        groups.Merge(*otherGroups);
+    if (masterBySql)
+        groups.FillDetails(data);
+    else
+        groups.Fill(choices, data);
+    return TReportQueryResult::Ok;
+}
 } // namespace
 
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    if (!info) {
+        if (error)
+            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
+        return TReportQueryResult::Failed;
+    }
+    data = EmptyReportData(choices.Kind);
+    if (choices.Kind == 0)
+        return QueryMaster(db, table, choices, data.Master, progress, error);
+    return QueryByScan(db, table, choices, *info, data, progress, error, secondDb);
+}
+
+TReportQueryResult QueryReportDataByStatements(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* detailDb)
 {
     const TReportKindInfo* info = ReportKindInfo(choices.Kind);

@@ -10,7 +10,7 @@ QString ReportTemplateFile(const QString& templateFolder, int kind)
 }
 
 TReportRunOutcome RunReport(
-    TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* detailDb)
+    TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* secondDb)
 {
     TReportRunOutcome outcome;
     const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
@@ -22,7 +22,7 @@ TReportRunOutcome RunReport(
         return outcome;
     }
     TReportData data;
-    switch (QueryReportData(db, input.Table, input.Choices, data, progress, &outcome.Detail, detailDb)) {
+    switch (QueryReportData(db, input.Table, input.Choices, data, progress, &outcome.Detail, secondDb)) {
     case TReportQueryResult::Ok:
         break;
     case TReportQueryResult::Cancelled:
@@ -66,14 +66,14 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
             outcome.Message = QStringLiteral("无法打开数据库文件: %1").arg(QDir::toNativeSeparators(FDatabaseFile));
             return outcome;
         }
-        const TReportKindInfo* info = ReportKindInfo(FInput.Choices.Kind);
-        if (info && info->HasDetail() && !FDetailDb.Open(FDatabaseFile))
-            FDetailDb.Close(); // read one after the other instead
+        // The grouping kinds read half the orders on a second connection.
+        if (FInput.Choices.Kind != 0 && !FSecondDb.Open(FDatabaseFile))
+            FSecondDb.Close(); // read on one connection instead
     }
     TReportProgress progress;
     progress.OnRows = onRows;
     progress.Stop = &FStop;
-    outcome = RunReport(FDb, FInput, progress, FDetailDb.IsOpen() ? &FDetailDb : nullptr);
+    outcome = RunReport(FDb, FInput, progress, FSecondDb.IsOpen() ? &FSecondDb : nullptr);
     // An interrupted statement fails; it was the cancelling.
     if (FStop && outcome.Result != TReportRunOutcome::Ok) {
         outcome.Result = TReportRunOutcome::Cancelled;
@@ -89,6 +89,6 @@ void TReportJob::Cancel()
     const std::lock_guard<std::mutex> lock(FLock);
     if (FDb.IsOpen())
         sqlite3_interrupt(FDb.Handle());
-    if (FDetailDb.IsOpen())
-        sqlite3_interrupt(FDetailDb.Handle());
+    if (FSecondDb.IsOpen())
+        sqlite3_interrupt(FSecondDb.Handle());
 }

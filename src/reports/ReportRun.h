@@ -36,9 +36,9 @@ QString ReportTemplateFile(const QString& templateFolder, int kind);
 
 /// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
 /// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.
-/// `detailDb`: a second connection on which the detail rows are read at the same time (see QueryReportData).
+/// `secondDb`: a second connection on which part of the rows are read at the same time (see QueryReportData).
 TReportRunOutcome RunReport(TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress = {},
-    TSqliteDatabase* detailDb = nullptr);
+    TSqliteDatabase* secondDb = nullptr);
 
 /// A run on a connection of its own, so that it can go on a worker thread while the window stays
 /// responsive, and be cancelled from the window thread at any moment (even inside a long statement).
@@ -60,5 +60,5 @@ private:
     std::atomic_bool FStop {false};
     std::mutex FLock; ///< guards opening the connection against Cancel
     TSqliteDatabase FDb;
-    TSqliteDatabase FDetailDb;
+    TSqliteDatabase FSecondDb;
 };

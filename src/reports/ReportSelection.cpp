@@ -149,6 +149,25 @@ QString DetailSql(const TReportChoices& choices, const QString& table)
         + QStringLiteral(" group by 1, ItemTitle order by 1, round(SubTotal,2) desc, ItemTitle ");
 }
 
+QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    if (!info || info->Kind == 0)
+        return {};
+    QString key;
+    if (!info->TimeFormat.isEmpty())
+        key = TimeColumnName(choices);
+    else if (info->Kind == 1)
+        key = QStringLiteral("ItemTitle");
+    else if (info->Kind == 8)
+        key = QStringLiteral("OrderStatus");
+    else
+        key = QStringLiteral("province");
+    return QStringLiteral("select %1,ItemTitle,ItemCount,Postage,TotalAmount from %2").arg(key, table)
+        + (rowIdRange ? QStringLiteral(" not indexed") : QString()) + BuildReportWhere(choices).Where()
+        + PaidCondition(choices) + (rowIdRange ? QStringLiteral(" and rowid between ? and ? ") : QString());
+}
+
 QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime)
 {
     const QString startText = DateTimeToStoreText(start);

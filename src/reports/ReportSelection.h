@@ -42,5 +42,11 @@ QString MasterSql(const TReportChoices& choices, const QString& table);
 /// The group key is column 0. Empty for kinds without detail rows.
 QString DetailSql(const TReportChoices& choices, const QString& table);
 
+/// The selected orders of a grouping kind, one row each, to be added up by the caller: the source of the
+/// group key (the time column, province, status or item title), ItemTitle, ItemCount, Postage, TotalAmount;
+/// "?" for the values of BuildReportWhere. With `rowIdRange` the table is read straight through (no index)
+/// between two more "?" of rowid after those values. Empty for kind 0.
+QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange);
+
 /// The text of the memo mmReportDateRange: the range as the pickers show it, the format of the kind.
 QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime = false);

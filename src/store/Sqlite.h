@@ -118,6 +118,8 @@ public:
     double Double(int column) const;
     int Int(int column) const;
     qint64 Int64(int column) const;
+    /// The statement itself, for reading many rows column by column without copies.
+    sqlite3_stmt* Handle() const { return FStmt; }
 
 private:
     void Fail();

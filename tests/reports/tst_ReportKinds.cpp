@@ -2,6 +2,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportRun.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,6 +29,85 @@ QByteArray Csv(const TPreparedReport& report, int kind)
         return "write failed";
     return buffer.data();
 }
+
+// Orders the import never writes but a store may hold, each where it can trip the adding up: NULL and blank
+// keys and titles, titles differing in case or a trailing space, times SQLite reads its own way (a day that
+// does not exist, a fraction of a second, a zone, a date alone, a Julian day number, no time at all, 24:00), a
+// NULL or fractional item count, a text where an amount belongs, a group whose amounts are all NULL, and equal sums
+// (amounts in halves and quarters, exact in binary) between groups and between titles of a group.
+bool FillOddOrders(TSqliteDatabase& db)
+{
+    const QVariant null;
+    const QVariantList titles {QStringLiteral("Hat"), QStringLiteral("hat"), QStringLiteral("HAT"),
+        QStringLiteral("Hat "), QString(""), null, QStringLiteral("羊毛围巾")};
+    const QVariantList provinces {
+        QStringLiteral("浙江省"), null, QStringLiteral("上海"), QString(""), QStringLiteral("北京")};
+    const QVariantList statuses {QStringLiteral("交易成功"), null, QStringLiteral("交易关闭")};
+    const QVariantList counts {1, 2, null, 1, 3};
+    const QVariantList postages {0, 5.0, 10, null, 2.5, QStringLiteral("n/a")};
+    const QVariantList totals {10.5, 20.25, 5, 0.75, null, 10.5, 20.25, 30};
+    const QVariantList created {QStringLiteral("2024-02-30 10:00:00"), QStringLiteral("2024-06-15 10:00:00.500"),
+        QStringLiteral("2024-06-15 23:30:00+08:00"), QStringLiteral("2024-06-15"), 2460477.25,
+        QStringLiteral("garbage"), QStringLiteral("2024-06-15 24:00:00")};
+    QList<QVariantList> orders;
+    for (int i = 0; i < 70; ++i) {
+        const QVariant time = i % 10 == 9 ? created.at((i / 10) % created.size())
+                                          : QVariant(QStringLiteral("2024-%1-%2 %3:%4:00")
+                                                         .arg(5 + i % 3, 2, 10, QLatin1Char('0'))
+                                                         .arg(14 + i % 4, 2, 10, QLatin1Char('0'))
+                                                         .arg((i * 7) % 24, 2, 10, QLatin1Char('0'))
+                                                         .arg((i * 11) % 60, 2, 10, QLatin1Char('0')));
+        const QVariant paid = i % 6 == 5 ? QVariant(QString("")) : i % 6 == 4 ? null : time;
+        orders << QVariantList {QStringLiteral("X%1").arg(i), time, paid, titles.at(i % titles.size()),
+            statuses.at(i % statuses.size()), provinces.at(i % provinces.size()), counts.at(i % counts.size()),
+            postages.at(i % postages.size()), totals.at(i % totals.size())};
+    }
+    orders << QVariantList {QStringLiteral("Y1"), QStringLiteral("2024-06-16 08:00:00"),
+        QStringLiteral("2024-06-16 08:00:00"), QStringLiteral("Hat"), QStringLiteral("交易成功"),
+        QStringLiteral("无金额"), 1.5, null, null};
+    orders << QVariantList {QStringLiteral("Y2"), QStringLiteral("2024-06-16 09:00:00"),
+        QStringLiteral("2024-06-16 09:00:00"), QStringLiteral("hat"), QStringLiteral("交易成功"),
+        QStringLiteral("无金额"), 1, null, null};
+    TSqliteStatement insert(db,
+        QStringLiteral("insert into %1 (OrderID, OrderCreateDate, OrderPayDate, ItemTitle, OrderStatus, province, "
+                       "ItemCount, Postage, TotalAmount) values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(GetOrderTableName()));
+    for (const QVariantList& order : orders) {
+        insert.Reset();
+        for (int c = 0; c < order.size(); ++c) {
+            const QVariant& v = order.at(c);
+            if (!v.isValid())
+                insert.BindNull(c + 1);
+            else if (v.typeId() == QMetaType::QString)
+                insert.Bind(c + 1, v.toString());
+            else if (v.typeId() == QMetaType::Double)
+                insert.Bind(c + 1, v.toDouble());
+            else
+                insert.Bind(c + 1, v.toInt());
+        }
+        if (!insert.Exec())
+            return false;
+    }
+    return true;
+}
+
+// Every row with NULL told from blank, each master row followed by its detail rows.
+QStringList Dump(const TReportData& data)
+{
+    auto row = [](const TReportDataset& set, int r) {
+        QStringList cells;
+        for (int c = 0; c < set.ColumnCount(); ++c)
+            cells << (set.IsNull(r, c) ? QStringLiteral("NULL") : set.Text(r, c));
+        return cells.join(QLatin1Char('|'));
+    };
+    QStringList lines;
+    for (int m = 0; m < data.Master.RowCount(); ++m) {
+        lines << row(data.Master, m);
+        for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d)
+            lines << QStringLiteral("    ") + row(data.Detail, d);
+    }
+    return lines;
+}
 } // namespace
 
 class tst_ReportKinds : public QObject
@@ -40,6 +120,8 @@ private slots:
     void csvMatchesGoldenFile();
     void rowsAddUp_data();
     void rowsAddUp();
+    void oneReadGivesTheStatementsRows_data();
+    void oneReadGivesTheStatementsRows();
     void memosAndVariables();
     void unusableTemplateIsRefusedWithItsName_data();
     void unusableTemplateIsRefusedWithItsName();
@@ -48,6 +130,7 @@ private:
     TReportRunOutcome Run(const TReportChoices& choices, const QString& folder = kTemplates);
 
     std::unique_ptr<TStoreFixture> FFixture;
+    std::unique_ptr<TStoreFixture> FOdd;
     TDateTime FFirst = 0;
     TDateTime FLast = 0;
 };
@@ -59,11 +142,15 @@ void tst_ReportKinds::initTestCase()
     QVERIFY(FFixture->Open());
     QVERIFY(FillReportFixture(FFixture->Store));
     QVERIFY(FFixture->Store.GetFirstLastOrderDate(FFirst, FLast));
+    FOdd = std::make_unique<TStoreFixture>();
+    QVERIFY(FOdd->Open());
+    QVERIFY(FillOddOrders(FOdd->Store.Database()));
 }
 
 void tst_ReportKinds::cleanupTestCase()
 {
     FFixture.reset();
+    FOdd.reset();
     SetShopIdentity(QString());
 }
 
@@ -213,6 +300,71 @@ void tst_ReportKinds::rowsAddUp()
             QVERIFY(choices.Ascending ? a <= b : a >= b);
         }
     }
+}
+
+void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
+{
+    QTest::addColumn<bool>("odd");
+    QTest::addColumn<TReportChoices>("choices");
+    TReportChoices everything;
+    TReportChoices some;
+    some.StatusList = QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")};
+    some.ItemList = QStringList {QStringLiteral("Hat"), QStringLiteral("hat"), QString(""), QStringLiteral("羊毛围巾"),
+        QStringLiteral("wool hat")};
+    // A month of the fixture's three years: read through the creation-time index.
+    TReportChoices month;
+    month.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-06-01 00:00:00"));
+    month.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-06-30 23:59:59"));
+    TReportChoices paid = month;
+    paid.ByPayTime = true;
+    paid.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-05-01 00:00:00"));
+    // The store's first to last order, as the window starts: set in the test, where the store is known.
+    TReportChoices span;
+    span.StartDateTime = span.EndDateTime = -1;
+    const QList<std::pair<const char*, TReportChoices>> selections {{"everything", everything},
+        {"statuses and titles", some}, {"a month", month}, {"paid", paid}, {"the store's span", span}};
+    for (bool odd : {true, false}) {
+        for (const auto& [name, selection] : selections) {
+            for (int kind : ReportKinds()) {
+                if (kind == 0)
+                    continue;
+                for (TSortItem item : SortItems(kind)) {
+                    for (bool ascending : {false, true}) {
+                        TReportChoices c = selection;
+                        c.Kind = kind;
+                        c.SortItem = item;
+                        c.Ascending = ascending;
+                        QTest::addRow("%s, %s, kind %d, %s %s", odd ? "odd" : "fixture", name, kind,
+                            qPrintable(SortItemCaption(item)), ascending ? "asc" : "desc")
+                            << odd << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void tst_ReportKinds::oneReadGivesTheStatementsRows()
+{
+    QFETCH(bool, odd);
+    QFETCH(TReportChoices, choices);
+    TStoreFixture& fixture = odd ? *FOdd : *FFixture;
+    TSqliteDatabase& db = fixture.Store.Database();
+    const QString table = GetOrderTableName();
+    if (choices.StartDateTime < 0)
+        QVERIFY(fixture.Store.GetFirstLastOrderDate(choices.StartDateTime, choices.EndDateTime));
+    TReportData expected;
+    QCOMPARE(int(QueryReportDataByStatements(db, table, choices, expected)), int(TReportQueryResult::Ok));
+    QVERIFY(expected.Master.RowCount() > 0);
+    TReportData one;
+    QCOMPARE(int(QueryReportData(db, table, choices, one)), int(TReportQueryResult::Ok));
+    QCOMPARE(Dump(one), Dump(expected));
+    // Two halves of the table read on two connections and merged.
+    TSqliteDatabase second;
+    QVERIFY(second.Open(fixture.File()));
+    TReportData two;
+    QCOMPARE(int(QueryReportData(db, table, choices, two, {}, nullptr, &second)), int(TReportQueryResult::Ok));
+    QCOMPARE(Dump(two), Dump(expected));
 }
 
 void tst_ReportKinds::memosAndVariables()

@@ -1,0 +1,454 @@
+#include "ReportGroups.h"
+
+#include "store/Sqlite.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <sqlite3.h>
+
+namespace {
+constexpr quint8 kCount = 1;
+constexpr quint8 kCountReal = 2;
+constexpr quint8 kPostage = 4;
+constexpr quint8 kTotal = 8;
+// Longest strftime format read here; its label is at most twice as long.
+constexpr int kMaxFormat = 16;
+
+enum class TRole { Key, Count, Postage, Total };
+
+// The columns of the master rows, in the order of the kind's master statement.
+std::vector<TRole> MasterRoles(int kind)
+{
+    if (kind == 1)
+        return {TRole::Total, TRole::Postage, TRole::Count, TRole::Key};
+    return {TRole::Key, TRole::Count, TRole::Postage, TRole::Total};
+}
+
+// SQLite orders NULL before texts and texts before blobs; texts and blobs byte by byte.
+int TypeRank(int type)
+{
+    return type == SQLITE_NULL ? 0 : type == SQLITE_BLOB ? 2 : 1;
+}
+
+bool ValueLess(const TReportGroups::TValue& a, const TReportGroups::TValue& b)
+{
+    const int ra = TypeRank(a.Type), rb = TypeRank(b.Type);
+    if (ra != rb)
+        return ra < rb;
+    return a.Bytes < b.Bytes;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))
+        return 29;
+    return days[month - 1];
+}
+
+// The label strftime gives for a time stored exactly as "yyyy-MM-dd hh:mm:ss" on a real calendar day. False
+// for any other value (a fraction of a second, 24:00:00, the 30th of February...), which SQLite then reads
+// itself, moving or refusing it as it does in the master statement.
+bool QuickLabel(const char* text, int size, const QByteArray& format, char* out, int& length)
+{
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (size != 19 || format.size() > kMaxFormat)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    auto number = [text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || number(11, 2) > 23
+        || number(14, 2) > 59 || number(17, 2) > 59)
+        return false;
+    length = 0;
+    for (int i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out[length++] = format[i];
+            continue;
+        }
+        if (++i == format.size())
+            return false;
+        int at = 0, digits = 2;
+        switch (format[i]) {
+        case 'Y':
+            digits = 4;
+            break;
+        case 'm':
+            at = 5;
+            break;
+        case 'd':
+            at = 8;
+            break;
+        case 'H':
+            at = 11;
+            break;
+        case 'M':
+            at = 14;
+            break;
+        case 'S':
+            at = 17;
+            break;
+        default:
+            return false;
+        }
+        std::memcpy(out + length, text + at, size_t(digits));
+        length += digits;
+    }
+    return true;
+}
+
+// A money column of one order in cents; false for NULL. A text reads as SQLite's sum() reads it.
+bool RowCents(sqlite3_stmt* row, int column, qint64& cents)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        cents = sqlite3_column_int64(row, column) * 100;
+        return true;
+    default:
+        cents = std::llround(sqlite3_column_double(row, column) * 100);
+        return true;
+    }
+}
+
+TReportGroups::TSums RowSums(sqlite3_stmt* row)
+{
+    TReportGroups::TSums sums;
+    switch (sqlite3_column_type(row, 2)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        sums.Count = sqlite3_column_int64(row, 2);
+        sums.Seen |= kCount;
+        break;
+    default:
+        sums.CountFraction = sqlite3_column_double(row, 2);
+        sums.Seen |= kCount | kCountReal;
+        break;
+    }
+    if (RowCents(row, 3, sums.PostageCents))
+        sums.Seen |= kPostage;
+    if (RowCents(row, 4, sums.TotalCents))
+        sums.Seen |= kTotal;
+    return sums;
+}
+
+// sum(ItemCount) as the master statement's reader takes it: a real sum cut to a whole number.
+qint64 CountOf(const TReportGroups::TSums& sums)
+{
+    if (sums.Seen & kCountReal)
+        return qint64(double(sums.Count) + sums.CountFraction);
+    return sums.Count;
+}
+
+// A group's sum in the role, as SQLite compares them: NULL first, then by value.
+int CompareSums(const TReportGroups::TSums& a, const TReportGroups::TSums& b, TRole role)
+{
+    const quint8 flag = role == TRole::Count ? kCount : role == TRole::Postage ? kPostage : kTotal;
+    const bool aNull = !(a.Seen & flag), bNull = !(b.Seen & flag);
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    if (role == TRole::Count && ((a.Seen | b.Seen) & kCountReal)) {
+        const double x = double(a.Count) + a.CountFraction, y = double(b.Count) + b.CountFraction;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const qint64 x = role == TRole::Count ? a.Count : role == TRole::Postage ? a.PostageCents : a.TotalCents;
+    const qint64 y = role == TRole::Count ? b.Count : role == TRole::Postage ? b.PostageCents : b.TotalCents;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+void AppendValue(TReportDataset& set, const TReportGroups::TValue& value)
+{
+    if (value.Type == SQLITE_NULL)
+        set.AppendNull();
+    else
+        set.AppendText(QString::fromUtf8(value.Bytes));
+}
+
+// A text of its own for each distinct value, made once rather than for every row that shows it.
+std::vector<QString> Texts(const std::vector<TReportGroups::TValue>& values)
+{
+    std::vector<QString> texts;
+    texts.reserve(values.size());
+    for (const TReportGroups::TValue& value : values)
+        texts.push_back(value.Type == SQLITE_NULL ? QString() : QString::fromUtf8(value.Bytes));
+    return texts;
+}
+
+void AppendValue(TReportDataset& set, const TReportGroups::TValue& value, const QString& text)
+{
+    if (value.Type == SQLITE_NULL)
+        set.AppendNull();
+    else
+        set.AppendText(text);
+}
+
+void AppendSum(TReportDataset& set, const TReportGroups::TSums& sums, TRole role)
+{
+    const quint8 flag = role == TRole::Count ? kCount : role == TRole::Postage ? kPostage : kTotal;
+    if (!(sums.Seen & flag))
+        set.AppendNull();
+    else if (role == TRole::Count)
+        set.AppendInteger(CountOf(sums));
+    else
+        set.AppendCents(role == TRole::Postage ? sums.PostageCents : sums.TotalCents);
+}
+
+// The master column BuildOrderBy names, by the name SQLite resolves it to; -1 for a column of the table.
+int OrderColumn(const TReportChoices& choices)
+{
+    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    const QStringList words =
+        BuildOrderBy(choices.Kind, choices.SortItem, choices.Ascending).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!info || words.size() < 3)
+        return -1;
+    for (int c = 0; c < info->MasterColumns.size(); ++c)
+        if (info->MasterColumns.at(c).compare(words.at(2), Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+} // namespace
+
+void TReportGroups::TSums::Add(const TSums& other)
+{
+    Count += other.Count;
+    CountFraction += other.CountFraction;
+    PostageCents += other.PostageCents;
+    TotalCents += other.TotalCents;
+    Seen |= other.Seen;
+}
+
+int TReportGroups::TValueIds::Find(int type, const char* data, int size)
+{
+    if (type == SQLITE_NULL) {
+        if (FNull < 0) {
+            FNull = int(FValues.size());
+            FValues.push_back({SQLITE_NULL, {}});
+        }
+        return FNull;
+    }
+    // Not QHash: its seeded hash of a title costs more than all else done with an order.
+    std::unordered_map<std::string_view, int>& ids = type == SQLITE_BLOB ? FBlobs : FTexts;
+    const auto it = ids.find(std::string_view(data, size_t(size)));
+    if (it != ids.end())
+        return it->second;
+    const int id = int(FValues.size());
+    FValues.push_back({type == SQLITE_BLOB ? SQLITE_BLOB : SQLITE_TEXT, QByteArray(data, size)});
+    const QByteArray& bytes = FValues.back().Bytes;
+    ids.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), id);
+    return id;
+}
+
+TReportGroups::TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db)
+    : FInfo(info)
+    , FDb(db)
+    , FFormat(info.TimeFormat.toLatin1())
+{
+    // A day report of three years holds some 200,000 day and title pairs: spare it most of the regrowing.
+    if (info.HasDetail())
+        FDetails.reserve(1 << 16);
+}
+
+TReportGroups::~TReportGroups() = default;
+
+bool TReportGroups::OrdersMaster(const TReportChoices& choices)
+{
+    return OrderColumn(choices) >= 0;
+}
+
+int TReportGroups::TimeKeyOf(sqlite3_stmt* row, bool& ok)
+{
+    const int type = sqlite3_column_type(row, 0);
+    if (type == SQLITE_NULL)
+        return FKeys.Find(SQLITE_NULL, nullptr, 0);
+    if (type == SQLITE_TEXT) {
+        char label[2 * kMaxFormat];
+        int length = 0;
+        if (QuickLabel(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), sqlite3_column_bytes(row, 0),
+                FFormat, label, length)) {
+            if (FLastKeyId >= 0 && FLastKey.size() == length && std::memcmp(FLastKey.constData(), label, length) == 0)
+                return FLastKeyId;
+            FLastKeyId = FKeys.Find(SQLITE_TEXT, label, length);
+            FLastKey = QByteArray(label, length);
+            return FLastKeyId;
+        }
+    }
+    if (!FStrftime)
+        FStrftime = std::make_unique<TSqliteStatement>(FDb, QStringLiteral("select strftime(?, ?)"));
+    if (FStrftime->IsValid()) {
+        FStrftime->Reset();
+        FStrftime->Bind(1, FInfo.TimeFormat);
+        sqlite3_bind_value(FStrftime->Handle(), 2, sqlite3_column_value(row, 0));
+    }
+    if (!FStrftime->IsValid() || !FStrftime->Next()) {
+        ok = false;
+        return -1;
+    }
+    sqlite3_stmt* label = FStrftime->Handle();
+    if (sqlite3_column_type(label, 0) == SQLITE_NULL)
+        return FKeys.Find(SQLITE_NULL, nullptr, 0);
+    return FKeys.Find(
+        SQLITE_TEXT, reinterpret_cast<const char*>(sqlite3_column_text(label, 0)), sqlite3_column_bytes(label, 0));
+}
+
+int TReportGroups::KeyOf(sqlite3_stmt* row, bool& ok)
+{
+    if (!FInfo.TimeFormat.isEmpty())
+        return TimeKeyOf(row, ok);
+    const int type = sqlite3_column_type(row, 0);
+    if (type == SQLITE_NULL)
+        return FKeys.Find(SQLITE_NULL, nullptr, 0);
+    const char* data = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(row, 0))
+                                           : reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    return FKeys.Find(type, data, sqlite3_column_bytes(row, 0));
+}
+
+bool TReportGroups::Add(sqlite3_stmt* row)
+{
+    bool ok = true;
+    const int key = KeyOf(row, ok);
+    if (!ok)
+        return false;
+    const TSums sums = RowSums(row);
+    if (key >= int(FGroups.size()))
+        FGroups.resize(size_t(key) + 1);
+    FGroups[size_t(key)].Add(sums);
+    if (!FInfo.HasDetail())
+        return true;
+    const int type = sqlite3_column_type(row, 1);
+    const char* data = type == SQLITE_NULL ? nullptr
+        : type == SQLITE_BLOB              ? static_cast<const char*>(sqlite3_column_blob(row, 1))
+                                           : reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+    const int title = FTitles.Find(type, data, sqlite3_column_bytes(row, 1));
+    if (title >= int(FTitleLast.size()))
+        FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
+    std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
+    if (last.first != key)
+        last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
+    last.second->Add(sums);
+    return true;
+}
+
+void TReportGroups::Merge(const TReportGroups& other)
+{
+    std::vector<int> keys(size_t(other.FKeys.Count()));
+    for (int id = 0; id < other.FKeys.Count(); ++id) {
+        const TValue& value = other.FKeys.At(id);
+        keys[size_t(id)] = FKeys.Find(value.Type, value.Bytes.constData(), int(value.Bytes.size()));
+        if (keys[size_t(id)] >= int(FGroups.size()))
+            FGroups.resize(size_t(keys[size_t(id)]) + 1);
+        FGroups[size_t(keys[size_t(id)])].Add(other.FGroups[size_t(id)]);
+    }
+    std::vector<int> titles(size_t(other.FTitles.Count()));
+    for (int id = 0; id < other.FTitles.Count(); ++id) {
+        const TValue& value = other.FTitles.At(id);
+        titles[size_t(id)] = FTitles.Find(value.Type, value.Bytes.constData(), int(value.Bytes.size()));
+    }
+    for (const auto& [at, sums] : other.FDetails)
+        FDetails[quint64(keys[size_t(at >> 32)]) << 32 | quint32(titles[size_t(at & 0xffffffffu)])].Add(sums);
+}
+
+std::vector<int> TReportGroups::KeyOrder() const
+{
+    // The order SQLite's group by hands the groups on in: by key, ascending.
+    std::vector<int> order(size_t(FKeys.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return ValueLess(FKeys.At(a), FKeys.At(b)); });
+    return order;
+}
+
+std::vector<std::pair<int, int>> TReportGroups::AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const
+{
+    std::vector<std::vector<std::pair<int, TSums>>> byKey(size_t(FKeys.Count()));
+    for (const auto& [at, sums] : FDetails)
+        byKey[size_t(at >> 32)].emplace_back(int(at & 0xffffffffu), sums);
+    std::vector<std::pair<int, int>> ranges(size_t(FKeys.Count()), {0, 0});
+    TReportDataset& detail = data.Detail;
+    const bool withKey = !FInfo.TimeFormat.isEmpty();
+    const std::vector<QString> keyTexts = Texts(FKeys.Values());
+    const std::vector<QString> titleTexts = Texts(FTitles.Values());
+    for (int key : keyOrder) {
+        std::vector<std::pair<int, TSums>>& rows = byKey[size_t(key)];
+        // Largest amount first (a NULL amount last), then by title.
+        std::sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
+            const int amount = CompareSums(a.second, b.second, TRole::Total);
+            if (amount != 0)
+                return amount > 0;
+            return ValueLess(FTitles.At(a.first), FTitles.At(b.first));
+        });
+        const int begin = detail.RowCount();
+        for (const auto& [title, sums] : rows) {
+            if (withKey)
+                AppendValue(detail, FKeys.At(key), keyTexts[size_t(key)]);
+            AppendSum(detail, sums, TRole::Total);
+            AppendSum(detail, sums, TRole::Postage);
+            AppendSum(detail, sums, TRole::Count);
+            AppendValue(detail, FTitles.At(title), titleTexts[size_t(title)]);
+        }
+        ranges[size_t(key)] = {begin, detail.RowCount()};
+    }
+    return ranges;
+}
+
+void TReportGroups::Fill(const TReportChoices& choices, TReportData& data) const
+{
+    const std::vector<int> keys = KeyOrder();
+    std::vector<std::pair<int, int>> ranges;
+    if (FInfo.HasDetail())
+        ranges = AppendDetails(data, keys);
+    const std::vector<TRole> roles = MasterRoles(FInfo.Kind);
+    const int column = OrderColumn(choices);
+    const TRole role = column >= 0 ? roles[size_t(column)] : TRole::Key;
+    // SQLite groups in the direction of the order by (one term each) and its sorter keeps the order of equal
+    // rows, so equal sums come by key in that direction too: descending is the ascending order reversed.
+    std::vector<int> order = keys;
+    if (role != TRole::Key)
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return CompareSums(FGroups[size_t(a)], FGroups[size_t(b)], role) < 0; });
+    if (!choices.Ascending)
+        std::reverse(order.begin(), order.end());
+    TReportDataset& master = data.Master;
+    for (int key : order) {
+        for (TRole r : roles) {
+            if (r == TRole::Key)
+                AppendValue(master, FKeys.At(key));
+            else
+                AppendSum(master, FGroups[size_t(key)], r);
+        }
+        if (FInfo.HasDetail())
+            data.DetailRange.push_back(ranges[size_t(key)]);
+    }
+}
+
+void TReportGroups::FillDetails(TReportData& data) const
+{
+    const std::vector<std::pair<int, int>> ranges = AppendDetails(data, KeyOrder());
+    QHash<QString, int> byText;
+    int nullKey = -1;
+    for (int id = 0; id < FKeys.Count(); ++id) {
+        if (FKeys.At(id).Type == SQLITE_NULL)
+            nullKey = id;
+        else
+            byText.insert(QString::fromUtf8(FKeys.At(id).Bytes), id);
+    }
+    const TReportDataset& master = data.Master;
+    data.DetailRange.assign(size_t(master.RowCount()), {0, 0});
+    for (int m = 0; m < master.RowCount(); ++m) {
+        const int key = master.IsNull(m, 0) ? nullKey : byText.value(master.Text(m, 0), -1);
+        if (key >= 0)
+            data.DetailRange[size_t(m)] = ranges[size_t(key)];
+    }
+}

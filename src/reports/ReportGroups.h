@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ReportQuery.h"
+
+#include <QByteArray>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3_stmt;
+class TSqliteStatement;
+
+/// The grouped rows of a report added up here from one read of the selected orders (the rows of ScanSql),
+/// giving what MasterSql and DetailSql give: groups and item titles told apart byte for byte with NULL a
+/// value of its own, as the table's columns (no collation) make SQLite's group by do; sums NULL where every
+/// value is NULL; money in whole cents, so parts of the table added up apart and merged give the same sums.
+/// One thread at a time; the connection given is used on that thread only.
+class TReportGroups
+{
+public:
+    /// `db`: the connection the scan runs on, for a time the quick reading of the group label leaves to SQLite.
+    TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db);
+    ~TReportGroups();
+    TReportGroups(const TReportGroups&) = delete;
+    TReportGroups& operator=(const TReportGroups&) = delete;
+
+    /// Adds the scan statement's current row. False when SQLite failed on a group label (see the connection).
+    bool Add(sqlite3_stmt* row);
+    /// Adds the groups another part of the table gave.
+    void Merge(const TReportGroups& other);
+
+    /// Whether the master rows can be ordered here: the order-by column is one of the master's columns.
+    /// Otherwise it is a table column SQLite takes from some order of each group, and only MasterSql says which.
+    static bool OrdersMaster(const TReportChoices& choices);
+    /// The master rows in the order of BuildOrderBy, and each one's detail rows.
+    void Fill(const TReportChoices& choices, TReportData& data) const;
+    /// The detail rows for master rows read already (by MasterSql), found by their key text.
+    void FillDetails(TReportData& data) const;
+
+    /// Item count, postage and amount of a group, as sum() gives them.
+    struct TSums
+    {
+        qint64 Count = 0;
+        double CountFraction = 0; ///< item counts that are no whole number (SQLite then sums as real)
+        qint64 PostageCents = 0;
+        qint64 TotalCents = 0;
+        quint8 Seen = 0; ///< which sums have a value that is not NULL; kCountReal: CountFraction is in use
+        void Add(const TSums& other);
+    };
+    /// A group key or an item title: NULL, a text or a blob, told apart as SQLite does.
+    struct TValue
+    {
+        int Type;
+        QByteArray Bytes;
+    };
+
+private:
+    /// Distinct values, numbered in order of appearance.
+    class TValueIds
+    {
+    public:
+        int Find(int type, const char* data, int size);
+        const TValue& At(int id) const { return FValues[size_t(id)]; }
+        const std::vector<TValue>& Values() const { return FValues; }
+        int Count() const { return int(FValues.size()); }
+
+    private:
+        std::vector<TValue> FValues;
+        /// Views of the bytes FValues holds (a QByteArray keeps its buffer when the vector moves it).
+        std::unordered_map<std::string_view, int> FTexts;
+        std::unordered_map<std::string_view, int> FBlobs;
+        int FNull = -1;
+    };
+
+    int KeyOf(sqlite3_stmt* row, bool& ok);
+    int TimeKeyOf(sqlite3_stmt* row, bool& ok);
+    std::vector<std::pair<int, int>> AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const;
+    std::vector<int> KeyOrder() const;
+
+    const TReportKindInfo& FInfo;
+    TSqliteDatabase& FDb;
+    const QByteArray FFormat; ///< the time kinds' strftime format
+    std::unique_ptr<TSqliteStatement> FStrftime; ///< for labels the quick reading leaves to SQLite
+    TValueIds FKeys;
+    TValueIds FTitles;
+    std::vector<TSums> FGroups; ///< by key id
+    std::unordered_map<quint64, TSums> FDetails; ///< by key id << 32 | title id
+    /// Per title id, the key id it came with last and its sums there: orders of one day come together.
+    std::vector<std::pair<int, TSums*>> FTitleLast;
+    QByteArray FLastKey; ///< the last label read, and its id: consecutive orders mostly share it
+    int FLastKeyId = -1;
+};
