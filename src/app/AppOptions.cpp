@@ -3,6 +3,51 @@
 #include "base/AppCore.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+/// The parser's own text, as Qt gives it (translated when a translation is installed, else English).
+QString parserText(const char* text)
+{
+    return QCoreApplication::translate("QCommandLineParser", text);
+}
+
+/// The parser's refusal in Chinese: it words it in English when no translation is installed, and at parse time
+/// none is (the application object does not exist yet).
+QString chineseParseError(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("无法识别的选项: %1").arg(unknown.join(QStringLiteral(", ")));
+    const QString error = parser.errorText();
+    const auto culprit = [&error](const char* pattern) {
+        // The pattern's %1 is the option as written on the command line.
+        const QStringList parts = parserText(pattern).split(QStringLiteral("%1"));
+        if (parts.size() != 2 || !error.startsWith(parts[0]) || !error.endsWith(parts[1]))
+            return QString();
+        return error.mid(parts[0].size(), error.size() - parts[0].size() - parts[1].size());
+    };
+    if (const QString option = culprit("Missing value after '%1'."); !option.isEmpty())
+        return QStringLiteral("选项 %1 后面缺少值").arg(option);
+    if (const QString option = culprit("Unexpected value after '%1'."); !option.isEmpty())
+        return QStringLiteral("选项 %1 不带值").arg(option);
+    return QStringLiteral("命令行不正确: %1").arg(error);
+}
+
+/// The parser's help with its headings in Chinese and the program's real name in the usage line.
+QString chineseHelpText(const QCommandLineParser& parser, const QString& program)
+{
+    QStringList lines = parser.helpText().split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.startsWith(parserText("Usage: %1").arg(QString())))
+            line = QStringLiteral("用法: %1 [选项]").arg(program);
+        else if (line == parserText("Options:"))
+            line = QStringLiteral("选项:");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
 
 TAppOptions ParseAppOptions(const QStringList& arguments)
 {
@@ -51,8 +96,10 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, exportFile, report, out, from, to, status, title, sort, asc, desc,
         payTime, columns, utf8, help, version});
+    const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
-        options.Error = parser.errorText();
+        options.Error = chineseParseError(parser);
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -100,7 +147,6 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     }
     options.ShowHelp = parser.isSet(help);
     options.ShowVersion = parser.isSet(version);
-    options.HelpText = parser.helpText();
     // An empty name (an unset variable in a scheduled job) must not fall through to the window program.
     if (parser.isSet(importFile) && options.ImportFile.isEmpty())
         options.Error = QStringLiteral("--import 需要一个订单文件的名字");

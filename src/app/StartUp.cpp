@@ -2,6 +2,7 @@
 
 #include "AppOptions.h"
 #include "ReportCommand.h"
+#include "base/DateTimeValue.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
@@ -87,19 +88,29 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     return RunReportCommand(options, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
-void installChineseTranslations(QApplication& app)
-{
-    // Qt's own buttons and dialogs (确定, 取消, 打开...) in Chinese, from the system's Qt translations.
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-}
 } // namespace
+
+bool InstallChineseTranslations(QCoreApplication& app, const QString& folder)
+{
+    // Every other text is Chinese, so Qt's own follow whatever the system's language. Without the translations
+    // (qt6-translations-l10n) they stay English and the program still starts.
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+            folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder))
+        return false;
+    // The desktop's own file dialog speaks the system's language: on a system that is not Chinese, Qt's dialog,
+    // now Chinese, is the one that matches the program.
+    if (QLocale::system().language() != QLocale::Chinese)
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return QCoreApplication::installTranslator(translator.release());
+}
 
 int RunQuillmark(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationVersion(TUtils2::GetAppVersion());
+    // Pickers, calendars and amounts follow the regional format; a C/POSIX system has none and gets zh_CN.
+    QLocale::setDefault(DisplayLocale());
     const TAppOptions options = ParseAppOptions(argumentList(argc, argv));
     if (!options.Error.isEmpty()) {
         QTextStream(stderr) << options.Error << Qt::endl << Qt::endl << options.HelpText;
@@ -129,7 +140,7 @@ int RunQuillmark(int argc, char** argv)
     // The main window hides to the notification area; the program ends when it closes for good, not when
     // its last visible window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    installChineseTranslations(app);
+    InstallChineseTranslations(app);
 
     // Settings come first: the database file and the shop depend on them.
     static TConfig config(settingsFileName(options));

@@ -56,3 +56,19 @@ QString ListTimeFormat(const QLocale& locale)
     parts.removeIf([](const QString& part) { return part.count(QLatin1Char('t')) == part.size(); });
     return parts.join(QLatin1Char(' '));
 }
+
+QLocale DisplayLocale(const QLocale& system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Chinese, QLocale::China);
+    return system;
+}
+
+QString DisplayDateTimeText(const QString& storeText, const QLocale& locale)
+{
+    const QDateTime value = QDateTime::fromString(storeText.trimmed(), QLatin1String(StoreDateTimeFormat));
+    if (!value.isValid())
+        return storeText;
+    return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(value.time(), ListTimeFormat(locale));
+}

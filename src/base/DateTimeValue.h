@@ -31,3 +31,10 @@ inline QString ListDateTimeFormat(const QLocale& locale)
 {
     return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + ListTimeFormat(locale);
 }
+
+/// The locale the windows show dates, times and amounts in: the system's regional format, except that the
+/// C/POSIX locale, which has none ("30 Dec 2021"), gives way to zh_CN, the language of every other text.
+QLocale DisplayLocale(const QLocale& system = QLocale::system());
+/// A store text ("yyyy-MM-dd hh:mm:ss") in the list form of the locale (ListDateTimeFormat); a text of any
+/// other form as it is.
+QString DisplayDateTimeText(const QString& storeText, const QLocale& locale = DisplayLocale());

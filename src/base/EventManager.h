@@ -18,7 +18,11 @@ enum : quint8 {
     ImportUpdated = 3,
     ImportFailed = 4,
     ImportFinished = 5,
+    /// How far the file is read, in ImportPositionScale parts of the whole; before ImportFinished when the
+    /// whole file was read.
+    ImportPosition = 6,
 };
+inline constexpr int ImportPositionScale = 10000;
 
 /// Kinds carried by WM_ORDER_EXPORT.
 enum : quint8 {

@@ -2,6 +2,7 @@
 
 #include "ExportFile.h"
 #include "ExportListener.h"
+#include "base/DateTimeValue.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/Sqlite.h"
@@ -25,7 +26,7 @@ TCSVWriter::TCSVWriter(const QString& fileName, const QStringList& columns, cons
     , FDatabaseFile(databaseFile)
     , FFormat(format)
     , FListener(listener)
-    , FLocale(QLocale::system())
+    , FLocale(DisplayLocale())
 { }
 
 TCSVWriter::~TCSVWriter() = default;

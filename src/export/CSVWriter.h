@@ -36,7 +36,7 @@ public:
         QObject* parent = nullptr);
     ~TCSVWriter() override;
 
-    /// The locale of the date-times and of the decimal sign; the system's by default.
+    /// The locale of the date-times and of the decimal sign; the one the list shows them in by default.
     void SetLocale(const QLocale& locale) { FLocale = locale; }
     /// Progress at most every `ms` milliseconds (0: after every row). Whatever the interval, the start comes
     /// first, the end last, and a progress notice always carries the rows written at that moment; before

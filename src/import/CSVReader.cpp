@@ -561,6 +561,10 @@ void TCSVReader::Run(TDataModule1& store)
     std::unique_ptr<TSqliteTransaction> transaction;
     int lines = 0;
     TParsedLine* line = nullptr;
+    // The position moves a batch of lines at a time: one comparison per line, one call per batch.
+    const qint64 totalBytes = FListener ? pipe.TotalBytes() : 0;
+    qint64 bytesReported = 0;
+    bool readWhole = false;
     for (;;) {
         if (FStopRequested) {
             FStopped = true;
@@ -568,7 +572,12 @@ void TCSVReader::Run(TDataModule1& store)
         }
         if (!pipe.Next(line)) {
             FErrorText = pipe.ErrorText();
+            readWhole = FErrorText.isEmpty();
             break;
+        }
+        if (totalBytes > 0 && pipe.BytesRead() != bytesReported) {
+            bytesReported = pipe.BytesRead();
+            FListener->Position(bytesReported, totalBytes);
         }
         if (lines % BatchSize == 0) {
             bulk.BeforeBatch(lines);
@@ -618,4 +627,6 @@ void TCSVReader::Run(TDataModule1& store)
     FCounts = committed;
     if (!bulk.Finish() && FErrorText.isEmpty())
         FErrorText = StoreError(store);
+    if (readWhole && FErrorText.isEmpty() && totalBytes > 0 && bytesReported != totalBytes)
+        FListener->Position(totalBytes, totalBytes);
 }

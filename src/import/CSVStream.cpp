@@ -1,6 +1,7 @@
 #include "CSVStream.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMutex>
 #include <atomic>
 #include <cerrno>
@@ -299,7 +300,16 @@ bool TCSVStream::Open(const QString& fileName)
     if (FRegular) {
         FFile = std::make_unique<QFile>(fileName);
         if (!FFile->open(QIODevice::ReadOnly)) {
-            FError = FFile->errorString();
+            // The common causes in the seller's words; the system's own text (English on many systems) else.
+            const QFileInfo file(fileName);
+            if (!file.exists())
+                FError = QStringLiteral("文件不存在");
+            else if (file.isDir())
+                FError = QStringLiteral("这是一个文件夹, 不是文件");
+            else if (!file.isReadable())
+                FError = QStringLiteral("没有读取这个文件的权限");
+            else
+                FError = FFile->errorString();
             return false;
         }
         if (!Read(first))
@@ -328,7 +338,7 @@ bool TCSVStream::Open(const QString& fileName)
     // The default flags drop a leading byte-order mark.
     FDecoder = utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("GB18030");
     if (!FDecoder.isValid()) {
-        FError = QStringLiteral("GB18030 decoding is not available");
+        FError = QStringLiteral("系统缺少 GB18030 (GBK) 解码, 无法读取这个文件");
         return false;
     }
     FText = FDecoder.decode(first);
@@ -401,6 +411,16 @@ bool TCSVStream::Read(QByteArray& bytes)
         }
     }
     return true;
+}
+
+qint64 TCSVStream::BytesRead() const
+{
+    return FFile ? FFile->pos() : 0;
+}
+
+qint64 TCSVStream::TotalBytes() const
+{
+    return FFile && FRegular ? FFile->size() : 0;
 }
 
 bool TCSVStream::Fill()

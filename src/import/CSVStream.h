@@ -85,6 +85,8 @@ public:
     /// The record ran on for more than MaxRecordChars: it holds no fields, and reading goes on after its end
     /// (its closing line end, or the line before the next line that begins an order).
     bool IsBroken() const override { return FBroken; }
+    qint64 BytesRead() const override;
+    qint64 TotalBytes() const override;
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
 

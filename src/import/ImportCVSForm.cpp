@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -70,6 +72,13 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     lbInformation->setGeometry(160, 176, 470, 90);
     lbInformation->setWordWrap(true);
     lbInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(160, 268, 470, 20);
+    ProgressBar1->setRange(0, ImportPositionScale);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(false);
 
     btnImport = new QPushButton(kStartImport, this);
     btnImport->setObjectName(QStringLiteral("btnImport"));
@@ -168,6 +177,10 @@ void TImportCVSForm::btnImportClick()
     // The window names the file being imported, and no other, until the run ends.
     btnSelectFile->setEnabled(false);
     edtFile->setEnabled(false);
+    // A pipe's size is not known: the bar only shows that the run goes on.
+    ProgressBar1->setRange(0, QFileInfo(edtFile->text()).isFile() ? ImportPositionScale : 0);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
     FRunClock.start();
     FThread->start();
 }
@@ -192,6 +205,9 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
         else if (!FLabelTimer->isActive())
             FLabelTimer->start();
         break;
+    case ImportPosition:
+        ProgressBar1->setValue(qBound(0, value, ProgressBar1->maximum()));
+        break;
     case ImportFinished: {
         FRunEnded = true;
         FLabelTimer->stop();
@@ -204,6 +220,11 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
         const QString counts =
             QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
         const QString error = FReader ? FReader->ErrorText() : QString();
+        if (error.isEmpty() && ProgressBar1->maximum() == 0 && !(FReader && FReader->Stopped())) {
+            // The busy bar of a pipe read to its end.
+            ProgressBar1->setRange(0, 1);
+            ProgressBar1->setValue(1);
+        }
         if (error.isEmpty())
             lbInformation->setText(QStringLiteral("导入完毕...") + counts
                 + QStringLiteral("\n用时 %1 秒").arg(FRunClock.elapsed() / 1000.0, 0, 'f', 1));

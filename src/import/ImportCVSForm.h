@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QThread;
 class QTimer;
@@ -72,5 +73,7 @@ private:
     QLineEdit* edtFile = nullptr;
     QPushButton* btnSelectFile = nullptr;
     QLabel* lbInformation = nullptr;
+    /// How far the run has read the file; busy when its size is not known (a pipe).
+    QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnImport = nullptr;
 };

@@ -33,13 +33,18 @@ public:
     {
         if (FClock.elapsed() < 1000)
             return;
-        FOut << QStringLiteral("正在导入... ") << countsText(counts) << Qt::endl;
+        FOut << QStringLiteral("正在导入... ") << countsText(counts);
+        if (FPercent >= 0)
+            FOut << QStringLiteral(", 已读文件的%1%").arg(FPercent);
+        FOut << Qt::endl;
         FClock.start();
     }
+    void Position(qint64 bytesRead, qint64 totalBytes) override { FPercent = int(bytesRead * 100 / totalBytes); }
 
 private:
     QTextStream& FOut;
     QElapsedTimer FClock;
+    int FPercent = -1; ///< of the file read; -1 for a pipe
 };
 } // namespace
 

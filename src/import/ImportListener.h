@@ -27,6 +27,13 @@ public:
         Q_UNUSED(kind);
         Q_UNUSED(counts);
     }
+    /// How far the run has read the file, out of totalBytes (never 0); now and then, when it moves on, and
+    /// once with the whole when the run read to the end. Not for a file whose size is not known (a pipe).
+    virtual void Position(qint64 bytesRead, qint64 totalBytes)
+    {
+        Q_UNUSED(bytesRead);
+        Q_UNUSED(totalBytes);
+    }
     /// The run has ended. The counts are those of the orders really stored (a batch that could not be
     /// committed is not counted); error says why the run ended early, empty when it read the whole file or
     /// was asked to stop.

@@ -12,6 +12,7 @@ class TImportNotices : public TImportListener
 public:
     void Started() override;
     void Progress(quint8 kind, const TImportCounts& counts) override;
+    void Position(qint64 bytesRead, qint64 totalBytes) override;
     void Ended(const TImportCounts& counts, const QString& error) override;
 
 private:

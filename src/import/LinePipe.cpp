@@ -6,6 +6,7 @@ TLinePipe::TLinePipe(TRecordSource& source, const TCSVReader::TColumns& columns,
     : FSource(source)
     , FColumns(columns)
     , FLocale(locale)
+    , FTotalBytes(source.TotalBytes())
     , FThread(QThread::create([this] { Produce(); }))
 {
     FThread->start();
@@ -29,7 +30,8 @@ bool TLinePipe::Next(TParsedLine*& line)
             FNotEmpty.wait(&FLock);
         if (FFull.empty())
             return false;
-        FCurrent = std::move(FFull.front());
+        FCurrent = std::move(FFull.front().Lines);
+        FCurrentBytes = FFull.front().BytesRead;
         FFull.pop_front();
         FIndex = 0;
         FNotFull.wakeOne();
@@ -67,13 +69,14 @@ void TLinePipe::Produce()
                 : TCSVReader::ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order);
         }
         batch.resize(count);
+        const qint64 bytesRead = FSource.BytesRead();
         QMutexLocker locker(&FLock);
         while (FFull.size() >= BatchesAhead && !FStop)
             FNotFull.wait(&FLock);
         if (FStop)
             return;
         if (count > 0)
-            FFull.push_back(std::move(batch));
+            FFull.push_back({std::move(batch), bytesRead});
         if (end) {
             FDone = true;
             FError = error;

@@ -38,6 +38,10 @@ public:
     bool Next(TParsedLine*& line);
     /// Why reading stopped early; empty at the end of the file.
     QString ErrorText() const;
+    /// How far the source had been read when the line Next gave last was read (a batch at a time), out of
+    /// TotalBytes (0 when not known).
+    qint64 BytesRead() const { return FCurrentBytes; }
+    qint64 TotalBytes() const { return FTotalBytes; }
 
 private:
     static constexpr size_t LinesPerBatch = 256;
@@ -51,11 +55,18 @@ private:
     mutable QMutex FLock;
     QWaitCondition FNotEmpty;
     QWaitCondition FNotFull;
-    std::deque<std::vector<TParsedLine>> FFull;
+    struct TBatch
+    {
+        std::vector<TParsedLine> Lines;
+        qint64 BytesRead = 0; ///< the source's, after the batch's last line
+    };
+    std::deque<TBatch> FFull;
     bool FDone = false;
     bool FStop = false;
     QString FError;
     std::vector<TParsedLine> FCurrent;
     size_t FIndex = 0;
+    qint64 FCurrentBytes = 0;
+    const qint64 FTotalBytes;
     const std::unique_ptr<QThread> FThread; ///< last: starts once everything above is in place
 };

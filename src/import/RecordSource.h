@@ -19,4 +19,9 @@ public:
     virtual bool IsBroken() const { return false; }
     /// Why the file could not be opened or read.
     virtual QString ErrorString() const = 0;
+    /// How far reading has come, out of TotalBytes: bytes of the file (of the inflated sheet for a workbook).
+    /// Cheap enough to ask after every record.
+    virtual qint64 BytesRead() const { return 0; }
+    /// The whole that BytesRead counts towards; 0 when not known (a pipe).
+    virtual qint64 TotalBytes() const { return 0; }
 };

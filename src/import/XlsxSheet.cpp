@@ -66,6 +66,8 @@ public:
             Missing = true;
             return;
         }
+        if (stat.valid & ZIP_STAT_SIZE)
+            Size = qint64(stat.size);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
             Encrypted = true;
             return;
@@ -112,6 +114,7 @@ public:
             return false;
         }
         bytes.resize(old + qsizetype(read));
+        Inflated += read;
         AtEnd = read == 0;
         return true;
     }
@@ -122,6 +125,8 @@ public:
     }
 
     zip_file_t* File = nullptr;
+    qint64 Size = 0; ///< inflated, as the archive's directory gives it; 0 when it does not
+    qint64 Inflated = 0; ///< read so far
     QXmlStreamReader Xml;
     bool Missing = false;
     bool Encrypted = false;
@@ -628,4 +633,14 @@ bool TXlsxSheet::ReadCells(qsizetype from, qsizetype to)
         FCells[column] = text;
     }
     return true;
+}
+
+qint64 TXlsxSheet::BytesRead() const
+{
+    return FSheet ? FSheet->Inflated : 0;
+}
+
+qint64 TXlsxSheet::TotalBytes() const
+{
+    return FSheet ? FSheet->Size : 0;
 }

@@ -45,6 +45,8 @@ public:
     int FieldCount() const override { return FFieldCount; }
     QString Field(int index) const override { return index < FCells.size() ? FCells.at(index) : QString(); }
     QString ErrorString() const override { return FError; }
+    qint64 BytesRead() const override;
+    qint64 TotalBytes() const override;
 
 private:
     class TMember;

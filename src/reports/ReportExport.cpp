@@ -188,8 +188,12 @@ bool ReportExport::ExportPng(
     const int pages = report.PageCount();
     const QStringList names = PngFileNames(fileName, pages);
     for (int page = 0; page < pages; ++page) {
-        if (Stopped(progress, page, pages, error))
+        if (Stopped(progress, page, pages, error)) {
+            // Half a set of pages is no export: take back the images already written.
+            for (int written = 0; written < page; ++written)
+                QFile::remove(names.at(written));
             return false;
+        }
         if (!PageImage(report, page, kPngDpi).save(names.at(page), "PNG"))
             return Failed(error, CannotWrite(names.at(page)));
     }

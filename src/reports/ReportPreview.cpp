@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -298,11 +299,25 @@ bool TReportPreview::ExportTo(const QString& fileName)
 {
     QString error;
     bool ok = false;
+    bool cancelled = false;
     {
         const TWaitCursor wait;
-        ok = ReportExport::Export(*FReport, FKind, fileName, &error);
+        // A long report takes seconds to write: show how far it is, after a moment, with a way out.
+        QProgressDialog progress(
+            QStringLiteral("正在导出报表..."), QStringLiteral("取消"), 0, FReport->PageCount(), this);
+        progress.setWindowTitle(QStringLiteral("导出报表"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        ok = ReportExport::Export(*FReport, FKind, fileName, &error, [&](int page, int pages) {
+            progress.setLabelText(QStringLiteral("正在导出报表: 第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
+            progress.setValue(page);
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
     }
-    if (!ok)
+    if (!ok && !cancelled)
         TMessageBox::Error(this, error, QStringLiteral("导出报表"));
     return ok;
 }

@@ -835,10 +835,5 @@ int TDataModule1::GetPageCount(int rowCount) const
 
 QString TDataModule1::LocaleDateTimeText(const QString& storeText)
 {
-    const QDateTime value = QDateTime::fromString(storeText.trimmed(), QLatin1String(StoreDateTimeFormat));
-    if (!value.isValid())
-        return storeText;
-    const QLocale locale = QLocale::system();
-    return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(value.time(), ListTimeFormat(locale));
+    return DisplayDateTimeText(storeText);
 }

@@ -11,6 +11,8 @@ private slots:
     void exportChoices();
     void importFile_data();
     void importFile();
+    void chineseTexts_data();
+    void chineseTexts();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -81,6 +83,31 @@ void tst_AppOptions::importFile()
     QCOMPARE(options.Error.isEmpty(), !file.isEmpty());
     if (!file.isEmpty())
         QCOMPARE(options.ImportFile, file);
+}
+
+void tst_AppOptions::chineseTexts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown option") << QStringList {"quillmark", "--bogus"} << QStringLiteral("无法识别的选项: bogus");
+    QTest::newRow("missing value") << QStringList {"quillmark", "--import"}
+                                   << QStringLiteral("选项 --import 后面缺少值");
+    QTest::newRow("value not taken") << QStringList {"quillmark", "--asc=1"} << QStringLiteral("选项 --asc 不带值");
+    QTest::newRow("stray argument") << QStringList {"quillmark", "a.csv"} << QStringLiteral("无法识别的参数: a.csv");
+    QTest::newRow("help") << QStringList {"/usr/bin/quillmark", "--help"} << QString();
+}
+
+void tst_AppOptions::chineseTexts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const TAppOptions options = ParseAppOptions(arguments);
+    QCOMPARE(options.Error, error);
+    // The help goes with a refusal too, so it must be there and Chinese either way.
+    QVERIFY2(options.HelpText.startsWith(QStringLiteral("用法: quillmark [选项]\n")), qPrintable(options.HelpText));
+    QVERIFY(options.HelpText.contains(QStringLiteral("\n选项:\n")));
+    QVERIFY(!options.HelpText.contains(QLatin1String("Usage")));
+    QVERIFY(!options.HelpText.contains(QLatin1String("Options")));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

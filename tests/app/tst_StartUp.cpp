@@ -1,9 +1,11 @@
 // Starts the real program, as a user would, on an empty home folder.
+#include "app/StartUp.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
 #include "store/DataModuleFixture.h"
 #include "store/OrderTable.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -19,6 +21,7 @@ private slots:
     void missingDataSourceFallsBackToDefaultFile();
     void corruptDatabaseIsReportedAndLeftAlone();
     void helpListsOptions();
+    void qtTextsInChinese();
     void exportsWithoutWindowWhileTheWindowIsOpen();
 
 private:
@@ -128,6 +131,28 @@ void tst_StartUp::helpListsOptions()
     const QString help = QString::fromUtf8(process->readAllStandardOutput());
     QVERIFY(help.contains("--shop <NAME>"));
     QVERIFY(help.contains("--config <FILE>"));
+
+    process = start({"--bogus"});
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitCode(), 2);
+    const QString refusal = QString::fromUtf8(process->readAllStandardError());
+    QVERIFY2(
+        refusal.startsWith(QStringLiteral("无法识别的选项: bogus\n\n用法: quillmark [选项]")), qPrintable(refusal));
+}
+
+void tst_StartUp::qtTextsInChinese()
+{
+    // The dialog buttons' texts, as Qt's platform theme asks for them.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QTemporaryDir empty;
+    QVERIFY(!InstallChineseTranslations(*qApp, empty.path()));
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+    if (!InstallChineseTranslations(*qApp))
+        QSKIP("qtbase_zh_CN.qm is not installed (qt6-translations-l10n)");
+    QCOMPARE(cancel(), QStringLiteral("取消"));
+    QCOMPARE(
+        QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs), QLocale::system().language() != QLocale::Chinese);
 }
 
 void tst_StartUp::exportsWithoutWindowWhileTheWindowIsOpen()

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -140,6 +141,17 @@ struct TNoticeLog : TImportListener
             Also(kind, value);
     }
 };
+/// The positions a run reports.
+struct TPositionLog : TImportListener
+{
+    QList<qint64> Read;
+    QList<qint64> Totals;
+    void Position(qint64 bytesRead, qint64 totalBytes) override
+    {
+        Read << bytesRead;
+        Totals << totalBytes;
+    }
+};
 } // namespace
 
 class tst_CSVReader : public QObject
@@ -190,6 +202,8 @@ private slots:
     void stopEndsBeforeNextLineAndCommits();
     void longRunBuildsIndexesAgain_data();
     void longRunBuildsIndexesAgain();
+    void positionRunsToTheWhole_data();
+    void positionRunsToTheWhole();
 };
 
 void tst_CSVReader::splitFields_data()
@@ -1221,6 +1235,41 @@ void tst_CSVReader::longRunBuildsIndexesAgain()
     TSqliteStatement integrity(store.Store.Database(), QStringLiteral("pragma integrity_check"));
     QVERIFY(integrity.Next());
     QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+}
+
+void tst_CSVReader::positionRunsToTheWhole_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("CSV: several blocks of the file") << int(TExportGenerator::FormCsv);
+    QTest::newRow("xlsx: several chunks of the sheet") << int(TExportGenerator::FormXlsx);
+}
+
+void tst_CSVReader::positionRunsToTheWhole()
+{
+    QFETCH(int, form);
+    QTemporaryDir dir;
+    TExportGenerator::TOptions options;
+    options.Count = 3000;
+    options.Layout = TExportGenerator::Layout2025;
+    options.Form = TExportGenerator::TForm(form);
+    const QString path = dir.filePath(form == TExportGenerator::FormCsv ? "orders.csv" : "orders.xlsx");
+    QVERIFY(TExportGenerator::Write(path, options));
+    TTestStore store;
+    TPositionLog log;
+    TCSVReader reader(path, store.File(), &log);
+    reader.Execute();
+    QCOMPARE(reader.NewCount(), 3000);
+
+    // It moves during the run, only forwards, and ends at the whole.
+    QVERIFY2(log.Read.size() >= 3, qPrintable(QString::number(log.Read.size())));
+    const qint64 total = log.Totals.first();
+    QCOMPARE(log.Totals, QList<qint64>(log.Read.size(), total));
+    if (form == TExportGenerator::FormCsv)
+        QCOMPARE(total, QFileInfo(path).size());
+    QVERIFY(log.Read.first() > 0 && log.Read.first() < total);
+    for (qsizetype i = 1; i < log.Read.size(); ++i)
+        QVERIFY(log.Read[i] > log.Read[i - 1]);
+    QCOMPARE(log.Read.last(), total);
 }
 
 QTEST_GUILESS_MAIN(tst_CSVReader)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -152,7 +153,7 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     TEventSource mainSource(&mainWindow);
     QList<int> mainKinds;
     mainSource.OnImportEvent = [&mainKinds](TEventSource*, quint8 kind, int) {
-        if (kind != ImportInserted)
+        if (kind != ImportInserted && kind != ImportPosition)
             mainKinds << kind;
     };
     // Recreate the window so that it subscribes after the main window.
@@ -176,6 +177,11 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     QVERIFY2(done.value(1).startsWith(QStringLiteral("用时 ")), qPrintable(done.value(1)));
     QCOMPARE(mainKinds, QList<int>({ImportStarted, ImportFinished}));
     QCOMPARE(FStore->GetOrderCount(), 30);
+    // The bar went over the whole file.
+    const auto* bar = child<QProgressBar>("ProgressBar1");
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 
     QSignalSpy finished(FForm, &QDialog::finished);
     click("btnImport");

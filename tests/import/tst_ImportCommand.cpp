@@ -109,7 +109,8 @@ void tst_ImportCommand::refusedFile_data()
     QTest::addColumn<QString>("file"); // "items.xlsx": an item report written here
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "/no/such/export.csv"
-                             << "无法打开文件";
+                             << "无法打开文件 /no/such/export.csv: 文件不存在";
+    QTest::newRow("a folder") << kData << "这是一个文件夹, 不是文件";
     QTest::newRow("not an export") << kData + "/../import/CMakeLists.txt"
                                    << "文件的标题行缺少这些列";
     QTest::newRow("item report") << "items.xlsx"

@@ -25,6 +25,7 @@ private slots:
     void pdfTextReadsBackInChinese();
     void everyFormatIsWritten();
     void unknownOrUnwritableFileIsRefused();
+    void stoppedExportLeavesNoFile();
     void previewTurnsPagesZoomsAndFinds();
 
 private:
@@ -159,6 +160,23 @@ void tst_ReportExport::unknownOrUnwritableFileIsRefused()
         const QString file = FOut.filePath(QStringLiteral("no-such-folder/")) + QLatin1String(name);
         QVERIFY2(!ReportExport::Export(*report, 6, file, &error), name);
         QVERIFY2(error.startsWith(QStringLiteral("无法写入文件: ")), qPrintable(error));
+    }
+}
+
+void tst_ReportExport::stoppedExportLeavesNoFile()
+{
+    const auto report = Prepare(0);
+    QVERIFY(report);
+    QCOMPARE(report->PageCount(), 2);
+    for (const char* name : {"stopped.pdf", "stopped.xlsx", "stopped.html", "stopped.png"}) {
+        const QString file = FOut.filePath(QLatin1String(name));
+        QString error;
+        // Stopped before the second page, as 取消 in the progress window does.
+        QVERIFY2(!ReportExport::Export(*report, 0, file, &error, [](int page, int) { return page < 1; }), name);
+        QCOMPARE(error, QStringLiteral("导出已取消"));
+        const QStringList written = ReportExport::PngFileNames(file, 2) << file;
+        for (const QString& path : written)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
     }
 }
 

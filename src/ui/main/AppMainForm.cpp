@@ -1,5 +1,6 @@
 #include "AppMainForm.h"
 
+#include "MainWindowState.h"
 #include "OrderCopy.h"
 #include "OrderDetailsForm.h"
 #include "OrderFilterControls.h"
@@ -17,6 +18,7 @@
 #include "ui/export/ExportDataForm.h"
 #include "ui/reports/FormReport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,14 +27,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -51,6 +59,39 @@ template <typename F> struct TScopeExit
     ~TScopeExit() { Action(); }
 };
 template <typename F> TScopeExit(F) -> TScopeExit<F>;
+
+/// A status bar panel as wide as its text; in a window made narrower than that it shortens the text with
+/// "…" rather than cutting it off.
+class TStatusPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        size.setWidth(qMin(size.width(), 16));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect();
+        if (fontMetrics().horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 } // namespace
 
 TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
@@ -59,26 +100,25 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 {
     setObjectName(QStringLiteral("AppMainForm"));
     setFont(chineseFont(14));
-    resize(1013, 712);
+    resize(DefaultWidth, DefaultHeight);
 
     BuildMainMenu();
     BuildReportToolBar();
     BuildToolBars();
     BuildList();
+    BuildShortcuts();
 
     auto* statusBar1 = new QStatusBar(this);
     statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    const int widths[4] = {260, 180, 600, 120};
+    // Each panel as wide as its text, the totals taking what is left; a long text never widens the window.
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(statusBar1);
+        FStatusPanels[i] = new TStatusPanel(statusBar1);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // Fixed panels that clip their text, so a long text never widens the window.
-        if (i == 2)
-            FStatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        else
-            FStatusPanels[i]->setFixedWidth(widths[i]);
+        FStatusPanels[i]->setContentsMargins(4, 0, 6, 0);
         statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
+    // Nothing is ever written in the last panel.
+    FStatusPanels[3]->hide();
     setStatusBar(statusBar1);
 
     FOpenImportWindow = [this](TAppMainForm*) {
@@ -99,6 +139,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     FEventSource = std::make_unique<TEventSource>(this);
     FEventSource->OnImportEvent = [this](TEventSource*, quint8 kind, int value) { HandleImportEvent(kind, value); };
     connect(TEventManager::Instance(), &TEventManager::SettingsChanged, this, &TAppMainForm::WMSettingsChanged);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TAppMainForm::SaveWindowState);
 }
 
 TAppMainForm::~TAppMainForm() = default;
@@ -148,6 +189,9 @@ void TAppMainForm::BuildToolBars()
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         picker->setCalendarPopup(true);
+        // The zero date-time means no date: shown blank, not as 1899-12-30.
+        picker->setMinimumDate(QDate(1899, 12, 30));
+        picker->setSpecialValueText(QStringLiteral(" "));
         picker->setDate(QDate(1899, 12, 30));
         picker->setFixedWidth(width);
         ToolBar2->addWidget(picker);
@@ -200,13 +244,22 @@ void TAppMainForm::BuildToolBars()
     btnNext = button(ToolBar3, "btnNext", QStringLiteral("下一页"), 60);
     btnLast = button(ToolBar3, "btnLast", QStringLiteral("末页"), 60);
     cbJumpPage = dropDown("cbJumpPage", 80);
+    // A page number can be typed as well as picked: "250" or "第250页", then Enter.
+    cbJumpPage->setEditable(true);
+    cbJumpPage->setInsertPolicy(QComboBox::NoInsert);
     FJumpPages = new TJumpPageModel(cbJumpPage);
     cbJumpPage->setModel(FJumpPages);
-    // Sized by its fixed width, never by measuring thousands of entries.
+    cbJumpPage->setCompleter(nullptr);
+    cbJumpPage->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?")), cbJumpPage->lineEdit()));
+    cbJumpPage->lineEdit()->installEventFilter(this);
+    cbJumpPage->setToolTip(QStringLiteral("选择页码, 或输入页码后按回车"));
+    // Sized by FitJumpList, never by measuring thousands of entries.
     cbJumpPage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbJumpPage->setMinimumContentsLength(6);
     if (auto* view = qobject_cast<QListView*>(cbJumpPage->view()))
         view->setUniformItemSizes(true);
+    FitJumpList();
 
     PopupMenuDate = new TPopupMenuDate(TDateRangeMenuKind::Main, this);
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
@@ -231,7 +284,9 @@ void TAppMainForm::BuildToolBars()
 
 void TAppMainForm::BuildList()
 {
-    lvData = new QTableView(this);
+    FListArea = new QStackedWidget(this);
+    FListArea->setObjectName(QStringLiteral("ListArea"));
+    lvData = new QTableView(FListArea);
     lvData->setObjectName(QStringLiteral("lvData"));
     FListModel = new TOrderListModel(&FPageOrders, this);
     lvData->setModel(FListModel);
@@ -243,12 +298,38 @@ void TAppMainForm::BuildList()
     lvData->setSortingEnabled(false);
     lvData->verticalHeader()->hide();
     lvData->verticalHeader()->setDefaultSectionSize(lvData->fontMetrics().height() + 6);
-    lvData->horizontalHeader()->setSectionsMovable(false);
+    // A drag moves the column itself (lvDataColumnMoved), so display positions and columns always agree.
+    lvData->horizontalHeader()->setSectionsMovable(true);
     lvData->horizontalHeader()->setSectionsClickable(true);
+    lvData->horizontalHeader()->setSortIndicatorShown(true);
+    lvData->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
     lvData->horizontalHeader()->setHighlightSections(false);
     lvData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lvData->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(lvData);
+    lvData->installEventFilter(this);
+    FListArea->addWidget(lvData);
+
+    // An empty store: what to do first, where the list would be.
+    FEmptyHint = new QWidget(FListArea);
+    FEmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    auto* hintLayout = new QVBoxLayout(FEmptyHint);
+    auto* hintText = new QLabel(QStringLiteral("还没有订单数据, 点击 导入淘宝销售订单 开始"), FEmptyHint);
+    hintText->setObjectName(QStringLiteral("lbEmptyHint"));
+    hintText->setAlignment(Qt::AlignCenter);
+    QFont hintFont = hintText->font();
+    hintFont.setPixelSize(18);
+    hintText->setFont(hintFont);
+    auto* hintButton = new QPushButton(QStringLiteral("导入淘宝销售订单"), FEmptyHint);
+    hintButton->setObjectName(QStringLiteral("btnEmptyImport"));
+    hintLayout->addStretch(1);
+    hintLayout->addWidget(hintText);
+    hintLayout->addSpacing(12);
+    hintLayout->addWidget(hintButton, 0, Qt::AlignHCenter);
+    hintLayout->addStretch(1);
+    FListArea->addWidget(FEmptyHint);
+    FListArea->setCurrentWidget(lvData);
+    setCentralWidget(FListArea);
+    connect(hintButton, &QPushButton::clicked, this, &TAppMainForm::miImportOrderListClick);
     // The list, not a search edit, has the focus when the window opens, so the placeholders stay.
     lvData->setFocus();
 
@@ -256,9 +337,32 @@ void TAppMainForm::BuildList()
     PopupMenuItem->setObjectName(QStringLiteral("PopupMenuItem"));
 
     connect(lvData->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAppMainForm::lvDataColumnClick);
+    connect(lvData->horizontalHeader(), &QHeaderView::sectionMoved, this,
+        [this](int, int from, int to) { lvDataColumnMoved(from, to); });
+    connect(lvData->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        // Only the seller's own drags are kept; the widths the window sets itself follow the content.
+        if (!FApplyingColumns && section >= 0 && section < FListModel->Columns().size())
+            FColumnWidths.insert(TOrderListColumns::Key(FListModel->Columns().at(section)), size);
+    });
     connect(lvData, &QTableView::doubleClicked, this, &TAppMainForm::lvDataDblClick);
     connect(lvData, &QWidget::customContextMenuRequested, this, &TAppMainForm::lvDataMouseDown);
     connect(PopupMenuItem, &QMenu::triggered, this, &TAppMainForm::CopyMenuItemClick);
+}
+
+void TAppMainForm::BuildShortcuts()
+{
+    auto shortcut = [this](const char* name, const QKeySequence& keys, void (TAppMainForm::*handler)()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    shortcut("actPrevPage", QKeySequence(Qt::CTRL | Qt::Key_PageUp), &TAppMainForm::btnPrevClick);
+    shortcut("actNextPage", QKeySequence(Qt::CTRL | Qt::Key_PageDown), &TAppMainForm::btnNextClick);
+    btnPrev->setToolTip(QStringLiteral("上一页 (Ctrl+PgUp)"));
+    btnNext->setToolTip(QStringLiteral("下一页 (Ctrl+PgDn)"));
 }
 
 QLabel* TAppMainForm::StatusPanel(int index) const
@@ -275,6 +379,16 @@ bool TAppMainForm::FormCreate()
 {
     setWindowTitle(TUtils2::GetAppTitle());
     const TConfig* config = TConfig::Instance();
+    if (FStateFile.isEmpty() && config)
+        FStateFile = TMainWindowState::FileNameBeside(config->FileName());
+    TMainWindowState state;
+    state.Load(FStateFile);
+    if (!state.Geometry.isEmpty())
+        restoreGeometry(state.Geometry);
+    FColumnOrder = state.ColumnOrder;
+    FColumnWidths = state.ColumnWidths;
+    BuildListColumns();
+
     const QString databaseFile = TUtils2::ChooseDatabaseFile(config ? config->DataSource : QString());
     switch (FDataModule->OpenShopTable(databaseFile)) {
     case TDataModule1::TOpenShop::OpenFailed:
@@ -290,13 +404,38 @@ bool TAppMainForm::FormCreate()
     if (FDataModule->GetOrderCount() < 1) {
         // Nothing to show yet: the list fills when the import reports that it has finished.
         FOpenImportWindow(this);
+        ShowEmptyHint(FCurrentPage < 1);
     } else {
         LoadStoreChoices();
         FCurrentPage = 1;
         LoadCurrentPage();
     }
-    FStatusPanels[0]->setText(ShopIdentity());
+    FStatusPanels[0]->setText(QStringLiteral("店铺: ") + ShopIdentity());
     return true;
+}
+
+void TAppMainForm::SaveWindowState()
+{
+    if (FStateFile.isEmpty())
+        return;
+    TMainWindowState state;
+    state.Geometry = saveGeometry();
+    state.ColumnOrder = FColumnOrder;
+    state.ColumnWidths = FColumnWidths;
+    state.Save(FStateFile);
+}
+
+bool TAppMainForm::EmptyHintShown() const
+{
+    return FListArea->currentWidget() == FEmptyHint;
+}
+
+void TAppMainForm::ShowEmptyHint(bool show)
+{
+    const bool listHadFocus = lvData->hasFocus();
+    FListArea->setCurrentWidget(show ? FEmptyHint : lvData);
+    if (!show && listHadFocus)
+        lvData->setFocus();
 }
 
 void TAppMainForm::LoadStoreChoices()
@@ -318,10 +457,40 @@ void TAppMainForm::SetPickers(TDateTime start, TDateTime end)
 
 void TAppMainForm::BuildListColumns()
 {
-    const QList<int> columns = TOrderListColumns::Visible(TConfig::Instance());
+    ApplyColumns(TOrderListColumns::Arrange(TOrderListColumns::Visible(TConfig::Instance()), FColumnOrder));
+}
+
+void TAppMainForm::ApplyColumns(const QList<int>& columns)
+{
+    const int row = SelectedRow();
+    FApplyingColumns = true;
     FListModel->SetColumns(columns);
+    QHeaderView* header = lvData->horizontalHeader();
     for (int i = 0; i < columns.size(); ++i)
-        lvData->horizontalHeader()->resizeSection(i, TOrderListColumns::Column(columns[i]).Width);
+        header->resizeSection(i, FColumnWidths.value(TOrderListColumns::Key(columns[i]), DefaultColumnWidth(i)));
+    FApplyingColumns = false;
+    if (row >= 0 && row < FListModel->rowCount())
+        lvData->selectRow(row);
+    ShowSortIndicator();
+}
+
+int TAppMainForm::DefaultColumnWidth(int section) const
+{
+    const int column = FListModel->Columns().at(section);
+    // The set width, widened for the caption with the sort arrow and for the column's longest usual value.
+    int width = qMax(TOrderListColumns::Column(column).Width, lvData->horizontalHeader()->sectionSizeHint(section));
+    const QString sample = TOrderListColumns::WidestSample(column);
+    if (!sample.isEmpty()) {
+        const int textMargin = lvData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvData) + 1;
+        width = qMax(width, lvData->fontMetrics().horizontalAdvance(sample) + 2 * textMargin + 8);
+    }
+    return width;
+}
+
+void TAppMainForm::ShowSortIndicator()
+{
+    const int section = FSortedColumn >= 0 ? int(FListModel->Columns().indexOf(FSortedColumn)) : -1;
+    lvData->horizontalHeader()->setSortIndicator(section, FSortedOrder);
 }
 
 void TAppMainForm::LoadItemTitles()
@@ -380,6 +549,22 @@ void TAppMainForm::ShowPageInfo(int rows, int total)
     FStatusPanels[1]->setText(TOrderListPaging::PageInfoText(rows, total, FCurrentPage, FPageCount));
     FJumpPages->SetPageCount(FPageCount);
     cbJumpPage->setCurrentIndex(FCurrentPage - 1);
+    cbJumpPage->setEditText(FCurrentPage >= 1 ? TOrderListPaging::JumpPageText(FCurrentPage) : QString());
+    FitJumpList();
+}
+
+void TAppMainForm::FitJumpList()
+{
+    const QString widest = TOrderListPaging::JumpPageText(qMax(FPageCount, 10000));
+    QStyleOptionComboBox option;
+    option.initFrom(cbJumpPage);
+    option.editable = true;
+    option.frame = true;
+    const QFontMetrics metrics = cbJumpPage->fontMetrics();
+    // The edit field draws its text inside margins of its own.
+    const QSize text(metrics.horizontalAdvance(widest) + 12, metrics.height());
+    const int width = cbJumpPage->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, cbJumpPage).width();
+    cbJumpPage->setFixedWidth(qMax(80, width));
 }
 
 void TAppMainForm::LoadCurrentPage()
@@ -400,6 +585,10 @@ void TAppMainForm::LoadCurrentPage()
     TOrderTotals totals;
     const int rows = FDataModule->QueryOrderPage(FPageOrders, FCurrentPage, FFilter, total, totals);
     FListModel->SetItemCount(rows);
+    // The page comes in the store's order, sorted by no column.
+    FSortedColumn = -1;
+    ShowSortIndicator();
+    ShowEmptyHint(total == 0 && FDataModule->GetOrderCount() < 1);
     FPageCount = FDataModule->GetPageCount(total);
     ShowPageInfo(rows, total);
     if (FCurrentPage == 1)
@@ -477,13 +666,48 @@ void TAppMainForm::cbJumpPageChange(int index)
     GoToPage(TOrderListPaging::Jump(FCurrentPage, FPageCount, index));
 }
 
+void TAppMainForm::cbJumpPageKeyDown()
+{
+    const int page = TOrderListPaging::TypedPage(cbJumpPage->currentText(), FCurrentPage, FPageCount);
+    if (page > 0)
+        GoToPage(page);
+    else
+        cbJumpPage->setEditText(FCurrentPage >= 1 ? TOrderListPaging::JumpPageText(FCurrentPage) : QString());
+}
+
 void TAppMainForm::lvDataColumnClick(int section)
 {
     const QString caption = FListModel->headerData(section, Qt::Horizontal).toString();
-    if (!TOrderSort::Sort(FPageOrders, caption, SortAscending))
+    if (TOrderSort::Sort(FPageOrders, caption, SortAscending)) {
+        FListModel->RowsReordered();
+        FSortedColumn = FListModel->Columns().value(section, -1);
+        FSortedOrder = SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        SortAscending = !SortAscending;
+    }
+    // Also puts back the arrow the header moved by itself on a click that sorts nothing.
+    ShowSortIndicator();
+}
+
+void TAppMainForm::lvDataColumnMoved(int fromPosition, int toPosition)
+{
+    if (FApplyingColumns)
         return;
-    FListModel->RowsReordered();
-    SortAscending = !SortAscending;
+    // The header only shows the drag; the columns move in the model, so that the blue cells, the copy menu
+    // and Ctrl+C go by what stands where.
+    QHeaderView* header = lvData->horizontalHeader();
+    {
+        const QSignalBlocker block(header);
+        header->moveSection(toPosition, fromPosition);
+    }
+    QList<int> columns = FListModel->Columns();
+    if (fromPosition == toPosition || fromPosition < 1 || toPosition < 1 || fromPosition >= columns.size()
+        || toPosition >= columns.size())
+        return;
+    columns.move(fromPosition, toPosition);
+    FColumnOrder.clear();
+    for (int column : columns)
+        FColumnOrder << TOrderListColumns::Key(column);
+    ApplyColumns(columns);
 }
 
 int TAppMainForm::SelectedRow() const
@@ -500,6 +724,14 @@ void TAppMainForm::lvDataDblClick()
     TOrderDetailsForm details;
     details.Fill(FPageOrders[row]);
     details.exec();
+}
+
+void TAppMainForm::CopySelectedRow()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= FPageOrders.size())
+        return;
+    TUtils2::CopyTextToClipboard(FListModel->RowTexts(row).join(QLatin1Char('\t')));
 }
 
 void TAppMainForm::lvDataMouseDown(const QPoint& position)
@@ -544,13 +776,32 @@ void TAppMainForm::CopyMenuItemClick(QAction* action)
 
 bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lvData && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            lvDataDblClick();
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            CopySelectedRow();
+            return true;
+        }
+    }
+    if (cbJumpPage && watched == cbJumpPage->lineEdit()) {
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+            cbJumpPageKeyDown();
+            return true;
+        }
+        // A number typed but not confirmed gives way to the page shown.
+        if (event->type() == QEvent::FocusOut && FCurrentPage >= 1)
+            cbJumpPage->setEditText(TOrderListPaging::JumpPageText(FCurrentPage));
+    }
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || (edit != edtOrderId && edit != edtUsername && edit != edtLogisticsID))
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (isEnter(static_cast<QKeyEvent*>(event))) {
             edtOrderIdKeyDown();
             return true;
         }

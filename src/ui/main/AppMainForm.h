@@ -4,8 +4,10 @@
 #include "store/DataModule1.h"
 #include "ui/common/DateRangeMenu.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -16,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 class QTimeEdit;
 class QToolBar;
@@ -33,6 +36,11 @@ class TAppMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
+    /// The size the window opens at before the seller has chosen one: wide enough for the status bar's
+    /// counts and totals of a store of a million orders.
+    static constexpr int DefaultWidth = 1200;
+    static constexpr int DefaultHeight = 712;
+
     explicit TAppMainForm(TDataModule1* dataModule, QWidget* parent = nullptr);
     ~TAppMainForm() override;
 
@@ -42,7 +50,8 @@ public:
 
     QLabel* StatusPanel(int index) const;
 
-    /// Rebuilds the list's columns from the settings' column flags; the page in memory is drawn again.
+    /// Rebuilds the list's columns from the settings' column flags, in the seller's order and widths; the
+    /// page in memory is drawn again.
     void BuildListColumns();
     /// 全部商品 and the store's item titles; entry 0 chosen.
     void LoadItemTitles();
@@ -67,8 +76,14 @@ public:
     void btnNextClick();
     void btnLastClick();
     void cbJumpPageChange(int index);
+    /// Enter in the jump list: the typed page, kept within the pages there are.
+    void cbJumpPageKeyDown();
     void lvDataColumnClick(int section);
+    /// The seller dragged a column from one display position to another; the order number stays first.
+    void lvDataColumnMoved(int fromPosition, int toPosition);
     void lvDataDblClick();
+    /// Ctrl+C in the list: the selected row's texts, tab-separated, in the columns' shown order.
+    void CopySelectedRow();
     /// Rebuilds the copy menu for the selected row; empty when no row is selected.
     void PopupMenuItemPopup();
     void CopyMenuItemClick(QAction* action);
@@ -89,7 +104,15 @@ public:
     TOrderListModel* ListModel() const { return FListModel; }
     TPopupMenuDate* DateMenu() const { return PopupMenuDate; }
     QMenu* CopyMenu() const { return PopupMenuItem; }
+    /// The store holds no order: the list area shows how to start instead of an empty list.
+    bool EmptyHintShown() const;
 
+    /// Where the window keeps its size, place and column layout between runs; by default beside the
+    /// settings file. Set before FormCreate, which reads it.
+    void SetWindowStateFile(const QString& fileName) { FStateFile = fileName; }
+    QString WindowStateFile() const { return FStateFile; }
+    /// Writes the window's size, place and column layout (also done when the window closes or hides).
+    void SaveWindowState();
     /// The clock the quick date ranges read; tests fix "now".
     void SetClock(TClock clock);
     /// How the import window is shown when the store is empty and from the menu; tests replace it.
@@ -140,6 +163,15 @@ private:
     void ReloadItemTitles();
     void BuildToolBars();
     void BuildList();
+    void BuildShortcuts();
+    /// Shows these columns (full-set numbers, display order) at the seller's widths or wide enough for
+    /// their usual values.
+    void ApplyColumns(const QList<int>& columns);
+    int DefaultColumnWidth(int section) const;
+    void ShowSortIndicator();
+    /// The jump list wide enough for its longest entry, and never narrower than "第10000页" needs.
+    void FitJumpList();
+    void ShowEmptyHint(bool show);
     void LoadStoreChoices();
     void SetPickers(TDateTime start, TDateTime end);
     void GoToPage(int page);
@@ -156,6 +188,12 @@ private:
     int FCurrentPage = 0;
     int FPageCount = 0;
     TOrderFilter FFilter;
+    QString FStateFile;
+    QStringList FColumnOrder; ///< column keys as the seller arranged them; empty for the usual order
+    QHash<QString, int> FColumnWidths; ///< widths the seller set, by column key
+    bool FApplyingColumns = false;
+    int FSortedColumn = -1; ///< full-set number of the column the page was last sorted by; -1 store order
+    Qt::SortOrder FSortedOrder = Qt::DescendingOrder;
     TFilterControls FSearch; ///< the search boxes' texts at the last 查询; the other members unused
     QList<TDBOrderDetailModel> FPageOrders;
     std::unique_ptr<TEventSource> FEventSource;
@@ -191,6 +229,8 @@ private:
     QPushButton* btnLast = nullptr;
     QComboBox* cbJumpPage = nullptr;
     TJumpPageModel* FJumpPages = nullptr;
+    QStackedWidget* FListArea = nullptr;
+    QWidget* FEmptyHint = nullptr;
     QTableView* lvData = nullptr;
     TOrderListModel* FListModel = nullptr;
     TPopupMenuDate* PopupMenuDate = nullptr;

@@ -18,9 +18,15 @@
 #include <QToolBar>
 
 namespace {
-QAction* menuEntry(QMenu* menu, const char* name, const QString& caption)
+/// A caption with its access key after it in brackets, as Chinese menus show it: "系统(&S)".
+QString withKey(const QString& caption, char key)
 {
-    QAction* action = menu->addAction(caption);
+    return key ? caption + QStringLiteral("(&") + QLatin1Char(key) + QLatin1Char(')') : caption;
+}
+
+QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, char key = 0)
+{
+    QAction* action = menu->addAction(withKey(caption, key));
     action->setObjectName(QLatin1String(name));
     return action;
 }
@@ -38,56 +44,57 @@ void TAppMainForm::BuildMainMenu()
     QMenuBar* mainMenu1 = menuBar();
     mainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-    QMenu* system = mainMenu1->addMenu(QStringLiteral("系统"));
-    connect(menuEntry(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单")), &QAction::triggered, this,
+    QMenu* system = mainMenu1->addMenu(withKey(QStringLiteral("系统"), 'S'));
+    connect(menuEntry(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), 'I'), &QAction::triggered, this,
         &TAppMainForm::miImportOrderListClick);
     system->addSeparator();
-    connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题")), &QAction::triggered, this,
+    connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
     system->addSeparator();
-    connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置")), &QAction::triggered, this,
+    connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,
         &TAppMainForm::miSystemSetupClick);
     system->addSeparator();
-    QAction* miExit = menuEntry(system, "miExit", QStringLiteral("退出"));
+    QAction* miExit = menuEntry(system, "miExit", QStringLiteral("退出"), 'X');
     miExit->setShortcut(QKeySequence::Quit);
     connect(miExit, &QAction::triggered, this, &TAppMainForm::miExitClick);
 
-    QMenu* reports = mainMenu1->addMenu(QStringLiteral("报表打印"));
-    auto report = [this](QMenu* menu, const char* name, const QString& caption, int kind) {
-        QAction* action = menuEntry(menu, name, caption);
+    QMenu* reports = mainMenu1->addMenu(withKey(QStringLiteral("报表打印"), 'R'));
+    auto report = [this](QMenu* menu, const char* name, const QString& caption, char key, int kind) {
+        QAction* action = menuEntry(menu, name, caption, key);
         connect(action, &QAction::triggered, this, [this, kind] { ShowReport(kind); });
         FReportEntries << action;
     };
-    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 0);
-    QMenu* byDate = reports->addMenu(QStringLiteral("日期汇总"));
-    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 2);
-    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 3);
-    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 4);
-    QMenu* byArea = reports->addMenu(QStringLiteral("区域汇总"));
-    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 6);
-    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 7);
-    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 1);
-    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 8);
-    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 9);
+    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 'L', 0);
+    QMenu* byDate = reports->addMenu(withKey(QStringLiteral("日期汇总"), 'D'));
+    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 'D', 2);
+    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 'M', 3);
+    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 'Y', 4);
+    QMenu* byArea = reports->addMenu(withKey(QStringLiteral("区域汇总"), 'A'));
+    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 'R', 6);
+    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 'D', 7);
+    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 'I', 1);
+    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 'S', 8);
+    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 'H', 9);
 
-    QMenu* exportMenu = mainMenu1->addMenu(QStringLiteral("导出数据"));
-    QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"));
+    QMenu* exportMenu = mainMenu1->addMenu(withKey(QStringLiteral("导出数据"), 'E'));
+    QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), 'F');
     connect(miExportData, &QAction::triggered, this, &TAppMainForm::miExportDataClick);
     FExportEntries << miExportData;
 
-    QMenu* help = mainMenu1->addMenu(QStringLiteral("帮助"));
-    QAction* miHelp = menuEntry(help, "miHelp", QStringLiteral("使用帮助"));
+    QMenu* help = mainMenu1->addMenu(withKey(QStringLiteral("帮助"), 'H'));
+    QAction* miHelp = menuEntry(help, "miHelp", QStringLiteral("使用帮助"), 'H');
     miHelp->setShortcut(QKeySequence::HelpContents);
     connect(miHelp, &QAction::triggered, this, &TAppMainForm::miHelpClick);
     help->addSeparator();
-    connect(menuEntry(help, "miAbout", QStringLiteral("关于")), &QAction::triggered, this, &TAppMainForm::miAboutClick);
+    connect(menuEntry(help, "miAbout", QStringLiteral("关于"), 'A'), &QAction::triggered, this,
+        &TAppMainForm::miAboutClick);
 
-    QMenu* contact = mainMenu1->addMenu(QStringLiteral("联系我们"));
-    connect(
-        menuEntry(contact, "miQQ", QStringLiteral("联系QQ")), &QAction::triggered, this, [] { TUtils2::OpenQQChat(); });
-    connect(menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺")), &QAction::triggered, this,
+    QMenu* contact = mainMenu1->addMenu(withKey(QStringLiteral("联系我们"), 'C'));
+    connect(menuEntry(contact, "miQQ", QStringLiteral("联系QQ"), 'Q'), &QAction::triggered, this,
+        [] { TUtils2::OpenQQChat(); });
+    connect(menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), 'W'), &QAction::triggered, this,
         [] { TUtils2::OpenWangWangChat(); });
-    connect(menuEntry(contact, "miWebsite", QStringLiteral("访问网站")), &QAction::triggered, this,
+    connect(menuEntry(contact, "miWebsite", QStringLiteral("访问网站"), 'V'), &QAction::triggered, this,
         [] { TUtils2::OpenWebsite(); });
 }
 
@@ -201,6 +208,8 @@ void TAppMainForm::N17Click()
 
 void TAppMainForm::closeEvent(QCloseEvent* event)
 {
+    // Kept whichever way the window goes: to the notification area or for good.
+    SaveWindowState();
     // The close box hides the window to the notification area, but only where there is one to come back
     // from; 退出 and 退出系统 end the program.
     if (!FExitRequested && FTrayIcon && TTrayIconW::IsAvailable()) {

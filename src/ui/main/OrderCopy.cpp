@@ -23,6 +23,7 @@ QList<TOrderDetailsField> TOrderCopy::DetailsFields(const TDBOrderDetailModel& o
         }
         fields << TOrderDetailsField {f->DetailsControl, f->DetailsLabel, value};
     }
+    fields << TOrderDetailsField {MessageControl, QStringLiteral("买家留言"), o.LeaveMessage};
     return fields;
 }
 

@@ -31,8 +31,12 @@ public:
     static inline const QString CopiedMessage = QStringLiteral("数据已经成功复制,请需要的位置CTRL+V粘贴");
     static inline const QString CopiedCaption = QStringLiteral("复制数据");
 
-    /// The 24 fields of the details window in the order the window creates them, which is also the
-    /// order 复制全部 copies them in. Counts as integers, amounts in the locale's currency format.
+    /// The buyer's message: the last field of the details window, under the others.
+    static inline const QString MessageControl = QStringLiteral("edtLeaveMessage");
+
+    /// The 25 fields of the details window in the order the window creates them, which is also the
+    /// order 复制全部 copies them in: the 24 of the order, then the buyer's message. Counts as integers,
+    /// amounts in the locale's currency format.
     static QList<TOrderDetailsField> DetailsFields(const TDBOrderDetailModel& order, const QLocale& locale = QLocale());
     /// "label:value" lines joined by CR LF, no line break after the last.
     static QString CopyAllText(const QList<TOrderDetailsField>& fields);

@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 struct TPlace
@@ -49,6 +51,10 @@ TPlace placeOf(const QString& control)
 
 constexpr int kEditHeight = 21;
 constexpr int kLabelSpacing = 8;
+// The buyer's message, under the other fields: a few wrapped lines, as messages run long.
+constexpr int kMessageTop = 558;
+constexpr int kMessageHeight = 50;
+constexpr int kButtonTop = kMessageTop + kMessageHeight + 8;
 } // namespace
 
 TOrderDetailsForm::TOrderDetailsForm(QWidget* parent)
@@ -60,7 +66,7 @@ TOrderDetailsForm::TOrderDetailsForm(QWidget* parent)
     f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("SimSun")});
     f.setPixelSize(11);
     setFont(f);
-    setFixedSize(411, 594);
+    setFixedSize(411, kButtonTop + 25 + 11);
 
     // The edits read like labels: no frame, on the button-face colour.
     QPalette flat = palette();
@@ -69,14 +75,29 @@ TOrderDetailsForm::TOrderDetailsForm(QWidget* parent)
     auto addButton = [this](const QString& name, const QString& caption, int left) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(name);
-        button->setGeometry(left, 558, 75, 25);
+        button->setGeometry(left, kButtonTop, 75, 25);
         return button;
     };
 
     const QList<TOrderDetailsField> fields = TOrderCopy::DetailsFields(TDBOrderDetailModel());
     for (int i = 0; i < fields.size(); ++i) {
-        const TPlace place = placeOf(fields[i].Control);
         auto* label = new QLabel(fields[i].Label, this);
+        label->adjustSize();
+        if (fields[i].Control == TOrderCopy::MessageControl) {
+            FMessage = new QPlainTextEdit(this);
+            FMessage->setObjectName(fields[i].Control);
+            FMessage->setReadOnly(true);
+            FMessage->setFrameShape(QFrame::NoFrame);
+            FMessage->setPalette(flat);
+            // Its text lines up with the single-line fields above it.
+            FMessage->document()->setDocumentMargin(2);
+            FMessage->setGeometry(80, kMessageTop, 313, kMessageHeight);
+            label->setBuddy(FMessage);
+            label->move(80 - kLabelSpacing - label->width(), kMessageTop + (kEditHeight - label->height()) / 2);
+            FMessageLabel = label;
+            continue;
+        }
+        const TPlace place = placeOf(fields[i].Control);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(fields[i].Control);
         edit->setReadOnly(true);
@@ -84,7 +105,6 @@ TOrderDetailsForm::TOrderDetailsForm(QWidget* parent)
         edit->setPalette(flat);
         edit->setGeometry(place.Left, place.Top, place.Width, kEditHeight);
         label->setBuddy(edit);
-        label->adjustSize();
         label->move(place.Left - kLabelSpacing - label->width(), place.Top + (kEditHeight - label->height()) / 2);
         FFields << TField {label, edit};
         if (i == 21)
@@ -104,6 +124,8 @@ void TOrderDetailsForm::Fill(const TDBOrderDetailModel& order)
         FFields[i].Edit->setText(fields[i].Value);
         FFields[i].Edit->setCursorPosition(0);
     }
+    if (FMessage && !fields.isEmpty())
+        FMessage->setPlainText(fields.last().Value);
 }
 
 QString TOrderDetailsForm::CopyAllText() const
@@ -111,6 +133,8 @@ QString TOrderDetailsForm::CopyAllText() const
     QList<TOrderDetailsField> fields;
     for (const TField& f : FFields)
         fields << TOrderDetailsField {f.Edit->objectName(), f.Label->text(), f.Edit->text()};
+    if (FMessage)
+        fields << TOrderDetailsField {FMessage->objectName(), FMessageLabel->text(), FMessage->toPlainText()};
     return TOrderCopy::CopyAllText(fields);
 }
 

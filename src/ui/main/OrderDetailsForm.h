@@ -7,10 +7,11 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
-/// One order in full: 24 read-only labelled fields and 复制全部. Created for each double-click on the
-/// order list and destroyed when it closes. Window thread only.
+/// One order in full: 24 read-only labelled fields, the buyer's message under them, and 复制全部. Created for each
+/// double-click on the order list and destroyed when it closes. Window thread only.
 class TOrderDetailsForm : public QDialog
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
 
     /// Writes every field from the record: texts as read, counts as integers, amounts as money.
     void Fill(const TDBOrderDetailModel& order);
-    /// "label:text" of each field in creation order, CR LF between lines.
+    /// "label:text" of each field in creation order and then the message, CR LF between lines.
     QString CopyAllText() const;
 
     void btnCopyAllClick();
@@ -32,6 +33,8 @@ private:
         QLineEdit* Edit;
     };
     QList<TField> FFields; ///< in creation order, the order copying uses
+    QLabel* FMessageLabel = nullptr;
+    QPlainTextEdit* FMessage = nullptr; ///< copied last
     QPushButton* btnClose = nullptr;
     QPushButton* btnCopyAll = nullptr;
 };

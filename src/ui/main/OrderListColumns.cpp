@@ -1,5 +1,7 @@
 #include "OrderListColumns.h"
 
+#include "store/DataModule1.h"
+
 namespace {
 const QList<TOrderListColumn>& columns()
 {
@@ -43,6 +45,53 @@ QString TOrderListColumns::Text(const TDBOrderDetailModel& o, int column, const 
         return GeneralNumber(f.Money(o), locale);
     }
     return QString();
+}
+
+QString TOrderListColumns::Key(int column)
+{
+    return Column(column).Field->Column;
+}
+
+QString TOrderListColumns::WidestSample(int column)
+{
+    const QString& name = Column(column).Field->Column;
+    if (name == QLatin1String("OrderID"))
+        return QString(19, QLatin1Char('8'));
+    if (Column(column).Field->Form == TValueForm::DateTime)
+        return TDataModule1::LocaleDateTimeText(QStringLiteral("2028-12-28 20:58:58"));
+    if (name == QLatin1String("LogisticsID"))
+        return QStringLiteral("JDVA88888888888888");
+    if (name == QLatin1String("ContactPhone") || name == QLatin1String("ContactTel"))
+        return QStringLiteral("0888-88888888-888");
+    return QString();
+}
+
+QList<int> TOrderListColumns::Arrange(const QList<int>& visible, const QStringList& savedOrder)
+{
+    QList<int> arranged;
+    for (const QString& key : savedOrder) {
+        for (int column : visible) {
+            if (column != 0 && Key(column) == key && !arranged.contains(column))
+                arranged << column;
+        }
+    }
+    for (int column : visible) {
+        if (column == 0 || arranged.contains(column))
+            continue;
+        // After the nearest column before it in the full set that is shown, or first.
+        int at = 0;
+        for (int before = column - 1; before > 0; --before) {
+            const int found = int(arranged.indexOf(before));
+            if (found >= 0) {
+                at = found + 1;
+                break;
+            }
+        }
+        arranged.insert(at, column);
+    }
+    if (visible.contains(0))
+        arranged.prepend(0);
+    return arranged;
 }
 
 bool TOrderListColumns::IsBluePosition(int displayPosition)

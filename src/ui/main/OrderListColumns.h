@@ -31,6 +31,14 @@ public:
     /// The cell text of a record in that column: texts as stored, counts as integers, amounts as general
     /// numbers, dates as the store returned them.
     static QString Text(const TDBOrderDetailModel& order, int column, const QLocale& locale = QLocale());
+    /// The name that identifies a column in the window's saved layout: its field's column name.
+    static QString Key(int column);
+    /// A text as wide as the column's widest usual value (a 19-digit order number, a full date-time as the
+    /// list shows it, a long tracking number); empty for a column whose set width already serves.
+    static QString WidestSample(int column);
+    /// The visible columns in the order the seller arranged them (keys, as saved): the order number always
+    /// first, a visible column the saved order lacks after the one before it in the full set.
+    static QList<int> Arrange(const QList<int>& visible, const QStringList& savedOrder);
     /// Cells at these display positions (0 = the order number) are drawn blue, whatever column stands there.
     static bool IsBluePosition(int displayPosition);
 

@@ -29,6 +29,22 @@ int TOrderListPaging::Jump(int currentPage, int pageCount, int position)
     return position + 1 != currentPage ? position + 1 : 0;
 }
 
+int TOrderListPaging::TypedPage(const QString& text, int currentPage, int pageCount)
+{
+    if (pageCount < 1)
+        return 0;
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    bool ok = false;
+    const qlonglong typed = digits.left(12).toLongLong(&ok);
+    if (!ok)
+        return 0;
+    const int page = int(qBound(qlonglong(1), typed, qlonglong(pageCount)));
+    return page != currentPage ? page : 0;
+}
+
 QString TOrderListPaging::PageInfoText(int rows, int total, int currentPage, int pageCount)
 {
     return QStringLiteral("记录数: %1/%2  页数: %3/%4").arg(rows).arg(total).arg(currentPage).arg(pageCount);

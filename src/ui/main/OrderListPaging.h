@@ -18,6 +18,10 @@ public:
     /// The user picked the entry at that position of the jump list.
     static int Jump(int currentPage, int pageCount, int position);
 
+    /// A page number typed into the jump list ("250", "第250页"): the page to load, kept within 1 to pageCount,
+    /// or 0 when the text names no page or it is the page shown.
+    static int TypedPage(const QString& text, int currentPage, int pageCount);
+
     /// "记录数: rows/total  页数: page/pages".
     static QString PageInfoText(int rows, int total, int currentPage, int pageCount);
     /// The page jump list's entry for a page: "第1页" ….

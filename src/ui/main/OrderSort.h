@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/DateTimeValue.h"
 #include "store/OrderDetailModel.h"
 
 #include <QList>
@@ -17,10 +18,10 @@ public:
     /// GBK bytes (no locale rules), counts and amounts their values, date-times to the millisecond; a
     /// date-time that cannot be read sorts before every readable one.
     static int Compare(const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b,
-        const QLocale& locale = QLocale::system());
+        const QLocale& locale = DisplayLocale());
     /// Sorts the orders by that column; false (nothing changed) when the caption has no comparison.
     static bool Sort(QList<TDBOrderDetailModel>& orders, const QString& caption, bool ascending,
-        const QLocale& locale = QLocale::system());
+        const QLocale& locale = DisplayLocale());
 
     /// Milliseconds since 1970 of a date-time as the list shows it (the store's locale text: short date and
     /// long time; or the stored form); false when the text is neither.

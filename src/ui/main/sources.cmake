@@ -11,6 +11,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpBook.h
     ${CMAKE_CURRENT_LIST_DIR}/HelpBook.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainWindowState.h
+    ${CMAKE_CURRENT_LIST_DIR}/MainWindowState.cpp
 )
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.h

@@ -9,6 +9,7 @@
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
 #include "ui/main/AppMainForm.h"
+#include "ui/main/MainWindowState.h"
 #include "ui/main/OrderDetailsForm.h"
 #include "ui/main/OrderListModel.h"
 
@@ -18,10 +19,13 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +97,13 @@ private slots:
     void copyMenu();
     void detailsWindow();
     void exportButtonAndMenuOpenTheExportWindow();
+    void panelsFitAMillionOrders();
+    void columnsFitTheirValues();
+    void layoutKeptBetweenRuns();
+    void sortArrowShowsTheSort();
+    void typedPageNumber_data();
+    void typedPageNumber();
+    void keyboard();
 
 private:
     void store(const QList<TDBOrderDetailModel>& orders);
@@ -103,6 +114,9 @@ private:
     QTableView* list() { return child<QTableView>("lvData"); }
     void selectRow(int row) { list()->selectRow(row); }
     int sectionOf(const QString& caption);
+    void showForm();
+    QHeaderView* header() { return list()->horizontalHeader(); }
+    QStringList captions();
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TConfig> FConfig;
@@ -167,6 +181,21 @@ void tst_AppMainForm::storeOrders(int count)
     store(orders);
 }
 
+void tst_AppMainForm::showForm()
+{
+    FForm->show();
+    QApplication::setActiveWindow(FForm.get());
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+}
+
+QStringList tst_AppMainForm::captions()
+{
+    QStringList result;
+    for (int c = 0; c < FForm->ListModel()->columnCount(); ++c)
+        result << FForm->ListModel()->headerData(c, Qt::Horizontal).toString();
+    return result;
+}
+
 void tst_AppMainForm::openForm()
 {
     FForm = std::make_unique<TAppMainForm>(FStore.get());
@@ -189,7 +218,7 @@ void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
     openForm();
     QCOMPARE(FImportWindowsOpened, 0);
     QCOMPARE(FForm->CurrentPage(), 1);
-    QCOMPARE(panel(0), QStringLiteral("测试小店"));
+    QCOMPARE(panel(0), QStringLiteral("店铺: 测试小店"));
     QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
     // 25 orders at 10.20 … 15.00 yuan and 5 yuan postage each.
     QCOMPARE(panel(2), QStringLiteral("销量:25 销售额:¥315.00 邮费:¥125.00 应付积分:25 实付积分:75 返点积分:50"));
@@ -266,6 +295,8 @@ void tst_AppMainForm::filterMatchingNothing()
     QCOMPARE(FForm->ListModel()->rowCount(), 0);
     QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
     QCOMPARE(panel(2), QStringLiteral("销量:0 销售额:¥0.00 邮费:¥0.00 应付积分:0 实付积分:0 返点积分:0"));
+    // Orders are there, just none that matches: the list stays, empty.
+    QVERIFY(!FForm->EmptyHintShown());
     auto* jump = child<QComboBox>("cbJumpPage");
     QCOMPARE(jump->count(), 1);
     QCOMPARE(jump->currentText(), QStringLiteral("第1页"));
@@ -529,7 +560,14 @@ void tst_AppMainForm::emptyStoreOpensImportThenFinishedImportShowsOrders()
     QCOMPARE(FForm->CurrentPage(), 0);
     QCOMPARE(FForm->PageCount(), 0);
     QCOMPARE(panel(1), QString());
-    QCOMPARE(panel(0), QStringLiteral("测试小店"));
+    QCOMPARE(panel(0), QStringLiteral("店铺: 测试小店"));
+    // Where the list would be: what to do first, and the way to do it; the pickers hold no 1899 date.
+    QVERIFY(FForm->EmptyHintShown());
+    QCOMPARE(child<QLabel>("lbEmptyHint")->text(), QStringLiteral("还没有订单数据, 点击 导入淘宝销售订单 开始"));
+    child<QPushButton>("btnEmptyImport")->click();
+    QCOMPARE(FImportWindowsOpened, 2);
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->text().trimmed(), QString());
+    QCOMPARE(child<QDateEdit>("dtpEndDate")->text().trimmed(), QString());
     QCOMPARE(child<QComboBox>("cbItemTitle")->currentText(), QStringLiteral("所有宝贝"));
     QCOMPARE(child<QComboBox>("cbOrderStatus")->currentText(), QStringLiteral("交易成功"));
     QCOMPARE(child<QComboBox>("cbJumpPage")->count(), 0);
@@ -549,6 +587,8 @@ void tst_AppMainForm::emptyStoreOpensImportThenFinishedImportShowsOrders()
     QCOMPARE(FForm->CurrentPage(), 0);
     TEventManager::Instance()->Send(WM_ORDER_IMPORT, 5, 0);
     QCOMPARE(FForm->CurrentPage(), 1);
+    QVERIFY(!FForm->EmptyHintShown());
+    QCOMPARE(child<QDateEdit>("dtpStartDate")->text(), QStringLiteral("2014-03-01"));
     QCOMPARE(panel(1), QStringLiteral("记录数: 10/12  页数: 1/2"));
     QCOMPARE(child<QComboBox>("cbItemTitle")->itemText(0), QStringLiteral("全部商品"));
     QCOMPARE(child<QComboBox>("cbOrderStatus")->currentText(), QStringLiteral("所有状态"));
@@ -578,6 +618,7 @@ void tst_AppMainForm::allOrdersCleared()
     QCOMPARE(FForm->ListModel()->rowCount(), 0);
     QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
     QCOMPARE(panel(2), QStringLiteral("销量:0 销售额:¥0.00 邮费:¥0.00 应付积分:0 实付积分:0 返点积分:0"));
+    QVERIFY(FForm->EmptyHintShown());
     // Choices and dates stay as they were.
     QCOMPARE(child<QComboBox>("cbItemTitle")->count(), titles);
     QCOMPARE(FForm->FirstOrderDate(), StoreTextToDateTime("2014-03-01 10:00:00"));
@@ -695,6 +736,262 @@ void tst_AppMainForm::exportButtonAndMenuOpenTheExportWindow()
     menuEntry->trigger();
     QCOMPARE(opened, 2);
     QVERIFY(!ExportDataForm());
+}
+
+void tst_AppMainForm::panelsFitAMillionOrders()
+{
+    // A million orders at 100 a page are 10,000 pages; one order a page gives as many from 10,000 orders,
+    // whose amounts and scores sum past what a million usual orders come to.
+    FConfig->PageSize = 1;
+    {
+        TDataModule1 writer;
+        QVERIFY(writer.Open(FConfig->DataSource));
+        QVERIFY(writer.CreateOrderTable(GetOrderTableName()));
+        writer.PrepareOrderTable(GetOrderTableName());
+        auto transaction = writer.StartTransaction();
+        QVERIFY(transaction);
+        TDBOrderDetailModel o = makeOrder(1);
+        o.ItemCount = 150;
+        o.TotalAmount = 99999.99;
+        o.Postage = 999.99;
+        o.PayScore = o.ActualScore = o.BackScore = 9999;
+        for (int i = 0; i < 10000; ++i) {
+            o.OrderID = QString::number(1000000000000000000LL + i);
+            QVERIFY(writer.InsertOrder(o));
+        }
+        QVERIFY(transaction->Commit());
+    }
+    openForm();
+    showForm();
+    QCOMPARE(FForm->size(), QSize(TAppMainForm::DefaultWidth, TAppMainForm::DefaultHeight));
+    QCOMPARE(FForm->PageCount(), 10000);
+    FForm->btnLastClick();
+    FForm->ShowPageInfo(100, 1000000);
+    QCOMPARE(panel(1), QStringLiteral("记录数: 100/1000000  页数: 10000/10000"));
+    QVERIFY(panel(2).startsWith(QStringLiteral("销量:1500000 销售额:¥999,999,900.00 邮费:¥9,999,900.00")));
+    FForm->statusBar()->layout()->activate();
+    QApplication::processEvents();
+
+    for (int i = 0; i < 3; ++i) {
+        const QLabel* label = FForm->StatusPanel(i);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+            qPrintable(QStringLiteral("%1: %2 px for %3")
+                           .arg(label->text())
+                           .arg(label->contentsRect().width())
+                           .arg(label->fontMetrics().horizontalAdvance(label->text()))));
+    }
+    // The shop panel is only as wide as its text.
+    const QLabel* shop = FForm->StatusPanel(0);
+    QVERIFY(shop->contentsRect().width() <= shop->fontMetrics().horizontalAdvance(shop->text()) + 8);
+
+    auto* jump = child<QComboBox>("cbJumpPage");
+    QCOMPARE(jump->currentText(), QStringLiteral("第10000页"));
+    // Within the tool bar, not pushed into its overflow menu.
+    QVERIFY(jump->isVisible());
+    QVERIFY(jump->mapTo(FForm.get(), QPoint(jump->width(), 0)).x() <= FForm->width());
+    const QLineEdit* jumpEdit = jump->lineEdit();
+    // The edit draws its text 2 pixels in from each side.
+    QVERIFY(jumpEdit->fontMetrics().horizontalAdvance(jump->currentText()) <= jumpEdit->contentsRect().width() - 4);
+    QVERIFY(jumpEdit->geometry().right() < jump->width());
+
+    // A narrower window shortens the totals; it is never widened by them.
+    FForm->resize(640, TAppMainForm::DefaultHeight);
+    QApplication::processEvents();
+    QCOMPARE(FForm->width(), 640);
+}
+
+void tst_AppMainForm::columnsFitTheirValues()
+{
+    QList<TDBOrderDetailModel> orders;
+    for (int i = 1; i <= 3; ++i) {
+        TDBOrderDetailModel o = makeOrder(i);
+        o.OrderID = QStringLiteral("450378912345678901%1").arg(i);
+        o.OrderCreateDate = QStringLiteral("2024-12-2%1 23:58:59").arg(i);
+        o.OrderPayDate = QStringLiteral("2024-12-2%1 23:59:59").arg(i);
+        o.LogisticsID = QStringLiteral("JDVA2841092735612%1").arg(i);
+        o.ContactPhone = QStringLiteral("0571-88886666-120");
+        orders << o;
+    }
+    store(orders);
+    openForm();
+    showForm();
+    QCOMPARE(FForm->ListModel()->index(0, 0).data().toString().size(), 19);
+    const QAbstractItemView* view = list();
+    for (const QString& caption : QStringList {"订单ID", "创建时间", "付款时间", "物流单号", "联系手机"}) {
+        const int c = sectionOf(caption);
+        QVERIFY2(view->sizeHintForColumn(c) <= header()->sectionSize(c), qPrintable(caption));
+    }
+    // Every caption with room for the sort arrow.
+    for (int c = 0; c < header()->count(); ++c)
+        QVERIFY2(header()->sectionSizeHint(c) <= header()->sectionSize(c), qPrintable(captions()[c]));
+}
+
+void tst_AppMainForm::layoutKeptBetweenRuns()
+{
+    storeOrders(3);
+    FConfig->Identity = QStringLiteral("小店");
+    QVERIFY(FConfig->Save());
+    QFile settings(FConfig->FileName());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = settings.readAll();
+    settings.close();
+
+    openForm();
+    showForm();
+    const QString stateFile = FDir->filePath("quillmark-window.ini");
+    QCOMPARE(FForm->WindowStateFile(), stateFile);
+    header()->resizeSection(sectionOf("宝贝标题"), 300);
+    // Dragging 会员名 to second place moves the column: the blue cells go by what stands where.
+    const int member = sectionOf("会员名");
+    const int y = header()->height() / 2;
+    const QPoint from(header()->sectionViewportPosition(member) + 10, y);
+    const QPoint to(header()->sectionViewportPosition(1) + 10, y);
+    QTest::mousePress(header()->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(header()->viewport(), from + (to - from) * step / 4);
+    QTest::mouseRelease(header()->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(captions().mid(0, 3), QStringList({"订单ID", "会员名", "宝贝标题"}));
+    QCOMPARE(FForm->ListModel()->index(0, 1).data().toString(), QStringLiteral("买家3"));
+    QCOMPARE(FForm->ListModel()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    // The order number stays first.
+    header()->moveSection(0, 4);
+    header()->moveSection(5, 0);
+    QCOMPARE(captions().first(), QStringLiteral("订单ID"));
+    for (int c = 0; c < header()->count(); ++c)
+        QCOMPARE(header()->visualIndex(c), c);
+    FForm->setGeometry(40, 60, 700, 500);
+    FForm->close();
+
+    QVERIFY(QFile::exists(stateFile));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), settingsBefore);
+    settings.close();
+
+    FForm.reset();
+    openForm();
+    QCOMPARE(captions().mid(0, 3), QStringList({"订单ID", "会员名", "宝贝标题"}));
+    QCOMPARE(header()->sectionSize(sectionOf("宝贝标题")), 300);
+    showForm();
+    QCOMPARE(FForm->geometry(), QRect(40, 60, 700, 500));
+
+    // Hiding a column in the settings keeps the others' order; showing it again puts it back by its neighbour.
+    FConfig->Columns[lcTitle] = false;
+    FForm->WMSettingsChanged(102);
+    QCOMPARE(captions().mid(0, 3), QStringList({"订单ID", "会员名", "数量"}));
+    FConfig->Columns[lcTitle] = true;
+    FForm->WMSettingsChanged(102);
+    QCOMPARE(captions().mid(0, 3), QStringList({"订单ID", "会员名", "宝贝标题"}));
+
+    // Another file, as a test or a second setup gives it: the usual layout.
+    FForm.reset();
+    FForm = std::make_unique<TAppMainForm>(FStore.get());
+    FForm->SetImportWindowOpener([](TAppMainForm*) {});
+    FForm->SetWindowStateFile(FDir->filePath("other/window.ini"));
+    QVERIFY(FForm->FormCreate());
+    QCOMPARE(captions().mid(0, 2), QStringList({"订单ID", "宝贝标题"}));
+    QCOMPARE(FForm->size(), QSize(TAppMainForm::DefaultWidth, TAppMainForm::DefaultHeight));
+}
+
+void tst_AppMainForm::sortArrowShowsTheSort()
+{
+    storeOrders(4);
+    openForm();
+    showForm();
+    QCOMPARE(header()->sortIndicatorSection(), -1);
+    auto click = [this](const QString& caption) {
+        const int c = sectionOf(caption);
+        QTest::mouseClick(header()->viewport(), Qt::LeftButton, {},
+            QPoint(header()->sectionViewportPosition(c) + header()->sectionSize(c) / 2, header()->height() / 2));
+    };
+    // The first click sorts descending, as the header shows; the next click, on any column, ascending.
+    click("总金额");
+    QCOMPARE(header()->sortIndicatorSection(), sectionOf("总金额"));
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    click("会员名");
+    QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A column that sorts nothing leaves the arrow where it was.
+    click("宝贝种类");
+    QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A load brings the store's order back, sorted by no column.
+    FForm->btnQueryDateTimeClick();
+    QCOMPARE(header()->sortIndicatorSection(), -1);
+}
+
+void tst_AppMainForm::typedPageNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    // 25 orders, 3 pages, page 2 shown.
+    QTest::newRow("a number") << "3" << 3;
+    QTest::newRow("as the list writes it") << "第1页" << 1;
+    QTest::newRow("beyond the last page") << "40" << 3;
+    QTest::newRow("letters are not taken") << "abc" << 2;
+    QTest::newRow("nothing") << "" << 2;
+}
+
+void tst_AppMainForm::typedPageNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    storeOrders(25);
+    openForm();
+    showForm();
+    FForm->btnNextClick();
+    auto* jump = child<QComboBox>("cbJumpPage");
+    jump->lineEdit()->setFocus();
+    QTRY_VERIFY(jump->lineEdit()->hasFocus());
+    jump->lineEdit()->selectAll();
+    QTest::keyClick(jump->lineEdit(), Qt::Key_Delete);
+    // Typed as the input method would give it; the list's own checks apply.
+    jump->lineEdit()->insert(typed);
+    QTest::keyClick(jump->lineEdit(), Qt::Key_Return);
+    QCOMPARE(FForm->CurrentPage(), page);
+    QCOMPARE(jump->currentText(), QStringLiteral("第%1页").arg(page));
+    QCOMPARE(jump->count(), 3);
+}
+
+void tst_AppMainForm::keyboard()
+{
+    storeOrders(25);
+    openForm();
+    showForm();
+    list()->setFocus();
+    QTRY_VERIFY(list()->hasFocus());
+
+    QTest::keyClick(list(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(FForm->CurrentPage(), 2);
+    QTest::keyClick(list(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(list(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(FForm->CurrentPage(), 3);
+    QTest::keyClick(list(), Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(FForm->CurrentPage(), 2);
+
+    // Ctrl+C: the row as the list shows it, tab-separated, in the columns' shown order.
+    FConfig->Columns[lcTitle] = false;
+    FForm->WMSettingsChanged(102);
+    header()->moveSection(sectionOf("会员名"), 1);
+    selectRow(0);
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList cells = QApplication::clipboard()->text().split('\t');
+    QCOMPARE(cells.size(), 23);
+    QCOMPARE(cells.mid(0, 3), QStringList({"900015", QStringLiteral("买家15"), "1"}));
+    QCOMPARE(cells, FForm->ListModel()->RowTexts(0));
+    QVERIFY(FMessages.isEmpty());
+
+    // Enter opens the selected row's details.
+    QString shownId;
+    QTimer::singleShot(0, this, [&shownId] {
+        if (auto* details = qobject_cast<TOrderDetailsForm*>(QApplication::activeModalWidget())) {
+            shownId = details->findChild<QLineEdit*>("edtOrderId")->text();
+            details->close();
+        }
+    });
+    selectRow(1);
+    QTest::keyClick(list(), Qt::Key_Return);
+    QCOMPARE(shownId, QStringLiteral("900014"));
 }
 
 QTEST_MAIN(tst_AppMainForm)

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -152,15 +153,34 @@ void tst_AppMainMenu::menuBarEntries()
 {
     storeOrders({"围巾"});
     openForm();
+    // Every menu and entry has an access key after its caption, "系统(&S)", none twice in one menu.
+    static const QRegularExpression accessKey(QStringLiteral("^(.+)\\(&([A-Z])\\)$"));
+    std::function<void(const QList<QAction*>&)> checkKeys = [&checkKeys](const QList<QAction*>& entries) {
+        QString keys;
+        for (QAction* a : entries) {
+            if (a->isSeparator())
+                continue;
+            const QRegularExpressionMatch m = accessKey.match(a->text());
+            QVERIFY2(m.hasMatch(), qPrintable(a->text()));
+            QVERIFY2(!keys.contains(m.captured(2)), qPrintable(a->text()));
+            keys += m.captured(2);
+            QCOMPARE(QKeySequence::mnemonic(a->text()), QKeySequence(Qt::ALT | Qt::Key(m.captured(2)[0].unicode())));
+            if (a->menu())
+                checkKeys(a->menu()->actions());
+        }
+    };
+    checkKeys(FForm->menuBar()->actions());
+    auto plain = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))); };
+
     QStringList menus;
     for (QAction* menu : FForm->menuBar()->actions())
-        menus << menu->text();
+        menus << plain(menu->text());
     QCOMPARE(menus, (QStringList {"系统", "报表打印", "导出数据", "帮助", "联系我们"}));
 
-    auto captions = [](const QMenu* menu) {
+    auto captions = [&plain](const QMenu* menu) {
         QStringList texts;
         for (QAction* a : menu->actions())
-            texts << (a->isSeparator() ? QStringLiteral("—") : a->text());
+            texts << (a->isSeparator() ? QStringLiteral("—") : plain(a->text()));
         return texts;
     };
     const QList<QAction*> top = FForm->menuBar()->actions();

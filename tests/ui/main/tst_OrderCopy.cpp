@@ -16,14 +16,14 @@ class tst_OrderCopy : public QObject
 {
     Q_OBJECT
 private slots:
-    void copyAllHas24LinesInCreationOrder();
+    void copyAllHas25LinesInCreationOrder();
     void gbkLength_data();
     void gbkLength();
     void copyMenuSkipsShortCells_data();
     void copyMenuSkipsShortCells();
 };
 
-void tst_OrderCopy::copyAllHas24LinesInCreationOrder()
+void tst_OrderCopy::copyAllHas25LinesInCreationOrder()
 {
     TDBOrderDetailModel o;
     o.OrderID = "1001";
@@ -33,12 +33,13 @@ void tst_OrderCopy::copyAllHas24LinesInCreationOrder()
     o.Username = "张三";
     o.ContactPhone = "13800000000";
     o.OrderStatus = "交易成功";
+    o.LeaveMessage = "请尽快发货";
     const QString text =
         TOrderCopy::CopyAllText(TOrderCopy::DetailsFields(o, QLocale(QLocale::Chinese, QLocale::China)));
     const QStringList lines = text.split("\r\n");
-    QCOMPARE(lines.size(), 24);
+    QCOMPARE(lines.size(), 25);
     QVERIFY(!text.endsWith('\n'));
-    QCOMPARE(text.count('\n'), 23);
+    QCOMPARE(text.count('\n'), 24);
     QCOMPARE(lines[0], QStringLiteral("订单    ID:1001"));
     QCOMPARE(lines[2], QStringLiteral("订单数量:2"));
     QCOMPARE(lines[6], QStringLiteral("总  金  额:¥1,234.50"));
@@ -48,6 +49,8 @@ void tst_OrderCopy::copyAllHas24LinesInCreationOrder()
     QCOMPARE(lines[21], QStringLiteral("订单备注:"));
     QCOMPARE(lines[22], QStringLiteral("联系手机:13800000000"));
     QCOMPARE(lines[23], QStringLiteral("订单状态:交易成功"));
+    // The buyer's message comes last, under every field of the order.
+    QCOMPARE(lines[24], QStringLiteral("买家留言:请尽快发货"));
 }
 
 void tst_OrderCopy::gbkLength_data()

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,7 +27,7 @@ void tst_OrderDetailsForm::fieldsInCreationOrder()
 {
     TOrderDetailsForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("订单详细信息"));
-    QCOMPARE(form.size(), QSize(411, 594));
+    QCOMPARE(form.width(), 411);
     QStringList order;
     for (QObject* child : form.children()) {
         if (qobject_cast<QLineEdit*>(child) || qobject_cast<QPushButton*>(child))
@@ -41,9 +42,19 @@ void tst_OrderDetailsForm::fieldsInCreationOrder()
         QWidget* edit = label->buddy();
         QVERIFY(edit);
         QCOMPARE(label->geometry().right() + 1 + 8, edit->x());
-        QVERIFY(static_cast<QLineEdit*>(edit)->isReadOnly());
+        QVERIFY(edit->property("readOnly").toBool());
     }
     QCOMPARE(form.findChild<QLineEdit*>("edtOrderStatus")->geometry(), QRect(80, 185, 208, 21));
+
+    // The buyer's message under every other field, above the buttons, inside the window.
+    auto* message = form.findChild<QPlainTextEdit*>("edtLeaveMessage");
+    QVERIFY(message);
+    QVERIFY(message->isReadOnly());
+    for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+        QVERIFY2(edit->geometry().bottom() < message->y(), qPrintable(edit->objectName()));
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        QVERIFY(message->geometry().bottom() < button->y());
+    QVERIFY(form.findChild<QPushButton*>("btnCopyAll")->geometry().bottom() < form.height());
 }
 
 void tst_OrderDetailsForm::copyAll()
@@ -60,6 +71,7 @@ void tst_OrderDetailsForm::copyAll()
     o.Username = "张三丰";
     o.OrderStatus = "交易成功";
     o.ContactPhone = "13800000000";
+    o.LeaveMessage = "请用顺丰发货\n周末不在家";
     TOrderDetailsForm form;
     form.Fill(o);
     QCOMPARE(form.findChild<QLineEdit*>("edtActPayid")->text(), QStringLiteral("¥1,234.50"));
@@ -68,13 +80,15 @@ void tst_OrderDetailsForm::copyAll()
     form.findChild<QPushButton*>("btnCopyAll")->click();
     const QString text = QApplication::clipboard()->text();
     const QStringList lines = text.split("\r\n");
-    QCOMPARE(lines.size(), 24);
+    QCOMPARE(form.findChild<QPlainTextEdit*>("edtLeaveMessage")->toPlainText(), o.LeaveMessage);
+    QCOMPARE(lines.size(), 25);
     QCOMPARE(lines[0], QStringLiteral("订单    ID:1001"));
     QCOMPARE(lines[5], QStringLiteral("实际支付:¥1,234.50"));
     QCOMPARE(lines[7], QStringLiteral("会   员 名:张三丰"));
     QCOMPARE(lines[21], QStringLiteral("订单备注:"));
     QCOMPARE(lines[22], QStringLiteral("联系手机:13800000000"));
     QCOMPARE(lines[23], QStringLiteral("订单状态:交易成功"));
+    QCOMPARE(lines[24], QStringLiteral("买家留言:请用顺丰发货\n周末不在家"));
     QVERIFY(!text.endsWith("\n"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].Text, QStringLiteral("数据已经成功复制,请需要的位置CTRL+V粘贴"));

@@ -10,6 +10,8 @@ private slots:
     void everyColumnInOrder();
     void hiddenColumnsCloseUpAndTheBlueMoves();
     void cellTexts();
+    void arrangedAsSaved_data();
+    void arrangedAsSaved();
     void generalNumber_data();
     void generalNumber();
 };
@@ -80,6 +82,35 @@ void tst_OrderListColumns::cellTexts()
     QCOMPARE(TOrderListColumns::Text(o, 11, c) + TOrderListColumns::Text(o, 12, c) + TOrderListColumns::Text(o, 13, c),
         QStringLiteral("567"));
     QCOMPARE(TOrderListColumns::Text(o, 21, c), QStringLiteral("SF100"));
+}
+
+void tst_OrderListColumns::arrangedAsSaved_data()
+{
+    // Columns by full-set number: 0 订单ID, 1 宝贝标题 (ItemTitle), 2 数量 (ItemCount), 3 创建时间
+    // (OrderCreateDate), 7 会员名 (Username).
+    QTest::addColumn<QList<int>>("visible");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QList<int>>("arranged");
+    QTest::newRow("nothing saved") << QList<int> {0, 1, 2, 3} << QStringList() << QList<int> {0, 1, 2, 3};
+    QTest::newRow("moved") << QList<int> {0, 1, 2, 3} << QStringList {"OrderCreateDate", "ItemTitle", "ItemCount"}
+                           << QList<int> {0, 3, 1, 2};
+    QTest::newRow("the order number stays first")
+        << QList<int> {0, 1, 2} << QStringList {"ItemCount", "OrderID", "ItemTitle"} << QList<int> {0, 2, 1};
+    QTest::newRow("a hidden column leaves no gap")
+        << QList<int> {0, 1, 3} << QStringList {"OrderCreateDate", "ItemCount", "ItemTitle"} << QList<int> {0, 3, 1};
+    QTest::newRow("a column shown again goes after its neighbour")
+        << QList<int> {0, 1, 2, 3, 7} << QStringList {"Username", "ItemTitle", "OrderCreateDate"}
+        << QList<int> {0, 7, 1, 2, 3};
+    QTest::newRow("unknown and repeated keys")
+        << QList<int> {0, 1, 2, 3} << QStringList {"Nonsense", "OrderCreateDate", "OrderCreateDate", "ItemTitle"}
+        << QList<int> {0, 3, 1, 2};
+}
+
+void tst_OrderListColumns::arrangedAsSaved()
+{
+    QFETCH(QList<int>, visible);
+    QFETCH(QStringList, saved);
+    QTEST(TOrderListColumns::Arrange(visible, saved), "arranged");
 }
 
 void tst_OrderListColumns::generalNumber_data()

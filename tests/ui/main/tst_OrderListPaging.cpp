@@ -10,6 +10,8 @@ private slots:
     void rules();
     void jump_data();
     void jump();
+    void typedPage_data();
+    void typedPage();
     void texts();
 };
 
@@ -55,6 +57,32 @@ void tst_OrderListPaging::jump()
     QFETCH(int, current);
     QFETCH(int, position);
     QTEST(TOrderListPaging::Jump(current, 3, position), "page");
+}
+
+void tst_OrderListPaging::typedPage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("page");
+    // Three pages; 0 = nothing to load.
+    QTest::newRow("a number") << "2" << 1 << 2;
+    QTest::newRow("as the list writes it") << "第3页" << 1 << 3;
+    QTest::newRow("half written") << "第2" << 1 << 2;
+    QTest::newRow("beyond the last page") << "99" << 1 << 3;
+    QTest::newRow("far beyond, no overflow") << "99999999999999999999" << 1 << 3;
+    QTest::newRow("zero is the first page") << "0" << 3 << 1;
+    QTest::newRow("the page shown") << "第1页" << 1 << 0;
+    QTest::newRow("clamped to the page shown") << "7" << 3 << 0;
+    QTest::newRow("no number") << "第页" << 1 << 0;
+    QTest::newRow("empty") << "" << 1 << 0;
+}
+
+void tst_OrderListPaging::typedPage()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, current);
+    QTEST(TOrderListPaging::TypedPage(typed, current, 3), "page");
+    QCOMPARE(TOrderListPaging::TypedPage(typed, 0, 0), 0); // nothing loaded yet
 }
 
 void tst_OrderListPaging::texts()

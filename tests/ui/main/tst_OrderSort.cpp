@@ -127,8 +127,8 @@ void tst_OrderSort::readsTheStoresListDates()
     const QString a = TDataModule1::LocaleDateTimeText(earlier);
     const QString b = TDataModule1::LocaleDateTimeText(later);
     qint64 ma = 0, mb = 0;
-    QVERIFY2(TOrderSort::ReadListDateTime(a, QLocale::system(), ma), qPrintable(a));
-    QVERIFY2(TOrderSort::ReadListDateTime(b, QLocale::system(), mb), qPrintable(b));
+    QVERIFY2(TOrderSort::ReadListDateTime(a, DisplayLocale(), ma), qPrintable(a));
+    QVERIFY2(TOrderSort::ReadListDateTime(b, DisplayLocale(), mb), qPrintable(b));
     QVERIFY2(ma < mb, qPrintable(a + " / " + b));
 
     TDBOrderDetailModel x = order("x"), y = order("y");
