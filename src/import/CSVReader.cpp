@@ -580,7 +580,7 @@ void TCSVReader::Run(TDataModule1& store)
             FListener->Position(bytesReported, totalBytes);
         }
         if (lines % BatchSize == 0) {
-            bulk.BeforeBatch(lines);
+            bulk.BeforeBatch(FCounts.New);
             transaction = store.StartTransaction();
             if (!transaction) {
                 FErrorText = StoreError(store);

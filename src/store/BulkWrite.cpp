@@ -26,9 +26,9 @@ TBulkWrite::TBulkWrite(TDataModule1& store)
     TSqliteDatabase& db = store.Database();
     if (!db.IsOpen())
         return;
-    // Rebuilding costs about as much per stored order as keeping the indexes costs per written one:
-    // worth it once the run has brought a good share of what the table holds.
-    FSwitchAt = qMax(MinimumLines, store.GetOrderCount() / 2);
+    // Rebuilding costs about as much per stored order as keeping the indexes costs per new one: worth it
+    // once the run has brought a good share of what the table holds.
+    FSwitchAt = qMax(MinimumOrders, store.GetOrderCount() / 2);
     FCacheSize = ReadPragma(db, "cache_size").toInt();
     db.Exec(QLatin1String(kCacheSize));
     // A mode of this connection only: other connections and the file itself are unchanged. A file some other
@@ -42,9 +42,9 @@ TBulkWrite::~TBulkWrite()
     Finish();
 }
 
-void TBulkWrite::BeforeBatch(int lines)
+void TBulkWrite::BeforeBatch(int newOrders)
 {
-    if (FTried || FFinished || lines < FSwitchAt || !FStore.Connected())
+    if (FTried || FFinished || newOrders < FSwitchAt || !FStore.Connected())
         return;
     FTried = true;
     TSqliteDatabase& db = FStore.Database();

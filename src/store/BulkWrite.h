@@ -8,19 +8,19 @@ class TDataModule1;
 ///
 /// While it lives, the connection keeps a page cache of bounded size, and keeps its rollback journal file
 /// between commits: rewriting the file in place costs much less than creating and deleting it at every
-/// commit. Once a run has written at least as many lines as half the orders the table held when it began
+/// commit. Once a run has added at least as many new orders as half the orders the table held when it began
 /// (and a few batches in any case), BeforeBatch takes the table's list and tracking-number indexes away:
-/// orders that arrive in no particular order (several exports joined, a re-sorted file) would otherwise
-/// change index pages all over the file at every commit. Finish builds them again from the whole table in
-/// one go, for a fraction of that cost. The primary key stays, so a stored order is still found and updated
-/// as before; every batch is still committed on its own.
+/// new orders that arrive in no particular order (several exports joined, a re-sorted file) would otherwise
+/// change index pages all over the file at every commit. (A file imported again adds nothing and keeps them.) Finish
+/// builds them again from the whole table in one go, for a fraction of that cost. The primary key stays, so a stored
+/// order is still found and updated as before; every batch is still committed on its own.
 ///
 /// Threads: the store's.
 class TBulkWrite
 {
 public:
-    /// Lines after which the indexes go, however few orders the table holds.
-    static constexpr int MinimumLines = 2000;
+    /// New orders after which the indexes go, however few orders the table holds.
+    static constexpr int MinimumOrders = 2000;
 
     explicit TBulkWrite(TDataModule1& store);
     /// Finishes, when Finish has not been called.
@@ -28,8 +28,8 @@ public:
     TBulkWrite(const TBulkWrite&) = delete;
     TBulkWrite& operator=(const TBulkWrite&) = delete;
 
-    /// Between two batches, with no transaction open: `lines` lines of the file have been written.
-    void BeforeBatch(int lines);
+    /// Between two batches, with no transaction open, after the run has added `newOrders` orders.
+    void BeforeBatch(int newOrders);
     /// Builds the indexes again when they were taken away, and gives the connection back its journal and
     /// cache. False when the indexes cannot be built now (the store's LastError says why, such as a full
     /// disk): the table works without them, only slower, and the next OpenShopTable builds them.
@@ -40,7 +40,7 @@ public:
 private:
     TDataModule1& FStore;
     QString FTable;
-    int FSwitchAt = MinimumLines;
+    int FSwitchAt = MinimumOrders;
     int FCacheSize = 0; ///< the connection's page cache before (as "pragma cache_size" gives it)
     bool FPersistent = false; ///< the journal file is kept between commits
     bool FTried = false;

@@ -1145,8 +1145,8 @@ void tst_CSVReader::stopEndsBeforeNextLineAndCommits()
 void tst_CSVReader::longRunBuildsIndexesAgain_data()
 {
     // Orders already stored; the inserted count at which the run is stopped (-1: never); whether the list
-    // indexes are away at 2500 lines (they go when the run has written as many lines as half the stored
-    // orders, and 2000 at least).
+    // indexes are away at 2500 new orders (they go when the run has added as many as half the stored orders,
+    // and 2000 at least).
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("stopAt");
     QTest::addColumn<bool>("indexesAway");
@@ -1232,9 +1232,26 @@ void tst_CSVReader::longRunBuildsIndexesAgain()
     filter.OrderStatus = QStringLiteral("交易关闭");
     store.Store.QueryOrderPage(page, 1, filter, matches, totals);
     QCOMPARE(matches, stopAt > 0 ? 0 : 1);
-    TSqliteStatement integrity(store.Store.Database(), QStringLiteral("pragma integrity_check"));
-    QVERIFY(integrity.Next());
-    QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+    {
+        TSqliteStatement integrity(store.Store.Database(), QStringLiteral("pragma integrity_check"));
+        QVERIFY(integrity.Next());
+        QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+    }
+    if (stored > 0 || stopAt > 0)
+        return;
+
+    // The same file again adds no order: the indexes stay all along.
+    TNoticeLog again;
+    TCSVReader second(dir.filePath("long.csv"), store.File(), &again);
+    int indexesAtUpdate2500 = -1;
+    again.Also = [&](quint8 kind, int value) {
+        if (kind == ImportUpdated && value == 2500)
+            indexesAtUpdate2500 = indexes();
+    };
+    second.Execute();
+    QCOMPARE(second.ErrorText(), QString());
+    QCOMPARE(second.UpdateCount(), lines);
+    QCOMPARE(indexesAtUpdate2500, 2);
 }
 
 void tst_CSVReader::positionRunsToTheWhole_data()
