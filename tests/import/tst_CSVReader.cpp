@@ -1210,6 +1210,8 @@ void tst_CSVReader::longRunBuildsIndexesAgain()
     QCOMPARE(reader.ErrorText(), QString());
     QCOMPARE(indexesAt2500, indexesAway ? 0 : 2);
     QCOMPARE(indexes(), 2);
+    // The journal file the run kept between its commits goes with it.
+    QVERIFY(!QFile::exists(store.File() + "-journal"));
 
     const int inserted = stopAt > 0 ? stopAt : lines - 1;
     QCOMPARE(reader.NewCount(), inserted);
