@@ -23,7 +23,6 @@
 #include <QThread>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 
 namespace {
 /// Peak resident memory of the process so far, in MB.
@@ -103,8 +102,22 @@ bool runThroughWindowPath(
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
 
-/// `quillmark --import FILE` as a scheduled job runs it, on an empty database in a home of its own.
-bool runCommand(const QString& file, const char* label, double target)
+/// The peak resident memory (VmHWM) of another running process, in MB; -1 once it is gone.
+double processPeakMemoryMB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024.0;
+    return -1;
+}
+
+/// `quillmark --import FILE` as a scheduled job runs it, on an empty database in a home of its own. Its peak
+/// memory is read from the running process: the kernel's figure for a finished child also counts the
+/// pages it shared with this process before it started the program.
+bool runCommand(const QString& file, const char* label, double target, double& peakMB)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("runtime"));
@@ -119,7 +132,9 @@ bool runCommand(const QString& file, const char* label, double target)
     timer.start();
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark"),
         {QStringLiteral("--import"), file, QStringLiteral("--config"), home.filePath(QStringLiteral("dbconfig.ini"))});
-    process.waitForFinished(-1);
+    const qint64 pid = process.processId();
+    while (!process.waitForFinished(10))
+        peakMB = qMax(peakMB, processPeakMemoryMB(pid));
     const double seconds = timer.nsecsElapsed() / 1e9;
     const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
     std::printf("%-34s %6.2f s  (target <= %.1f s)  exit %d: %s\n", label, seconds, target, process.exitCode(),
@@ -127,13 +142,6 @@ bool runCommand(const QString& file, const char* label, double target)
     return process.exitCode() == 0 && seconds <= target;
 }
 
-/// The largest peak resident memory of the finished child processes, in MB.
-double childPeakMemoryMB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,9 +219,9 @@ int main(int argc, char** argv)
         shuffledStore.OpenShopTable(shuffledDatabase);
         ok = runThroughWindowPath(app, shuffled, shuffledDatabase, "window path, shuffled", 3.0, notices) && ok;
     }
-    ok = runCommand(file, "quillmark --import, newest first", 2.0) && ok;
-    ok = runCommand(shuffled, "quillmark --import, shuffled", 3.0) && ok;
-    const double childPeak = childPeakMemoryMB();
+    double childPeak = 0;
+    ok = runCommand(file, "quillmark --import, newest first", 2.0, childPeak) && ok;
+    ok = runCommand(shuffled, "quillmark --import, shuffled", 3.0, childPeak) && ok;
     std::printf("peak memory of quillmark --import: %.1f MB  (target <= 100 MB)\n", childPeak);
     ok = ok && childPeak <= 100;
     const double peak = peakMemoryMB();

@@ -5,6 +5,7 @@
 #include "Provinces.h"
 #include "XlsxSheet.h"
 #include "base/EventManager.h"
+#include "store/BulkWrite.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
 
@@ -553,6 +554,8 @@ void TCSVReader::Run(TDataModule1& store)
     // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
     // work; storing, the transactions and the notices stay on this thread, in file order.
     TLinePipe pipe(*source, columns, FLocale);
+    // Batches written in bulk: a bounded cache, and a long run without indexes to keep up (see TBulkWrite).
+    TBulkWrite bulk(store);
     // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
     TImportCounts committed;
     std::unique_ptr<TSqliteTransaction> transaction;
@@ -577,6 +580,7 @@ void TCSVReader::Run(TDataModule1& store)
             FListener->Position(bytesReported, totalBytes);
         }
         if (lines % BatchSize == 0) {
+            bulk.BeforeBatch(FCounts.New);
             transaction = store.StartTransaction();
             if (!transaction) {
                 FErrorText = StoreError(store);
@@ -621,6 +625,8 @@ void TCSVReader::Run(TDataModule1& store)
     // Whatever was not committed is rolled back with the guard.
     transaction.reset();
     FCounts = committed;
+    if (!bulk.Finish() && FErrorText.isEmpty())
+        FErrorText = StoreError(store);
     if (readWhole && FErrorText.isEmpty() && totalBytes > 0 && bytesReported != totalBytes)
         FListener->Position(totalBytes, totalBytes);
 }

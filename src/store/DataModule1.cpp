@@ -176,8 +176,9 @@ bool TDataModule1::Open(const QString& fileName)
         return false;
     if (FOpenHook)
         FOpenHook(FDb);
-    // A larger page cache keeps the pages being written in memory while importing. No memory map of the
-    // file: a read error on a mapped page would end the program instead of failing one operation.
+    // A larger page cache keeps the pages the list reads in memory (the import sets its own, see TBulkWrite).
+    // No memory map of the file: a read error on a mapped page would end the program instead of failing one
+    // operation.
     FDb.Exec(QStringLiteral("pragma cache_size = -65536"));
     return true;
 }
@@ -619,12 +620,14 @@ int TDataModule1::QueryOrderPage(
         return 0;
     const QString table = TableName();
     const bool prepared = FCache->TotalsTables.contains(table);
+    // An import that could not build the list index again (a full disk) leaves the table without it.
+    const bool listIndex = prepared && TOrderTableSetup(FDb, table, FDatabaseFile).HasListIndex();
     const TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
     const bool withTotals = page == 1;
 
     // Filters on the columns the list index carries are tested on it, never on the much wider table; an
     // order or tracking number has its own index; the other substring searches read the table.
-    const bool fromListIndex = prepared && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
+    const bool fromListIndex = listIndex && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
@@ -639,7 +642,7 @@ int TDataModule1::QueryOrderPage(
     // Count (and on page 1 sum) in SQL; the running totals answer at once when the filter is only a status
     // and/or an item title, which is what they are grouped by.
     int count = 0;
-    if (prepared && !sql.SearchColumn && sql.HasRange()) {
+    if (listIndex && !sql.SearchColumn && sql.HasRange()) {
         if (!RangeCountAndTotals(table, sql.All, sql.Groups, sql.RangeStart, sql.RangeEnd, withTotals, count, totals))
             return 0;
     } else if (!sql.BeyondGroups() && prepared) {

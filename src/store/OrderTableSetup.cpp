@@ -198,21 +198,45 @@ bool TOrderTableSetup::ConvertToUtf8()
     return InTransaction([this] { return ConvertRows() && MarkUtf8(); });
 }
 
+QStringList TOrderTableSetup::IndexNames() const
+{
+    return {QStringLiteral("QmIdx_%1_List").arg(FTable), QStringLiteral("QmIdx_%1_Logistics").arg(FTable)};
+}
+
 bool TOrderTableSetup::CreateIndexes()
 {
     // One index in the list's order (newest first, then order number) that also carries the columns the
     // main window filters on, so every page is read from it without sorting and a filter is tested without
     // visiting the table; new orders mostly land at its end, which keeps importing fast. Tracking numbers
     // are looked up exactly.
+    const QStringList names = IndexNames();
     const QString statements[] = {
-        QStringLiteral("create index if not exists QmIdx_%1_List on %1 "
-                       "(OrderCreateDate desc, OrderID, OrderStatus, ItemTitle, Username)"),
-        QStringLiteral("create index if not exists QmIdx_%1_Logistics on %1 (LogisticsID)"),
+        QStringLiteral("create index if not exists %1 on %2 "
+                       "(OrderCreateDate desc, OrderID, OrderStatus, ItemTitle, Username)")
+            .arg(names.at(0), FTable),
+        QStringLiteral("create index if not exists %1 on %2 (LogisticsID)").arg(names.at(1), FTable),
     };
     for (const QString& statement : statements)
-        if (!Run(statement.arg(FTable)))
+        if (!Run(statement))
             return false;
     return true;
+}
+
+bool TOrderTableSetup::DropIndexes()
+{
+    return InTransaction([this] {
+        for (const QString& name : IndexNames())
+            if (!Run(QStringLiteral("drop index if exists %1").arg(name)))
+                return false;
+        return true;
+    });
+}
+
+bool TOrderTableSetup::HasListIndex()
+{
+    TSqliteStatement query(FDb, QStringLiteral("select 1 from sqlite_master where type = 'index' and name = ?"));
+    query.Bind(1, IndexNames().at(0));
+    return query.Next();
 }
 
 QString TOrderTableSetup::TriggerStatement(const QString& kind) const

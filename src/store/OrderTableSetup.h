@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TSqliteDatabase;
@@ -33,7 +34,12 @@ public:
     bool ConvertToUtf8();
     /// Whether the table is known to hold UTF-8 only (created so, or converted).
     bool IsMarkedUtf8();
+    /// Creates the list and tracking-number indexes when missing.
     bool CreateIndexes();
+    /// Drops them, in one transaction; CreateIndexes builds them again.
+    bool DropIndexes();
+    /// Whether the list index, which the list queries name, is there.
+    bool HasListIndex();
     /// Creates the running totals and their triggers when missing (filling them from the table).
     bool CreateTotals();
     /// Deletes every order and resets the running totals, without firing a trigger per row.
@@ -47,6 +53,8 @@ private:
     bool HoldsGbkText(bool& holdsGbk);
     bool ConvertRows();
     QString TriggerStatement(const QString& kind) const;
+    /// The list index first, then the tracking-number index.
+    QStringList IndexNames() const;
 
     TSqliteDatabase& FDb;
     QString FTable;

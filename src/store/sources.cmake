@@ -19,4 +19,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BulkWrite.h
+    ${CMAKE_CURRENT_LIST_DIR}/BulkWrite.cpp
 )

@@ -200,6 +200,8 @@ private slots:
     void runErrors_data();
     void runErrors();
     void stopEndsBeforeNextLineAndCommits();
+    void longRunBuildsIndexesAgain_data();
+    void longRunBuildsIndexesAgain();
     void positionRunsToTheWhole_data();
     void positionRunsToTheWhole();
 };
@@ -1138,6 +1140,120 @@ void tst_CSVReader::stopEndsBeforeNextLineAndCommits()
     QCOMPARE(log.Notices.last(), QStringLiteral("5:0"));
     QCOMPARE(reader.CommitCount(), 1);
     QCOMPARE(store.Store.GetOrderCount(), 5);
+}
+
+void tst_CSVReader::longRunBuildsIndexesAgain_data()
+{
+    // Orders already stored; the inserted count at which the run is stopped (-1: never); whether the list
+    // indexes are away at 2500 new orders (they go when the run has added as many as half the stored orders,
+    // and 2000 at least).
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<bool>("indexesAway");
+    QTest::newRow("long run into an empty store") << 0 << -1 << true;
+    QTest::newRow("stopped while the indexes are away") << 0 << 2500 << true;
+    QTest::newRow("short run for the orders stored") << 7000 << -1 << false;
+}
+
+void tst_CSVReader::longRunBuildsIndexesAgain()
+{
+    QFETCH(int, stored);
+    QFETCH(int, stopAt);
+    QFETCH(bool, indexesAway);
+    TTestStore store;
+    const QString table = GetOrderTableName();
+    const auto indexes = [&] {
+        TSqliteStatement query(store.Store.Database(),
+            QStringLiteral("select count(*) from sqlite_master where name in ('QmIdx_%1_List', 'QmIdx_%1_Logistics')")
+                .arg(table));
+        return query.Next() ? query.Int(0) : -1;
+    };
+    {
+        auto transaction = store.Store.StartTransaction();
+        TDBOrderDetailModel order;
+        order.OrderStatus = QStringLiteral("交易成功");
+        for (int i = 0; i < stored; ++i) {
+            order.OrderID = QStringLiteral("9%1").arg(i);
+            order.OrderCreateDate = QStringLiteral("2010-01-01 00:00:00");
+            QVERIFY(store.Store.InsertOrder(order));
+        }
+        QVERIFY(transaction->Commit());
+    }
+
+    // 3000 lines in no order of time or number; line 2600 repeats the order of line 100 with another status.
+    constexpr int lines = 3000;
+    TSample sample;
+    const QDateTime base(QDate(2019, 1, 1), QTime(0, 0));
+    const auto created = [&](int i) {
+        return base.addSecs(qint64(i) * 7919 % lines * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    QString text = quotedLine(sample.Header) + "\r\n";
+    for (int i = 0; i < lines; ++i) {
+        const int at = i == 2600 ? 100 : i;
+        sample.Values[col("OrderID")] = QString::number(1000000 + qint64(at) * 7919 % lines);
+        sample.Values[col("OrderCreateDate")] = created(at);
+        sample.Values[col("OrderStatus")] = i == 2600 ? QStringLiteral("交易关闭") : QStringLiteral("交易成功");
+        text += sample.Line() + "\r\n";
+    }
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("long.csv"), gbk(text)));
+    TNoticeLog log;
+    TCSVReader reader(dir.filePath("long.csv"), store.File(), &log);
+    int indexesAt2500 = -1;
+    log.Also = [&](quint8 kind, int value) {
+        if (kind == ImportInserted && value == 2500)
+            indexesAt2500 = indexes();
+        if (kind == ImportInserted && value == stopAt)
+            reader.RequestStop();
+    };
+    reader.Execute();
+    QCOMPARE(reader.ErrorText(), QString());
+    QCOMPARE(indexesAt2500, indexesAway ? 0 : 2);
+    QCOMPARE(indexes(), 2);
+    // The journal file the run kept between its commits goes with it.
+    QVERIFY(!QFile::exists(store.File() + "-journal"));
+
+    const int inserted = stopAt > 0 ? stopAt : lines - 1;
+    QCOMPARE(reader.NewCount(), inserted);
+    QCOMPARE(reader.UpdateCount(), stopAt > 0 ? 0 : 1);
+    QCOMPARE(store.Store.GetOrderCount(), stored + inserted);
+    // The list reads the rebuilt index: every order, newest first; the later line of an order won.
+    QList<TDBOrderDetailModel> page;
+    int matches = 0;
+    TOrderTotals totals;
+    TOrderFilter filter;
+    filter.StartDateTime = StoreTextToDateTime(QStringLiteral("2019-01-01 00:00:00"));
+    filter.EndDateTime = StoreTextToDateTime(QStringLiteral("2019-12-31 00:00:00"));
+    store.Store.QueryOrderPage(page, 1, filter, matches, totals);
+    QCOMPARE(matches, inserted);
+    QVERIFY(!page.isEmpty());
+    qint64 newest = 0;
+    for (int i = 0; i < (stopAt > 0 ? stopAt : lines); ++i)
+        newest = qMax(newest, qint64(i) * 7919 % lines);
+    QCOMPARE(page.first().OrderID, QString::number(1000000 + newest));
+    filter.OrderStatus = QStringLiteral("交易关闭");
+    store.Store.QueryOrderPage(page, 1, filter, matches, totals);
+    QCOMPARE(matches, stopAt > 0 ? 0 : 1);
+    {
+        TSqliteStatement integrity(store.Store.Database(), QStringLiteral("pragma integrity_check"));
+        QVERIFY(integrity.Next());
+        QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+    }
+    if (stored > 0 || stopAt > 0)
+        return;
+
+    // The same file again adds no order: the indexes stay all along.
+    TNoticeLog again;
+    TCSVReader second(dir.filePath("long.csv"), store.File(), &again);
+    int indexesAtUpdate2500 = -1;
+    again.Also = [&](quint8 kind, int value) {
+        if (kind == ImportUpdated && value == 2500)
+            indexesAtUpdate2500 = indexes();
+    };
+    second.Execute();
+    QCOMPARE(second.ErrorText(), QString());
+    QCOMPARE(second.UpdateCount(), lines);
+    QCOMPARE(indexesAtUpdate2500, 2);
 }
 
 void tst_CSVReader::positionRunsToTheWhole_data()

@@ -115,16 +115,20 @@ void tst_ImportFaults::initTestCase()
 void tst_ImportFaults::databaseFailureEndsTheRun_data()
 {
     // How the run's connection is set up; room limits the file to its size before the run plus that share of
-    // what the whole export needs (-1: no limit). The error names SQLite's reason.
+    // what the whole export needs (-1: no limit). The error names SQLite's reason. Late in the run the list
+    // indexes are away (the run builds them again at its end), which leaves room for every order but not for
+    // the indexes: the run then ends on the error with every order stored.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<double>("room");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full at the first order") << "full" << 0.0 << "full";
-    QTest::newRow("disk full after a batch") << "full" << 0.4 << "full";
-    QTest::newRow("disk full late in the run") << "full" << 0.9 << "full";
-    QTest::newRow("read-only database") << "readonly" << -1.0 << "readonly";
-    QTest::newRow("another writer holds the lock") << "writer" << -1.0 << "locked";
-    QTest::newRow("a reader keeps the commit from finishing") << "reader" << -1.0 << "locked";
+    QTest::addColumn<bool>("allStored");
+    QTest::newRow("disk full at the first order") << "full" << 0.0 << "full" << false;
+    QTest::newRow("disk full after a batch") << "full" << 0.4 << "full" << false;
+    QTest::newRow("disk full late in the run") << "full" << 0.7 << "full" << false;
+    QTest::newRow("disk full as the indexes are built again") << "full" << 0.9 << "full" << true;
+    QTest::newRow("read-only database") << "readonly" << -1.0 << "readonly" << false;
+    QTest::newRow("another writer holds the lock") << "writer" << -1.0 << "locked" << false;
+    QTest::newRow("a reader keeps the commit from finishing") << "reader" << -1.0 << "locked" << false;
 }
 
 void tst_ImportFaults::databaseFailureEndsTheRun()
@@ -133,6 +137,7 @@ void tst_ImportFaults::databaseFailureEndsTheRun()
     QFETCH(double, room);
     const int extraPages = room < 0 ? -1 : int(room * FPagesForAll);
     QFETCH(QString, reason);
+    QFETCH(bool, allStored);
     TDatabase database;
     const int pages = database.PageCount();
 
@@ -164,20 +169,25 @@ void tst_ImportFaults::databaseFailureEndsTheRun()
     const int rows = database.Rows();
     QCOMPARE(reader.NewCount(), rows);
     QCOMPARE(reader.UpdateCount(), 0);
-    QCOMPARE(rows % TCSVReader::BatchSize, 0);
-    QVERIFY(rows < FDistinct);
+    QCOMPARE(rows == FDistinct, allStored);
+    if (!allStored)
+        QCOMPARE(rows % TCSVReader::BatchSize, 0);
     if (extraPages > 0)
         QVERIFY2(rows > 0, "the limit should have let a few batches through");
-    QCOMPARE(reader.CommitCount(), rows / TCSVReader::BatchSize);
+    QCOMPARE(reader.CommitCount(), (rows + TCSVReader::BatchSize - 1) / TCSVReader::BatchSize);
     QCOMPARE(database.TotalsCount(), rows);
     QCOMPARE(database.Integrity(), QStringLiteral("ok"));
 
-    // Once the fault is gone the same file completes the store.
+    // Once the fault is gone the same file completes the store, and the store has its indexes again.
     TCSVReader again(FExport, database.File);
     again.Execute();
     QCOMPARE(again.ErrorText(), QString());
     QCOMPARE(again.NewCount(), FDistinct - rows);
     QCOMPARE(database.Rows(), FDistinct);
+    QCOMPARE(database.Scalar(QStringLiteral("select count(*) from sqlite_master where name in ('QmIdx_%1_List', "
+                                            "'QmIdx_%1_Logistics')")
+                                 .arg(GetOrderTableName())),
+        2);
 }
 
 void tst_ImportFaults::pendingConversionTakesNoNewOrders()

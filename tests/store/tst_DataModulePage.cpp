@@ -380,30 +380,39 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
 void tst_DataModulePage::dateRanges_data()
 {
     QTest::addColumn<bool>("prepared");
+    QTest::addColumn<bool>("indexGone");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("status");
-    for (const bool prepared : {true, false}) {
-        const char* suffix = prepared ? "" : " (unprepared)";
+    // An import that could not build the list index again (a full disk) leaves a prepared table without it.
+    const struct
+    {
+        bool Prepared, IndexGone;
+        const char* Suffix;
+    } setups[] = {{true, false, ""}, {false, false, " (unprepared)"}, {true, true, " (list index gone)"}};
+    for (const auto& setup : setups) {
+        const auto row = [&setup](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", name, setup.Suffix) << setup.Prepared << setup.IndexGone;
+        };
         // The window's default: a range over every order.
-        QTest::addRow("whole store%s", suffix) << prepared << "2023-12-31 00:00:00"
-                                               << "2024-03-01 00:00:00" << QString();
-        QTest::addRow("most orders, one status%s", suffix) << prepared << "2024-01-03 10:00:00"
-                                                           << "2024-02-20 00:00:00" << QStringLiteral("交易成功");
-        QTest::addRow("a few orders%s", suffix) << prepared << "2024-01-05 00:00:00"
-                                                << "2024-01-09 23:59:59" << QString();
-        QTest::addRow("both ends inclusive%s", suffix) << prepared << "2024-01-10 10:00:00"
-                                                       << "2024-01-12 10:00:00" << QString();
-        QTest::addRow("no order in it%s", suffix) << prepared << "2025-01-01 00:00:00"
-                                                  << "2025-12-31 00:00:00" << QString();
-        QTest::addRow("only a start: no range%s", suffix)
-            << prepared << "2024-02-01 00:00:00" << QString() << QString();
+        row("whole store") << "2023-12-31 00:00:00"
+                           << "2024-03-01 00:00:00" << QString();
+        row("most orders, one status") << "2024-01-03 10:00:00"
+                                       << "2024-02-20 00:00:00" << QStringLiteral("交易成功");
+        row("a few orders") << "2024-01-05 00:00:00"
+                            << "2024-01-09 23:59:59" << QString();
+        row("both ends inclusive") << "2024-01-10 10:00:00"
+                                   << "2024-01-12 10:00:00" << QString();
+        row("no order in it") << "2025-01-01 00:00:00"
+                              << "2025-12-31 00:00:00" << QString();
+        row("only a start: no range") << "2024-02-01 00:00:00" << QString() << QString();
     }
 }
 
 void tst_DataModulePage::dateRanges()
 {
     QFETCH(bool, prepared);
+    QFETCH(bool, indexGone);
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, status);
@@ -411,6 +420,11 @@ void tst_DataModulePage::dateRanges()
     fixture.Config.PageSize = 10;
     QVERIFY(fixture.Open(prepared));
     TDataModule1& store = fixture.Store;
+    if (indexGone) {
+        TSqliteDatabase other;
+        QVERIFY(other.Open(fixture.File()));
+        QVERIFY(other.Exec(QStringLiteral("drop index QmIdx_%1_List").arg(GetOrderTableName())));
+    }
     for (int day = 1; day <= 50; ++day) {
         TDBOrderDetailModel o = MakeOrder(QString::number(day),
             DateTimeToStoreText(StoreTextToDateTime(QStringLiteral("2024-01-01 10:00:00")) + day - 1));
