@@ -145,10 +145,10 @@ void tst_StartUp::qtTextsInChinese()
     // The dialog buttons' texts, as Qt's platform theme asks for them.
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     QTemporaryDir empty;
-    QVERIFY(!InstallChineseTranslations(*qApp, empty.path()));
+    QVERIFY(!InstallChineseTranslations(*QCoreApplication::instance(), empty.path()));
     QCOMPARE(cancel(), QStringLiteral("Cancel"));
     QVERIFY(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
-    if (!InstallChineseTranslations(*qApp))
+    if (!InstallChineseTranslations(*QCoreApplication::instance()))
         QSKIP("qtbase_zh_CN.qm is not installed (qt6-translations-l10n)");
     QCOMPARE(cancel(), QStringLiteral("取消"));
     QCOMPARE(
