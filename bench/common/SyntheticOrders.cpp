@@ -4,6 +4,7 @@
 #include "store/OrderTable.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -148,8 +149,11 @@ int EnsureSyntheticStore(const QString& file, int count, QTextStream& out)
         return 1;
     store.PrepareOrderTable(table);
     out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
     if (FillSyntheticOrders(store, count, 20141111) != count)
         return 1;
+    out << "  filled in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
     store.Close();
     FlushToDisk(file);
     return 0;

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,26 +33,7 @@ QTextStream out(stdout);
 
 int fill(const QString& file, int count)
 {
-    TDataModule1 store;
-    if (!store.Open(file))
-        return 1;
-    const QString table = GetOrderTableName();
-    if (store.TableExists(table) && store.GetOrderCount() >= count)
-        return 0;
-    store.Close();
-    QFile::remove(file);
-    if (!store.Open(file) || !store.CreateOrderTable(table))
-        return 1;
-    store.PrepareOrderTable(table);
-    out << "Filling " << count << " synthetic orders into " << file << " ..." << Qt::endl;
-    QElapsedTimer timer;
-    timer.start();
-    if (FillSyntheticOrders(store, count, 20141111) != count)
-        return 1;
-    out << "  filled in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
-    store.Close();
-    FlushToDisk(file);
-    return 0;
+    return EnsureSyntheticStore(file, count, out);
 }
 
 /// Runs the action and paints the list as the user would see it; the milliseconds taken.
