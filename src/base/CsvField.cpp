@@ -32,3 +32,30 @@ void AppendCsvField(QByteArray& out, QByteArrayView text, TCsvQuoting quoting)
     }
     out += '"';
 }
+
+qsizetype TCsvLine::BeginField()
+{
+    if (!FStyle.CommaAfterEach && !FFirst)
+        FOut += ',';
+    FFirst = false;
+    if (FStyle.Quoting == TCsvQuoting::Always)
+        FOut += '"';
+    return FOut.size();
+}
+
+void TCsvLine::EndField(qsizetype start)
+{
+    const QByteArrayView text(FOut.constData() + start, FOut.size() - start);
+    const bool always = FStyle.Quoting == TCsvQuoting::Always;
+    // Nearly every field: quoted with nothing to double, or bare with nothing that asks for quotes.
+    if (always ? !text.contains('"') : !NeedsQuotes(text)) {
+        if (always)
+            FOut += '"';
+    } else {
+        const QByteArray written = text.toByteArray();
+        FOut.truncate(always ? start - 1 : start);
+        AppendCsvField(FOut, written, FStyle.Quoting);
+    }
+    if (FStyle.CommaAfterEach)
+        FOut += ',';
+}

@@ -42,12 +42,15 @@ public:
     /// The next field of the line, quoted as the style says.
     void Field(QByteArrayView text)
     {
-        if (!FStyle.CommaAfterEach && !FFirst)
-            FOut += ',';
-        FFirst = false;
-        AppendCsvField(FOut, text, FStyle.Quoting);
-        if (FStyle.CommaAfterEach)
-            FOut += ',';
+        FieldWith([text](QByteArray& out) { out.append(text); });
+    }
+    /// The next field, its text appended to the buffer by `write(QByteArray&)` (an encoder, a number
+    /// format): no copy of the text on the way, as a large export writes millions of fields.
+    template <class TWrite> void FieldWith(TWrite&& write)
+    {
+        const qsizetype start = BeginField();
+        write(FOut);
+        EndField(start);
     }
     /// Ends the line; a line without fields is an empty line.
     void End()
@@ -57,6 +60,11 @@ public:
     }
 
 private:
+    /// The separator and, when every field is quoted, the opening quote; returns where the text begins.
+    qsizetype BeginField();
+    /// Quotes the text from `start` on as AppendCsvField would have.
+    void EndField(qsizetype start);
+
     QByteArray& FOut;
     const TCsvStyle FStyle;
     bool FFirst = true;

@@ -43,26 +43,18 @@ public:
     }
     void AddText(const QByteArray& utf8) override
     {
-        if (FUtf8) {
+        if (FUtf8)
             FLine.Field(utf8);
-            return;
-        }
-        // Quoting after encoding is safe: no byte of a multi-byte GB18030 character is a quote or a comma.
-        FEncoded.clear();
-        FEncoder.Append(FEncoded, utf8);
-        FLine.Field(FEncoded);
+        else
+            FLine.FieldWith([this, &utf8](QByteArray& out) { FEncoder.Append(out, utf8); });
     }
     void AddInteger(qint64 value) override
     {
-        FScratch.clear();
-        TExportValues::AppendInteger(FScratch, value);
-        FLine.Field(FScratch);
+        FLine.FieldWith([value](QByteArray& out) { TExportValues::AppendInteger(out, value); });
     }
     void AddMoney(double value) override
     {
-        FScratch.clear();
-        FValues.AppendNumber(FScratch, value);
-        FLine.Field(FScratch);
+        FLine.FieldWith([this, value](QByteArray& out) { FValues.AppendNumber(out, value); });
     }
     void AddDateTime(const QByteArray& storeText) override
     {
@@ -122,7 +114,6 @@ private:
     QByteArray FBuffer;
     TCsvLine FLine;
     QByteArray FScratch;
-    QByteArray FEncoded;
     TExportValues FValues;
     TGb18030Encoder FEncoder;
 };

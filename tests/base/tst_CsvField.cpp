@@ -48,6 +48,17 @@ void tst_CsvField::field()
     out = "x";
     AppendCsvField(out, text, TCsvQuoting::WhenNeeded);
     QCOMPARE(out, "x" + whenNeeded);
+
+    // A line writes a field the same way, also when its text is appended straight into the buffer.
+    for (const TCsvQuoting quoting : {TCsvQuoting::Always, TCsvQuoting::WhenNeeded}) {
+        const QByteArray expected = quoting == TCsvQuoting::Always ? always : whenNeeded;
+        QByteArray line;
+        TCsvLine csv(line, {quoting, true, "\n"});
+        csv.Field(text);
+        csv.FieldWith([&text](QByteArray& buffer) { buffer.append(text); });
+        csv.End();
+        QCOMPARE(line, expected + ',' + expected + ",\n");
+    }
 }
 
 void tst_CsvField::lines_data()
