@@ -7,6 +7,12 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/EventManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.h
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CsvField.h
+    ${CMAKE_CURRENT_LIST_DIR}/CsvField.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxBook.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxBook.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkerProgress.h
+    ${CMAKE_CURRENT_LIST_DIR}/WorkerProgress.cpp
 )
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ASyncAction.h

@@ -1,7 +1,6 @@
 #include "CSVWriter.h"
 
 #include "ExportFile.h"
-#include "ExportListener.h"
 #include "base/DateTimeValue.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
@@ -18,29 +17,17 @@ struct TCSVWriter::TResultColumn
 };
 
 TCSVWriter::TCSVWriter(const QString& fileName, const QStringList& columns, const TExportStatement& statement,
-    const QString& databaseFile, TExportFormat format, TExportListener* listener, QObject* parent)
-    : QObject(parent)
+    const QString& databaseFile, TExportFormat format, TProgressSink* sink, QObject* parent)
+    : TWorker(sink, parent)
     , FFileName(fileName)
     , FColumns(columns)
     , FStatement(statement)
     , FDatabaseFile(databaseFile)
     , FFormat(format)
-    , FListener(listener)
     , FLocale(DisplayLocale())
 { }
 
 TCSVWriter::~TCSVWriter() = default;
-
-void TCSVWriter::Execute()
-{
-    Run();
-    if (FListener) {
-        if (FStarted && FWritten != FReported)
-            FListener->Progress(FWritten);
-        FListener->Ended(FWritten, FErrorText);
-    }
-    emit Finished();
-}
 
 void TCSVWriter::Run()
 {
@@ -66,7 +53,7 @@ void TCSVWriter::Run()
     }
     const qint64 rows = count.Int64(0);
     FRowCount = int(qMin<qint64>(rows, std::numeric_limits<int>::max()));
-    if (rows == 0 || FStopRequested)
+    if (rows == 0 || StopRequested())
         return;
 
     std::unique_ptr<TExportFile> file = TExportFile::Create(FFormat, FLocale);
@@ -76,12 +63,9 @@ void TCSVWriter::Run()
                          .arg(file->MaxRows());
         return;
     }
-    FStarted = true;
-    FProgressClock.start();
-    if (FListener)
-        FListener->Started(FRowCount);
+    Progress().Start(FRowCount);
     // Stopped while the window took the start in: no file at all rather than a header alone.
-    if (FStopRequested)
+    if (StopRequested())
         return;
 
     TSqliteStatement query(db, FStatement.Sql);
@@ -118,13 +102,13 @@ void TCSVWriter::Run()
         FErrorText = file->ErrorText();
         return;
     }
-    FStopped = FStopRequested;
+    FStopped = StopRequested();
     FFileWritten = true;
 }
 
 bool TCSVWriter::WriteRows(TSqliteStatement& query, const std::vector<TResultColumn>& columns, TExportFile& file)
 {
-    while (!FStopRequested && query.Next()) {
+    while (!StopRequested() && query.Next()) {
         for (const TResultColumn& c : columns) {
             switch (c.Form) {
             case TValueForm::Text:
@@ -143,17 +127,7 @@ bool TCSVWriter::WriteRows(TSqliteStatement& query, const std::vector<TResultCol
         }
         if (!file.EndRow())
             return false;
-        RowWritten();
+        Progress().Advance(++FWritten);
     }
     return !query.HasError();
-}
-
-void TCSVWriter::RowWritten()
-{
-    ++FWritten;
-    if (!FListener || (FProgressInterval > 0 && FProgressClock.elapsed() < FProgressInterval))
-        return;
-    FListener->Progress(FWritten);
-    FReported = FWritten;
-    FProgressClock.start();
 }

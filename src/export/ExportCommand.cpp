@@ -1,42 +1,41 @@
 #include "ExportCommand.h"
 
 #include "CSVWriter.h"
-#include "ExportListener.h"
 #include "ExportQuery.h"
+#include "base/WorkerProgress.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
-/// Progress on the console at most once a second.
-class TConsoleProgress : public TExportListener
+/// Progress on the console at most once a second: a log reads better slower than a progress bar moves.
+class TConsoleProgress : public TProgressSink
 {
 public:
     explicit TConsoleProgress(QTextStream& out)
         : FOut(out)
     { }
-    void Started(int rowCount) override
+    void Started(qint64 total) override
     {
-        FOut << QStringLiteral("开始导出%1个订单...").arg(rowCount) << Qt::endl;
-        FClock.start();
+        FOut << QStringLiteral("开始导出%1个订单...").arg(total) << Qt::endl;
+        FThrottle.Restart();
     }
-    void Progress(int written) override
+    void Progress(qint64 done, qint64) override
     {
-        if (FClock.elapsed() < 1000)
+        if (!FThrottle.Due())
             return;
-        FOut << QStringLiteral("已写入%1个订单").arg(written) << Qt::endl;
-        FClock.start();
+        FOut << QStringLiteral("已写入%1个订单").arg(done) << Qt::endl;
+        FThrottle.Restart();
     }
 
 private:
     QTextStream& FOut;
-    QElapsedTimer FClock;
+    TProgressThrottle FThrottle {1000};
 };
 
 /// A time of the command line; `end` makes a date alone its last second. False for a text of no such form.

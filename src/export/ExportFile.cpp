@@ -1,14 +1,12 @@
 #include "ExportFile.h"
 
 #include "ExportValues.h"
+#include "base/CsvField.h"
+#include "base/XlsxBook.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <charconv>
-#include <cstdio>
 #include <limits>
 #include <vector>
 #include <xlsxwriter.h>
@@ -24,6 +22,7 @@ class TCsvFile : public TExportFile
 public:
     TCsvFile(bool utf8, const QLocale& locale)
         : FUtf8(utf8)
+        , FLine(FBuffer, TCsvStyle::OrderExport())
         , FValues(locale)
     { }
 
@@ -44,27 +43,18 @@ public:
     }
     void AddText(const QByteArray& utf8) override
     {
-        FBuffer += '"';
-        if (utf8.contains('"')) {
-            QByteArray doubled = utf8;
-            doubled.replace('"', "\"\"");
-            Append(doubled);
-        } else {
-            Append(utf8);
-        }
-        FBuffer += "\",";
+        if (FUtf8)
+            FLine.Field(utf8);
+        else
+            FLine.FieldWith([this, &utf8](QByteArray& out) { FEncoder.Append(out, utf8); });
     }
     void AddInteger(qint64 value) override
     {
-        FBuffer += '"';
-        TExportValues::AppendInteger(FBuffer, value);
-        FBuffer += "\",";
+        FLine.FieldWith([value](QByteArray& out) { TExportValues::AppendInteger(out, value); });
     }
     void AddMoney(double value) override
     {
-        FBuffer += '"';
-        FValues.AppendNumber(FBuffer, value);
-        FBuffer += "\",";
+        FLine.FieldWith([this, value](QByteArray& out) { FValues.AppendNumber(out, value); });
     }
     void AddDateTime(const QByteArray& storeText) override
     {
@@ -74,7 +64,7 @@ public:
     }
     bool EndRow() override
     {
-        FBuffer += "\r\n";
+        FLine.End();
         return FBuffer.size() < BufferSize || Flush();
     }
     bool Commit() override
@@ -100,13 +90,6 @@ public:
 private:
     static constexpr qsizetype BufferSize = 1 << 20;
 
-    void Append(QByteArrayView utf8)
-    {
-        if (FUtf8)
-            FBuffer.append(utf8);
-        else
-            FEncoder.Append(FBuffer, utf8);
-    }
     bool Flush()
     {
         if (FBuffer.isEmpty())
@@ -129,6 +112,7 @@ private:
     const bool FUtf8;
     QSaveFile FFile;
     QByteArray FBuffer;
+    TCsvLine FLine;
     QByteArray FScratch;
     TExportValues FValues;
     TGb18030Encoder FEncoder;
@@ -140,42 +124,25 @@ private:
 class TXlsxFile : public TExportFile
 {
 public:
-    ~TXlsxFile() override { Discard(); }
-
     qint64 MaxRows() const override { return LXW_ROW_MAX - 1; }
 
     bool Open(const QString& fileName, const QStringList& captions) override
     {
-        FFileName = fileName;
-        const QFileInfo target(fileName);
-        {
-            // A name of our own beside the target: the workbook is assembled there and renamed at the end.
-            QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
-                + QStringLiteral("-XXXXXX.xlsx"));
-            reserve.setAutoRemove(false);
-            if (!reserve.open()) {
-                FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), reserve.errorString());
-                return false;
-            }
-            FTempName = reserve.fileName();
+        TXlsxBook::TOptions options;
+        options.Zip64 = true;
+        if (!FBook.Open(fileName, options)) {
+            FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FBook.ErrorText());
+            return false;
         }
-        // The rows wait in a temporary file until the end: beside the target rather than in a /tmp that may
-        // live in memory.
-        QByteArray tempDir = QFile::encodeName(target.absolutePath());
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = tempDir.data();
-        options.use_zip64 = LXW_TRUE;
-        FBook = workbook_new_opt(QFile::encodeName(FTempName).constData(), &options);
-        FSheet = FBook ? workbook_add_worksheet(FBook, "订单数据") : nullptr;
+        FSheet = FBook.AddSheet(QStringLiteral("订单数据"));
         if (!FSheet) {
             FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), QStringLiteral("libxlsxwriter"));
             Discard();
             return false;
         }
-        lxw_format* bold = workbook_add_format(FBook);
+        lxw_format* bold = workbook_add_format(FBook.Workbook());
         format_set_bold(bold);
-        FDateFormat = workbook_add_format(FBook);
+        FDateFormat = workbook_add_format(FBook.Workbook());
         format_set_num_format(FDateFormat, "yyyy-mm-dd hh:mm:ss");
         FWidths.assign(size_t(captions.size()), 0);
         for (const QString& caption : captions) {
@@ -214,34 +181,17 @@ public:
     }
     bool Commit() override
     {
-        if (!FBook)
+        if (!FBook.Workbook())
             return false;
         for (size_t c = 0; c < FWidths.size(); ++c)
             worksheet_set_column(FSheet, lxw_col_t(c), lxw_col_t(c), qBound(6, FWidths[c], 60), nullptr);
-        const lxw_error closed = workbook_close(FBook);
-        FBook = nullptr;
-        if (closed != LXW_NO_ERROR) {
-            FErrorText = kWriteFailed.arg(QString::fromLatin1(lxw_strerror(closed)));
-            Discard();
+        if (!FBook.Commit()) {
+            FErrorText = kWriteFailed.arg(FBook.ErrorText());
             return false;
         }
-        if (!ReplaceFile(FTempName, FFileName)) {
-            FErrorText = kWriteFailed.arg(QStringLiteral("无法替换文件 %1").arg(QDir::toNativeSeparators(FFileName)));
-            Discard();
-            return false;
-        }
-        FTempName.clear();
         return true;
     }
-    void Discard() override
-    {
-        if (FBook)
-            lxw_workbook_free(FBook);
-        FBook = nullptr;
-        if (!FTempName.isEmpty())
-            QFile::remove(FTempName);
-        FTempName.clear();
-    }
+    void Discard() override { FBook.Discard(); }
 
 private:
     // Excel's limit on one cell's text.
@@ -304,17 +254,7 @@ private:
         }
         return text;
     }
-    static bool ReplaceFile(const QString& from, const QString& to)
-    {
-#ifdef Q_OS_WIN
-        QFile::remove(to);
-#endif
-        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    }
-
-    QString FFileName;
-    QString FTempName;
-    lxw_workbook* FBook = nullptr;
+    TXlsxBook FBook;
     lxw_worksheet* FSheet = nullptr;
     lxw_format* FDateFormat = nullptr;
     lxw_row_t FRow = 0;

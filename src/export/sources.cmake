@@ -5,7 +5,6 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ExportValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportFile.h
     ${CMAKE_CURRENT_LIST_DIR}/ExportFile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ExportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVWriter.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportCommand.h

@@ -4,9 +4,3 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SetupRules.h
     ${CMAKE_CURRENT_LIST_DIR}/SetupRules.cpp
 )
-list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.h
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SetupForm.h
-    ${CMAKE_CURRENT_LIST_DIR}/SetupForm.cpp
-)

@@ -1,32 +1,19 @@
 #include "ReportCsv.h"
 
+#include "base/CsvField.h"
+
 #include <QIODevice>
 #include <charconv>
 
 namespace {
-void AppendField(QByteArray& line, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
-        QByteArray quoted = bytes;
-        quoted.replace('"', "\"\"");
-        line += '"' + quoted + '"';
-    } else {
-        line += bytes;
-    }
-}
-
 class TCsvOut
 {
 public:
     explicit TCsvOut(QIODevice& out)
         : FOut(out)
+        , FLine(FBuffer, TCsvStyle::Plain())
     { }
-    void Field(const QString& text)
-    {
-        Separate();
-        AppendField(FBuffer, text);
-    }
+    void Field(const QString& text) { FLine.Field(text.toUtf8()); }
     /// A cell; numbers written straight from their value, as TReportDataset::Text() writes them (a report of
     /// a few hundred thousand rows is mostly numbers).
     void Field(const TReportDataset& set, int row, int column)
@@ -35,7 +22,6 @@ public:
             Field(set.Text(row, column));
             return;
         }
-        Separate();
         const qint64 value = set.Number(row, column);
         char text[32];
         char* end = text;
@@ -50,18 +36,11 @@ public:
         } else {
             end = std::to_chars(text, text + sizeof text, value).ptr;
         }
-        FBuffer.append(text, end - text);
-    }
-    void Separate()
-    {
-        if (!FFirst)
-            FBuffer += ',';
-        FFirst = false;
+        FLine.Field(QByteArrayView(text, end - text));
     }
     bool EndLine()
     {
-        FBuffer += '\n';
-        FFirst = true;
+        FLine.End();
         return FBuffer.size() < (1 << 16) || Flush();
     }
     bool Flush()
@@ -74,7 +53,7 @@ public:
 private:
     QIODevice& FOut;
     QByteArray FBuffer;
-    bool FFirst = true;
+    TCsvLine FLine;
 };
 } // namespace
 

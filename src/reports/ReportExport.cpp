@@ -3,6 +3,7 @@
 #include "PreparedReport.h"
 #include "ReportCsv.h"
 #include "ReportPainter.h"
+#include "base/XlsxBook.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -354,17 +355,18 @@ bool ReportExport::ExportXlsx(
             for (const TReportMemo& memo : band.Memos)
                 columns.Width[columnOf(memo)] = qMax(columns.Width[columnOf(memo)], memo.Rect.width());
 
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
-    if (!workbook)
+    // Written beside the target and put in its place only when complete: a stopped or failed export leaves
+    // an older file of the name as it was.
+    TXlsxBook book;
+    if (!book.Open(fileName, TXlsxBook::TOptions()))
         return Failed(error, CannotWrite(fileName));
+    lxw_workbook* workbook = book.Workbook();
     QString sheetName = t.Title().isEmpty() ? QStringLiteral("报表") : t.Title();
     for (const QChar bad : {'[', ']', ':', '*', '?', '/', '\\'})
         sheetName.remove(bad);
-    const QByteArray sheetUtf8 = sheetName.left(31).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetUtf8.constData());
+    lxw_worksheet* sheet = book.AddSheet(sheetName.left(31));
+    if (!sheet)
+        return Failed(error, CannotWrite(fileName));
     lxw_format* moneyFormat = workbook_add_format(workbook);
     format_set_num_format(moneyFormat, "0.00");
     lxw_format* bold = workbook_add_format(workbook);
@@ -418,18 +420,15 @@ bool ReportExport::ExportXlsx(
     }
     const int pages = report.PageCount();
     for (int page = 0; page < pages; ++page) {
-        if (Stopped(progress, page, pages, error)) {
-            workbook_close(workbook);
-            QFile::remove(fileName);
-            return false;
-        }
+        if (Stopped(progress, page, pages, error))
+            return false; // the book's destructor drops what was written
         for (const TPreparedReport::TPlacement& placement : report.Placements(page)) {
             const TReportBand& band = t.Bands().at(placement.Band);
             if (IsRowBand(band.Type) && band.Type != TBandType::PageHeader)
                 writeBand(band, placement, page);
         }
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
+    if (!book.Commit())
         return Failed(error, CannotWrite(fileName));
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportListener.h"
+#include "base/WorkerProgress.h"
 #include "store/DataModuleFixture.h"
 
 #include <QDir>
@@ -59,20 +59,20 @@ struct TExportStore : TStoreFixture
     }
 };
 
-// What the listener heard, as "kind:value" (kind 3 carries the error instead).
-struct TRecordingListener : TExportListener
+// What the sink heard, as "kind:value" with the export notices' kinds (kind 3 carries the error too).
+struct TRecordingListener : TProgressSink
 {
     QStringList Heard;
     std::function<void(int written)> OnProgress;
 
-    void Started(int rowCount) override { Heard << QStringLiteral("1:%1").arg(rowCount); }
-    void Progress(int written) override
+    void Started(qint64 rowCount) override { Heard << QStringLiteral("1:%1").arg(rowCount); }
+    void Progress(qint64 written, qint64) override
     {
         Heard << QStringLiteral("2:%1").arg(written);
         if (OnProgress)
-            OnProgress(written);
+            OnProgress(int(written));
     }
-    void Ended(int written, const QString& error) override
+    void Ended(qint64 written, const QString& error) override
     {
         Heard << QStringLiteral("3:%1%2").arg(written).arg(error.isEmpty() ? QString() : QStringLiteral(" ") + error);
     }

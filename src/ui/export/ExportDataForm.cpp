@@ -4,7 +4,6 @@
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "export/CSVWriter.h"
-#include "export/ExportListener.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
@@ -23,15 +22,25 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimeEdit>
+#include <limits>
 
 namespace {
 /// Hands the run's progress to every subscribed window on the window thread, as WM_ORDER_EXPORT.
-class TWindowProgress : public TExportListener
+/// Each notice waits until the windows have handled it: the writer's progress is throttled already, and a
+/// stop asked while a notice is shown takes effect before the next row.
+class TWindowProgress : public TProgressSink
 {
 public:
-    void Started(int rowCount) override { TEventManager::Instance()->Send(WM_ORDER_EXPORT, ExportStarted, rowCount); }
-    void Progress(int written) override { TEventManager::Instance()->Send(WM_ORDER_EXPORT, ExportRowWritten, written); }
-    void Ended(int, const QString&) override { TEventManager::Instance()->Send(WM_ORDER_EXPORT, ExportFinished, 0); }
+    void Started(qint64 total) override { Send(ExportStarted, total); }
+    void Progress(qint64 done, qint64) override { Send(ExportRowWritten, done); }
+    void Ended(qint64, const QString&) override { Send(ExportFinished, 0); }
+
+private:
+    static void Send(quint8 kind, qint64 value)
+    {
+        TEventManager::Instance()->Send(
+            WM_ORDER_EXPORT, kind, int(qMin<qint64>(value, std::numeric_limits<int>::max())));
+    }
 };
 
 TExportDataForm* gExportDataForm = nullptr;

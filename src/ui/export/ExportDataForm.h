@@ -21,8 +21,8 @@ class QTimeEdit;
 class TCSVWriter;
 class TDataModule1;
 class TEventSource;
-class TExportListener;
 class TPopupMenuDate;
+class TProgressSink;
 
 /// Where a state of the export window stands.
 enum class TExportState {
@@ -101,7 +101,7 @@ private:
     TCSVWriter* FWriter = nullptr;
     QThread* FThread = nullptr;
     int FRunNumber = 0;
-    std::unique_ptr<TExportListener> FListener;
+    std::unique_ptr<TProgressSink> FListener;
     quint8 FLastKind = 0;
     TExportState FState = TExportState::Idle;
     std::unique_ptr<TEventSource> FEventSource;

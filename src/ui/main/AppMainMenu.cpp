@@ -5,9 +5,9 @@
 #include "HelpForm.h"
 #include "TrayIcon.h"
 #include "base/Utils2.h"
-#include "maintenance/SetupForm.h"
-#include "maintenance/UpdateItemTitleForm.h"
 #include "store/Config.h"
+#include "ui/maintenance/SetupForm.h"
+#include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
 #include <QCloseEvent>

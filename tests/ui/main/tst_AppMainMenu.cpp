@@ -2,8 +2,6 @@
 // they open acting on the main window, the About window, and closing with and without a notification area.
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
-#include "maintenance/SetupForm.h"
-#include "maintenance/UpdateItemTitleForm.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -12,6 +10,8 @@
 #include "ui/main/HelpForm.h"
 #include "ui/main/OrderListModel.h"
 #include "ui/main/TrayIcon.h"
+#include "ui/maintenance/SetupForm.h"
+#include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "UpdateItemTitleForm.h"
 
-#include "ItemTitleMerge.h"
 #include "base/MessageBox.h"
+#include "maintenance/ItemTitleMerge.h"
 #include "store/DataModule1.h"
 
 #include <QGridLayout>

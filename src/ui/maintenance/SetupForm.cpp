@@ -1,8 +1,8 @@
 #include "SetupForm.h"
 
-#include "SetupRules.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
+#include "maintenance/SetupRules.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"

@@ -2,8 +2,8 @@
 // saving and its notice, a settings file that cannot be read, and clearing the shop's orders.
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
-#include "maintenance/SetupForm.h"
 #include "store/DataModuleFixture.h"
+#include "ui/maintenance/SetupForm.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The item title merge window on a real store: the list with counts and filter, the checks, a merge.
 #include "base/MessageBox.h"
-#include "maintenance/UpdateItemTitleForm.h"
 #include "store/DataModuleFixture.h"
+#include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+/// An xlsx workbook (libxlsxwriter) assembled under a temporary name beside the target and renamed into
+/// place only by a successful Commit: a write that fails, or a book that is discarded or destroyed
+/// uncommitted, leaves no file behind and any older file of the target's name as it was.
+/// The caller writes the cells through Workbook() and the sheets it adds. One thread.
+class TXlsxBook
+{
+public:
+    struct TOptions
+    {
+        /// Rows go to a temporary file as they are written, so memory stays the same however many there are;
+        /// each sheet's rows must then be written top to bottom.
+        bool ConstantMemory = true;
+        /// ZIP64 records, for a workbook that may pass 4 GB.
+        bool Zip64 = false;
+    };
+
+    TXlsxBook() = default;
+    ~TXlsxBook() { Discard(); }
+    TXlsxBook(const TXlsxBook&) = delete;
+    TXlsxBook& operator=(const TXlsxBook&) = delete;
+
+    /// Starts the workbook for fileName; false when it cannot, with the reason in ErrorText (the caller
+    /// puts it in a message of its own).
+    bool Open(const QString& fileName, const TOptions& options);
+    /// Null before Open and after Commit or Discard.
+    lxw_workbook* Workbook() const { return FBook; }
+    /// A sheet named by its UTF-8 text; null when it cannot be added.
+    lxw_worksheet* AddSheet(const QString& name);
+    /// Writes the workbook out and renames it to the target; false, with the reason in ErrorText, when
+    /// either fails, and then nothing is left behind.
+    bool Commit();
+    /// Drops what was written; the target is not touched.
+    void Discard();
+
+    QString ErrorText() const { return FErrorText; }
+
+private:
+    QString FFileName;
+    QString FTempName;
+    QByteArray FTempDir;
+    lxw_workbook* FBook = nullptr;
+    QString FErrorText;
+};

@@ -1,0 +1,6 @@
+list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SetupForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/SetupForm.cpp
+)

@@ -1,0 +1,143 @@
+#include "base/XlsxBook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <xlsxwriter.h>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace {
+#ifdef Q_OS_UNIX
+// Limits the size of every file the process writes, as a full disk would, for the life of the object.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
+
+private:
+    rlimit FOld {};
+};
+#endif
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// A sheet of a few thousand cells: more than a small file size limit lets through.
+bool writeSheet(TXlsxBook& book)
+{
+    lxw_worksheet* sheet = book.AddSheet(QStringLiteral("订单数据"));
+    if (!sheet)
+        return false;
+    for (lxw_row_t row = 0; row < 2000; ++row)
+        if (worksheet_write_string(sheet, row, 0, "35153131473293579 羊毛围巾", nullptr) != LXW_NO_ERROR
+            || worksheet_write_number(sheet, row, 1, row * 1.5, nullptr) != LXW_NO_ERROR)
+            return false;
+    return true;
+}
+} // namespace
+
+class tst_XlsxBook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void committedBookReplacesTheOlderFile();
+    void failureLeavesTheOlderFileAndNoTemporaryFile_data();
+    void failureLeavesTheOlderFileAndNoTemporaryFile();
+};
+
+void tst_XlsxBook::committedBookReplacesTheOlderFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("订单.xlsx"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    TXlsxBook book;
+    QVERIFY2(book.Open(target, TXlsxBook::TOptions()), qPrintable(book.ErrorText()));
+    // Until the commit the older file is what the name holds.
+    QVERIFY(writeSheet(book));
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QVERIFY2(book.Commit(), qPrintable(book.ErrorText()));
+    QVERIFY(readAll(target).startsWith("PK"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("订单.xlsx")});
+}
+
+void tst_XlsxBook::failureLeavesTheOlderFileAndNoTemporaryFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("write fails (disk full)") << "full"
+                                             << "";
+    QTest::newRow("rename fails (a folder of the name)") << "folder"
+                                                         << "无法替换文件";
+    QTest::newRow("discarded (stopped)") << "discard"
+                                         << "";
+    QTest::newRow("destroyed uncommitted") << "destroy"
+                                           << "";
+    QTest::newRow("folder missing") << "missing"
+                                    << "";
+}
+
+void tst_XlsxBook::failureLeavesTheOlderFileAndNoTemporaryFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString target = fault == "missing" ? dir.filePath(QStringLiteral("none/orders.xlsx"))
+                                              : dir.filePath(QStringLiteral("orders.xlsx"));
+    if (fault == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("orders.xlsx")));
+    } else if (fault != "missing") {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    auto book = std::make_unique<TXlsxBook>();
+    if (fault == "missing") {
+        QVERIFY(!book->Open(target, TXlsxBook::TOptions()));
+        QVERIFY(!book->ErrorText().isEmpty());
+    } else {
+        QVERIFY2(book->Open(target, TXlsxBook::TOptions()), qPrintable(book->ErrorText()));
+        QVERIFY(writeSheet(*book));
+        if (fault == "discard") {
+            book->Discard();
+        } else if (fault == "destroy") {
+            book.reset();
+        } else {
+#ifdef Q_OS_UNIX
+            std::unique_ptr<TFileSizeLimit> full;
+            if (fault == "full")
+                full = std::make_unique<TFileSizeLimit>(4096);
+#else
+            if (fault == "full")
+                QSKIP("a full disk is made with a file size limit");
+#endif
+            QVERIFY(!book->Commit());
+            QVERIFY(!book->ErrorText().isEmpty());
+            QVERIFY2(book->ErrorText().startsWith(error), qPrintable(book->ErrorText()));
+        }
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (fault != "folder" && fault != "missing")
+        QCOMPARE(readAll(target), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(tst_XlsxBook)
+#include "tst_XlsxBook.moc"
