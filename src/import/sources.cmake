@@ -16,7 +16,3 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.cpp
 )
-list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.h
-    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.cpp
-)
