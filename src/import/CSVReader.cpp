@@ -133,15 +133,7 @@ const QStringList& TCSVReader::ColumnNames()
 
 QStringList TCSVReader::SplitFields(const QString& line, QChar separator)
 {
-    QStringList fields;
-    if (line.isEmpty())
-        return fields;
-    TCSVSpans spans;
-    SplitCSVRecord(line.constData(), 0, line.size(), true, separator, spans);
-    fields.reserve(spans.size());
-    for (const TCSVFieldSpan& span : spans)
-        fields.append(CSVFieldText(line.constData(), span));
-    return fields;
+    return SplitCSVFields(line, separator);
 }
 
 QString TCSVReader::CleanValue(const QString& raw)

@@ -2,6 +2,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.h
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/InputFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/InputFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h

@@ -3,6 +3,7 @@
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
+#include "import/InputFile.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
@@ -788,7 +789,7 @@ void tst_CSVReader::pipeIsReadOnce()
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
     });
-    TCSVStream::SetFirstReadTimeout(5000); // a second open of the pipe would wait for a writer that is gone
+    TInputFile::SetFirstReadTimeout(5000); // a second open of the pipe would wait for a writer that is gone
     QString reason;
     const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
     TTestStore store;
@@ -796,7 +797,7 @@ void tst_CSVReader::pipeIsReadOnce()
     if (accepted)
         reader.Execute();
     writer.join();
-    TCSVStream::SetFirstReadTimeout(60000);
+    TInputFile::SetFirstReadTimeout(60000);
     QVERIFY2(accepted, qPrintable(reason));
     QCOMPARE(reader.ErrorText(), QString());
     QCOMPARE(reader.NewCount(), 30);
@@ -808,13 +809,13 @@ void tst_CSVReader::silentPipeTimesOut()
     QTemporaryDir dir;
     const QString fifo = dir.filePath("silent.fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    TCSVStream::SetFirstReadTimeout(300);
+    TInputFile::SetFirstReadTimeout(300);
     QElapsedTimer clock;
     clock.start();
     QString reason;
     const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
     const qint64 elapsed = clock.elapsed();
-    TCSVStream::SetFirstReadTimeout(60000);
+    TInputFile::SetFirstReadTimeout(60000);
     QVERIFY(!accepted);
     QVERIFY2(reason.contains(QStringLiteral("没有读到任何数据")), qPrintable(reason));
     QVERIFY2(elapsed >= 250 && elapsed < 5000, qPrintable(QString::number(elapsed)));
