@@ -6,6 +6,12 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/InputFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZipMember.h
+    ${CMAKE_CURRENT_LIST_DIR}/ZipMember.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxWorkbook.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxWorkbook.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxRowScanner.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxRowScanner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
