@@ -17,6 +17,14 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.h
+    ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.h
+    ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.h
+    ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderLine.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinePipe.h
