@@ -39,6 +39,7 @@ class TCSVReader : public QObject
 {
     Q_OBJECT
 public:
+    /// The column map and the kinds of line, under the names callers have always used.
     using TColumns = TColumnMap;
     using TLineKind = ::TLineKind;
     static constexpr TLineKind lkOrder = ::lkOrder;
