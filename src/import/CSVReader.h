@@ -1,6 +1,11 @@
 #pragma once
 
+#include "ColumnMap.h"
+#include "DateTimeText.h"
 #include "ImportListener.h"
+#include "OrderLine.h"
+#include "Provinces.h"
+#include "ValueCleaning.h"
 #include "store/OrderDetailModel.h"
 #include "store/OrderFields.h"
 
@@ -18,7 +23,13 @@ class TSqliteDatabase;
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
 /// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
-/// listener of the start, every order and the end.
+/// listener of the start, every order and the end. The name says CSV, as it always has, but the run reads an
+/// xlsx workbook's order sheet just as well: it takes the records from a TRecordSource (TCSVStream or
+/// TXlsxSheet), read and converted a few batches ahead by TLinePipe.
+///
+/// The steps of reading have rooms of their own: the column map (TColumnMap), value cleaning (CleanValue),
+/// date parsing (ToDateTimeText) and a record's conversion to an order (ReadOrder). The static functions here
+/// are the names the rest of the program and the tests know them by.
 ///
 /// Threads: the static parsing functions are safe on any thread. Execute runs the import on the thread
 /// the object lives on (a worker, or the caller's own thread for the headless import) with a connection of
@@ -28,17 +39,12 @@ class TCSVReader : public QObject
 {
     Q_OBJECT
 public:
-    /// Where the column of each field the export carries lies in the file's records, by the field's index
-    /// in the table of order fields (TOrderFields::ImportOrder()); -1 when the file has no such column.
-    struct TColumns
-    {
-        int Position[TOrderFields::Count] = {};
-        int HeaderFields = 0; ///< fields of the header line; 0 when not known
-        /// The fields the file's orders carry: those whose column it has, the shop's two (always stored
-        /// empty) and the province when the address is there.
-        TOrderFieldSet Fields() const;
-    };
-    enum TLineKind { lkOrder, lkBlank, lkFailed };
+    /// The column map and the kinds of line, under the names callers have always used.
+    using TColumns = TColumnMap;
+    using TLineKind = ::TLineKind;
+    static constexpr TLineKind lkOrder = ::lkOrder;
+    static constexpr TLineKind lkBlank = ::lkBlank;
+    static constexpr TLineKind lkFailed = ::lkFailed;
 
     /// Orders per transaction.
     static constexpr int BatchSize = 1000;
@@ -48,42 +54,47 @@ public:
         QObject* parent = nullptr);
 
     /// The usual header names of the 25 columns the store can take, in the order of the record's fields.
-    static const QStringList& ColumnNames();
+    static const QStringList& ColumnNames() { return TColumnMap::ColumnNames(); }
 
     /// Whether the file is an order export the run can read (see FindColumns), a CSV text or an xlsx workbook.
     /// On refusal *reason (when given) says why, in words for the seller. A pipe or /dev/stdin that passes is
-    /// left open, with what the check read of it, for the run that follows (TCSVStream::HandOver).
+    /// left open, with what the check read of it, for the run that follows (TInputFile::HandOver).
     static bool CheckFileFormat(const QString& fileName, QString* reason = nullptr);
     /// The raw fields of one record: split at the separator outside double quotes, the enclosing quotes
     /// removed and "" read as one quote. An empty line gives no field.
     static QStringList SplitFields(const QString& line, QChar separator = QLatin1Char(','));
-    /// A raw field as stored: an Excel text formula ="..." gives the text between its quotes; then every
-    /// apostrophe, double quote and comma goes, and so do leading and trailing blanks and control characters.
-    static QString CleanValue(const QString& raw);
-    /// A raw field of one order field as stored: CleanValue, and what the later exports write differently
-    /// made to read as the classic ones: the text null is empty, a status keeps its comma as the full-width
-    /// one, an amount loses its trailing 元 and a tracking number its leading "No:".
-    static QString CleanFieldValue(const TOrderField& field, const QString& raw);
+    /// See ::CleanValue.
+    static QString CleanValue(const QString& raw) { return ::CleanValue(raw); }
+    /// See ::CleanFieldValue.
+    static QString CleanFieldValue(const TOrderField& field, const QString& raw)
+    {
+        return ::CleanFieldValue(field, raw);
+    }
     /// The 0-based position of the first header field whose cleaned text is the name; -1 when none is.
-    static int FindColumn(const QString& headerLine, const QString& name);
-    /// Finds each field's column under any of its names. True when the header is that of an order export: it
-    /// has the order number, the creation time and at least one amount; otherwise false, with *reason (when
-    /// given) naming what is missing, or saying that the file is an item report (one line per item).
-    static bool FindColumns(const QStringList& headerFields, TColumns& columns, QString* reason = nullptr);
+    static int FindColumn(const QString& headerLine, const QString& name)
+    {
+        return TColumnMap::FindColumn(headerLine, name);
+    }
+    /// See TColumnMap::Find.
+    static bool FindColumns(const QStringList& headerFields, TColumns& columns, QString* reason = nullptr)
+    {
+        return columns.Find(headerFields, reason);
+    }
     /// The province the address begins with, else "其他".
-    static QString ProvinceOf(const QString& address);
-    /// A date-time text of the export as "yyyy-MM-dd hh:mm:ss", or an empty text when it is none.
-    /// Takes the regional short-date order of the locale, "yyyy-MM-dd H:mm[:ss]", "yyyy/M/d H:mm[:ss]" and a
-    /// spreadsheet's serial number (days since 1899-12-30, the time of day as the fraction).
-    static QString ToDateTimeText(const QString& text, const QLocale& locale);
-
-    /// Reads one record into an order; fields whose column the file lacks are left empty. lkBlank for a line
-    /// of white space (skipped silently); lkFailed when the record is too short for the columns, holds values
-    /// beyond the header's last column (two records run together), or an amount or count does not convert.
+    static QString ProvinceOf(const QString& address) { return ::ProvinceOf(address); }
+    /// See ::ToDateTimeText.
+    static QString ToDateTimeText(const QString& text, const QLocale& locale) { return ::ToDateTimeText(text, locale); }
+    /// See ::ReadOrder.
     static TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumns& columns,
-        const QLocale& locale, TDBOrderDetailModel& order);
+        const QLocale& locale, TDBOrderDetailModel& order)
+    {
+        return ::ReadOrder(fieldCount, field, columns, locale, order);
+    }
     static TLineKind ReadOrder(
-        const QStringList& fields, const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order);
+        const QStringList& fields, const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order)
+    {
+        return ::ReadOrder(fields, columns, locale, order);
+    }
 
     /// The locale whose short-date order and decimal separator the file is read with; the system's by default.
     void SetLocale(const QLocale& locale) { FLocale = locale; }

@@ -1,21 +1,9 @@
 #include "CSVStream.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QMutex>
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 const QChar Quote = QLatin1Char('"');
 const QChar LineFeed = QLatin1Char('\n');
 const QChar Return = QLatin1Char('\r');
-
-std::atomic<int> firstReadTimeout {60000};
 
 bool isLineEnd(QChar c)
 {
@@ -36,22 +24,6 @@ qint64 countLineEnds(const QChar* text, qsizetype from, qsizetype to, qsizetype 
         if (text[i] == LineFeed || (text[i] == Return && (i + 1 >= end || text[i + 1] != LineFeed)))
             ++lines;
     return lines;
-}
-
-/// A non-regular file left open by a header check for the import run that follows it.
-struct TParkedFile
-{
-    QString Name;
-    std::unique_ptr<QFile> File;
-    QByteArray Read;
-};
-
-QMutex parkedLock;
-
-TParkedFile& parkedFile()
-{
-    static TParkedFile parked;
-    return parked;
 }
 
 /// Valid UTF-8 with at least one multi-byte character; a sequence cut by the end of the block counts.
@@ -262,6 +234,19 @@ QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span)
     return value;
 }
 
+QStringList SplitCSVFields(const QString& line, QChar separator)
+{
+    QStringList fields;
+    if (line.isEmpty())
+        return fields;
+    TCSVSpans spans;
+    SplitCSVRecord(line.constData(), 0, line.size(), true, separator, spans);
+    fields.reserve(spans.size());
+    for (const TCSVFieldSpan& span : spans)
+        fields.append(CSVFieldText(line.constData(), span));
+    return fields;
+}
+
 TCSVStream::TCSVStream() = default;
 TCSVStream::~TCSVStream() = default;
 
@@ -271,15 +256,8 @@ void TCSVStream::SetLimits(qint64 blockBytes, qsizetype maxRecordChars)
     FMaxRecordChars = qMax<qsizetype>(1, maxRecordChars);
 }
 
-void TCSVStream::SetFirstReadTimeout(int milliseconds)
-{
-    firstReadTimeout = milliseconds;
-}
-
 bool TCSVStream::Open(const QString& fileName)
 {
-    FFileName = fileName;
-    FFile.reset();
     FError.clear();
     FText.clear();
     FPos = 0;
@@ -289,48 +267,15 @@ bool TCSVStream::Open(const QString& fileName)
     FRecords = 0;
     FLineNumber = 0;
     FNextLine = 1;
-    FRead.clear();
-    FKeepsRead = false;
 
+    // What a header that passes the check can take, kept for a hand-over.
+    FInput.SetLimits(FBlockBytes, 4 * FMaxRecordChars + 2 * FBlockBytes);
     QByteArray first;
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat info;
-    FRegular = ::stat(path.constData(), &info) != 0
-        || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
-    if (FRegular) {
-        FFile = std::make_unique<QFile>(fileName);
-        if (!FFile->open(QIODevice::ReadOnly)) {
-            // The common causes in the seller's words; the system's own text (English on many systems) else.
-            const QFileInfo file(fileName);
-            if (!file.exists())
-                FError = QStringLiteral("文件不存在");
-            else if (file.isDir())
-                FError = QStringLiteral("这是一个文件夹, 不是文件");
-            else if (!file.isReadable())
-                FError = QStringLiteral("没有读取这个文件的权限");
-            else
-                FError = FFile->errorString();
-            return false;
-        }
-        if (!Read(first))
-            return false;
-        FAtEnd = first.size() < FBlockBytes && FFile->atEnd();
-    } else {
-        {
-            QMutexLocker locker(&parkedLock);
-            TParkedFile& parked = parkedFile();
-            if (parked.File && parked.Name == fileName) {
-                FFile = std::move(parked.File);
-                first = std::move(parked.Read);
-                parked = TParkedFile();
-            }
-        }
-        if (!FFile && !OpenNonRegular(path, first))
-            return false;
-        // It can be read only once: keep what the first record needs, so that HandOver can pass it on.
-        FKeepsRead = true;
-        FRead = first;
+    if (!FInput.Open(fileName, first)) {
+        FError = FInput.ErrorString();
+        return false;
     }
+    FAtEnd = FInput.IsRegular() && first.size() < FBlockBytes && FInput.AtEnd();
 
     const QByteArray head = first.left(FBlockBytes);
     const bool utf8 = head.startsWith("\xEF\xBB\xBF") || looksLikeUtf8(head);
@@ -345,89 +290,23 @@ bool TCSVStream::Open(const QString& fileName)
     return true;
 }
 
-bool TCSVStream::OpenNonRegular(const QByteArray& path, QByteArray& first)
-{
-    // Opened without blocking, so that a pipe nobody writes to yet cannot hold the open either.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        FError = qt_error_string(errno);
-        return false;
-    }
-    const int timeout = firstReadTimeout;
-    QDeadlineTimer deadline(timeout);
-    pollfd wait {fd, POLLIN, 0};
-    int ready;
-    do
-        ready = ::poll(&wait, 1, int(deadline.remainingTime()));
-    while (ready < 0 && errno == EINTR);
-    if (ready <= 0) {
-        FError =
-            ready == 0 ? QStringLiteral("等待了%1秒, 没有读到任何数据").arg(timeout / 1000.0) : qt_error_string(errno);
-        ::close(fd);
-        return false;
-    }
-    // The writer has started: from here on a read waits for it like any read of a pipe.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        FError = qt_error_string(errno);
-        ::close(fd);
-        return false;
-    }
-    FFile = std::make_unique<QFile>();
-    if (!FFile->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        FError = FFile->errorString();
-        FFile.reset();
-        ::close(fd);
-        return false;
-    }
-    return Read(first);
-}
-
-void TCSVStream::HandOver()
-{
-    if (FRegular || !FFile || !FKeepsRead)
-        return;
-    QMutexLocker locker(&parkedLock);
-    TParkedFile& parked = parkedFile();
-    parked.Name = FFileName;
-    parked.File = std::move(FFile);
-    parked.Read = std::move(FRead);
-    FKeepsRead = false;
-}
-
-bool TCSVStream::Read(QByteArray& bytes)
-{
-    bytes = FFile->read(FBlockBytes);
-    if (bytes.isNull() && FFile->error() != QFileDevice::NoError) {
-        FError = FFile->errorString();
-        return false;
-    }
-    if (FKeepsRead) {
-        FRead += bytes;
-        // More than a header that passes the check can take: this stream will not be handed over.
-        if (FRead.size() > 4 * FMaxRecordChars + 2 * FBlockBytes) {
-            FKeepsRead = false;
-            FRead.clear();
-        }
-    }
-    return true;
-}
-
 qint64 TCSVStream::BytesRead() const
 {
-    return FFile ? FFile->pos() : 0;
+    return FInput.Position();
 }
 
 qint64 TCSVStream::TotalBytes() const
 {
-    return FFile && FRegular ? FFile->size() : 0;
+    return FInput.Size();
 }
 
 bool TCSVStream::Fill()
 {
     QByteArray bytes;
-    if (!Read(bytes))
+    if (!FInput.Read(bytes)) {
+        FError = FInput.ErrorString();
         return false;
+    }
     if (bytes.isEmpty()) {
         FAtEnd = true;
         return true;
@@ -448,10 +327,8 @@ TCSVStream::TResult TCSVStream::Next()
 {
     FSpans.clear();
     FBroken = false;
-    if (FRecords++ > 0 && FKeepsRead) {
-        FKeepsRead = false;
-        FRead.clear();
-    }
+    if (FRecords++ > 0)
+        FInput.ForgoHandOver();
     FLineNumber = FNextLine;
     TCSVScan scan;
     scan.Pos = FPos;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "InputFile.h"
 #include "RecordSource.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QVarLengthArray>
-#include <memory>
 
 /// Where one field lies in a record's text.
 struct TCSVFieldSpan
@@ -53,8 +53,12 @@ qsizetype SplitCSVRecord(
 /// The text of a field: quotes removed, "" folded to one quote, CR LF inside a value folded to LF.
 QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span);
 
+/// The raw fields of a whole line, as ScanCSVRecord and CSVFieldText give them. An empty line gives no field.
+QStringList SplitCSVFields(const QString& line, QChar separator);
+
 /// Reads a marketplace export record by record without ever holding the whole file: GB18030 (which
-/// covers GBK) unless the file starts with a UTF-8 byte-order mark or its first block is valid UTF-8.
+/// covers GBK) unless the file starts with a UTF-8 byte-order mark or its first block is valid UTF-8. The bytes
+/// come from a TInputFile, which also takes care of pipes.
 /// One thread at a time; HandOver and Open of another stream may run on any thread.
 class TCSVStream : public TRecordSource
 {
@@ -68,12 +72,12 @@ public:
 
     /// False (see ErrorString) when the file cannot be opened or read. A pipe, terminal or /dev/stdin can be
     /// read only once: when an earlier stream handed it over (HandOver), reading starts again from what that
-    /// stream had read; otherwise the first read waits at most FirstReadTimeout for data.
+    /// stream had read; otherwise the first read waits at most TInputFile's first-read timeout for data.
     bool Open(const QString& fileName);
     /// Leaves a file that is not a regular one open, with what this stream has read of it, for the next Open
-    /// of the same name (one file at a time). Does nothing for a regular file, or once a second record has
+    /// of the same name (TInputFile::HandOver). Does nothing for a regular file, or once a second record has
     /// been read.
-    void HandOver();
+    void HandOver() { FInput.HandOver(); }
     TEncoding Encoding() const { return FEncoding; }
     QString ErrorString() const override { return FError; }
 
@@ -94,20 +98,12 @@ public:
     static constexpr qint64 BlockBytes = 256 * 1024;
     /// Smaller blocks and records than the defaults, so that a small file crosses many of them; before Open.
     void SetLimits(qint64 blockBytes, qsizetype maxRecordChars);
-    /// How long the first read of a file that is not a regular one may wait; 60 s unless changed.
-    static void SetFirstReadTimeout(int milliseconds);
 
 private:
-    bool OpenNonRegular(const QByteArray& path, QByteArray& first);
-    bool Read(QByteArray& bytes);
     bool Fill();
     void Compact();
 
-    QString FFileName;
-    std::unique_ptr<QFile> FFile;
-    bool FRegular = true;
-    QByteArray FRead; ///< what was read of a non-regular file, while it may still be handed over
-    bool FKeepsRead = false;
+    TInputFile FInput;
     qint64 FBlockBytes = BlockBytes;
     qsizetype FMaxRecordChars = MaxRecordChars;
     QStringDecoder FDecoder;

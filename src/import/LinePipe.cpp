@@ -2,7 +2,7 @@
 
 #include "RecordSource.h"
 
-TLinePipe::TLinePipe(TRecordSource& source, const TCSVReader::TColumns& columns, const QLocale& locale)
+TLinePipe::TLinePipe(TRecordSource& source, const TColumnMap& columns, const QLocale& locale)
     : FSource(source)
     , FColumns(columns)
     , FLocale(locale)
@@ -64,9 +64,8 @@ void TLinePipe::Produce()
             }
             TParsedLine& line = batch[count++];
             // A record that ran on past the longest one kept is one failure, however many lines it took.
-            line.Kind = FSource.IsBroken()
-                ? TCSVReader::lkFailed
-                : TCSVReader::ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order);
+            line.Kind =
+                FSource.IsBroken() ? lkFailed : ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order);
         }
         batch.resize(count);
         const qint64 bytesRead = FSource.BytesRead();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSVReader.h"
+#include "OrderLine.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -16,7 +16,7 @@ class TRecordSource;
 /// One record of the export as the import run takes it.
 struct TParsedLine
 {
-    TCSVReader::TLineKind Kind = TCSVReader::lkBlank;
+    TLineKind Kind = lkBlank;
     TDBOrderDetailModel Order;
 };
 
@@ -29,7 +29,7 @@ struct TParsedLine
 class TLinePipe
 {
 public:
-    TLinePipe(TRecordSource& source, const TCSVReader::TColumns& columns, const QLocale& locale);
+    TLinePipe(TRecordSource& source, const TColumnMap& columns, const QLocale& locale);
     ~TLinePipe();
     TLinePipe(const TLinePipe&) = delete;
     TLinePipe& operator=(const TLinePipe&) = delete;
@@ -50,7 +50,7 @@ private:
     void Produce();
 
     TRecordSource& FSource;
-    const TCSVReader::TColumns FColumns;
+    const TColumnMap FColumns;
     const QLocale FLocale;
     mutable QMutex FLock;
     QWaitCondition FNotEmpty;

@@ -5,11 +5,14 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <vector>
+
+class TXlsxRowScanner;
+class TXlsxWorkbook;
+class TZipMember;
 
 /// The order sheet of an xlsx workbook, row by row, as the records of an export: the sheet named "export"
-/// (the seller centre's), else the first. The sheet is inflated and scanned as it is read, never held whole;
-/// only the shared strings (present when a spreadsheet program saved the file) are kept, packed in one text.
+/// (the seller centre's), else the first. The workbook (TXlsxWorkbook) finds the sheet and its shared strings;
+/// the sheet's member (TZipMember) is inflated and scanned (TXlsxRowScanner) as it is read, never held whole.
 /// A cell holds its text: inline and shared strings as written, numbers (a date too, as its serial number)
 /// as the workbook stores them. After the header, every row that holds a value gives as many fields as the
 /// header has; a row without any value gives none.
@@ -37,9 +40,9 @@ public:
     /// the seller, when the file is damaged, encrypted or holds no sheet.
     bool Open(const QString& fileName);
     /// Reads the sheet in smaller pieces than the default 64 KB, so that a small sheet crosses many of them.
-    void SetChunkBytes(qint64 bytes) { FChunkBytes = qMax<qint64>(1, bytes); }
+    void SetChunkBytes(qint64 bytes);
     /// The name of the sheet being read.
-    QString SheetName() const { return FSheetName; }
+    QString SheetName() const;
 
     TResult Next() override;
     int FieldCount() const override { return FFieldCount; }
@@ -49,36 +52,13 @@ public:
     qint64 TotalBytes() const override;
 
 private:
-    class TMember;
-    bool FindSheet(QString& sheetPath, QString& sharedPath);
-    bool ReadSharedStrings(const QString& path);
-    QString SharedString(qsizetype index) const;
-    bool Damaged(const QString& detail);
-    /// Reads more of the sheet into FBytes; false at its end or on damage (FFailed).
-    bool Fill();
-    /// Where the text next occurs from `from` on, reading more as needed (which drops what lies before FPos
-    /// and moves the rest to the front); -1 when it does not.
-    qsizetype FindOrFill(const QByteArray& text, qsizetype from);
-    /// The position after the end of the tag that begins at `from`; -1 when it does not end in FBytes.
-    qsizetype TagEnd(qsizetype from) const;
-    /// Reads the cells of a row's content [from, to) of FBytes; false when it cannot be read.
-    bool ReadCells(qsizetype from, qsizetype to);
-    TResult Cut(const QString& what);
-
-    struct zip* FZip = nullptr;
-    std::unique_ptr<TMember> FSheet;
-    QString FSheetName;
+    // Declared in the order they depend on each other, so that they go in the reverse.
+    std::unique_ptr<TXlsxWorkbook> FWorkbook;
+    std::unique_ptr<TZipMember> FSheet;
+    std::unique_ptr<TXlsxRowScanner> FScanner;
     QString FError;
-    QString FSharedText; ///< every shared string, one after another
-    std::vector<qsizetype> FSharedStart; ///< where each begins in FSharedText, and the end
     QList<QString> FCells;
     int FFieldCount = 0;
     int FWidth = -1; ///< fields of the header; -1 before it is read
-    QByteArray FBytes; ///< inflated sheet not yet scanned, from FPos on
-    qsizetype FPos = 0;
     qint64 FChunkBytes = 64 * 1024;
-    bool FEnded = false;
-    bool FFailed = false;
-    /// The sheet's tags, with the prefix its sheetData carries (usually none).
-    QByteArray FRowTag, FRowEnd, FCellTag, FCellEnd, FValueTag, FTextTag, FPhoneticTag, FDataEnd;
 };

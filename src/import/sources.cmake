@@ -2,21 +2,33 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.h
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/InputFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/InputFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVStream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZipMember.h
+    ${CMAKE_CURRENT_LIST_DIR}/ZipMember.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxWorkbook.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxWorkbook.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxRowScanner.h
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxRowScanner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.h
+    ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.h
+    ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.h
+    ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderLine.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinePipe.h
     ${CMAKE_CURRENT_LIST_DIR}/LinePipe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportCommand.cpp
-)
-list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.h
-    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.cpp
 )

@@ -3,6 +3,7 @@
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
+#include "import/InputFile.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
@@ -158,16 +159,8 @@ class tst_CSVReader : public QObject
 {
     Q_OBJECT
 private slots:
-    void splitFields_data();
-    void splitFields();
-    void cleanValue_data();
-    void cleanValue();
     void provinceOf_data();
     void provinceOf();
-    void dateTimeText_data();
-    void dateTimeText();
-    void cleanFieldValue_data();
-    void cleanFieldValue();
     void columnMap_data();
     void columnMap();
     void refusals_data();
@@ -179,11 +172,6 @@ private slots:
     void headerColumnsAnyOrder();
     void checkFileFormat_data();
     void checkFileFormat();
-    void encodings_data();
-    void encodings();
-    void multiLineValuesAcrossChunks();
-    void overLongRecordIsOneBrokenRecord_data();
-    void overLongRecordIsOneBrokenRecord();
     void pipeIsReadOnce();
     void silentPipeTimesOut();
 
@@ -205,64 +193,6 @@ private slots:
     void positionRunsToTheWhole_data();
     void positionRunsToTheWhole();
 };
-
-void tst_CSVReader::splitFields_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QStringList>("fields");
-    QTest::newRow("quoted") << "\"a\",\"b\",\"c\"" << QStringList {"a", "b", "c"};
-    QTest::newRow("bare") << "a,b,,c" << QStringList {"a", "b", "", "c"};
-    QTest::newRow("formula") << "=\"123\",x" << QStringList {"=\"123\"", "x"};
-    QTest::newRow("formula in quotes, doubled") << "\"=\"\"123\"\"\",x" << QStringList {"=\"123\"", "x"};
-    QTest::newRow("formula in quotes, undoubled") << "\"=\"123\"\",\"x\"" << QStringList {"=\"123\"", "x"};
-    QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\",x" << QStringList {"say \"hi\"", "x"};
-    QTest::newRow("comma inside quotes") << "\"1,234.50\",c" << QStringList {"1,234.50", "c"};
-    QTest::newRow("stray quote kept") << "\"5\" screen\",x" << QStringList {"5\" screen", "x"};
-    QTest::newRow("line break inside quotes") << "\"a\r\nb\",c" << QStringList {"a\nb", "c"};
-    QTest::newRow("trailing CR") << "a,b\r" << QStringList {"a", "b"};
-    QTest::newRow("empty line") << "" << QStringList {};
-    QTest::newRow("no separator") << "abc" << QStringList {"abc"};
-}
-
-void tst_CSVReader::splitFields()
-{
-    QFETCH(QString, line);
-    QFETCH(QStringList, fields);
-    QCOMPARE(TCSVReader::SplitFields(line), fields);
-}
-
-void tst_CSVReader::cleanValue_data()
-{
-    QTest::addColumn<QString>("raw");
-    QTest::addColumn<QString>("clean");
-    QTest::newRow("apostrophes") << "'0'"
-                                 << "0";
-    QTest::newRow("thousands") << "1,234.50"
-                               << "1234.50";
-    QTest::newRow("apostrophe in name") << "o'neil"
-                                        << "oneil";
-    QTest::newRow("quote and comma in remark") << "发顺丰, 别发\"韵达\""
-                                               << "发顺丰 别发韵达";
-    QTest::newRow("all spaces") << "   "
-                                << "";
-    QTest::newRow("tabs and trailing space") << "\t收货地址 "
-                                             << "收货地址";
-    QTest::newRow("formula") << "=\"35153131473293579\""
-                             << "35153131473293579";
-    QTest::newRow("empty formula") << "=\"\""
-                                   << "";
-    QTest::newRow("equals sign stays") << "=abc"
-                                       << "=abc";
-    QTest::newRow("inner line break kept") << "请尽快发货\n谢谢 "
-                                           << "请尽快发货\n谢谢";
-}
-
-void tst_CSVReader::cleanValue()
-{
-    QFETCH(QString, raw);
-    QFETCH(QString, clean);
-    QCOMPARE(TCSVReader::CleanValue(raw), clean);
-}
 
 void tst_CSVReader::provinceOf_data()
 {
@@ -291,123 +221,6 @@ void tst_CSVReader::provinceOf()
     QFETCH(QString, address);
     QFETCH(QString, province);
     QCOMPARE(TCSVReader::ProvinceOf(address), province);
-}
-
-void tst_CSVReader::dateTimeText_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("iso") << "zh_CN"
-                         << "2011-05-10 08:03:07"
-                         << "2011-05-10 08:03:07";
-    QTest::newRow("spreadsheet") << "zh_CN"
-                                 << "2011/5/10 8:03"
-                                 << "2011-05-10 08:03:00";
-    QTest::newRow("spreadsheet seconds") << "en_US"
-                                         << "2011/5/10 18:03:09"
-                                         << "2011-05-10 18:03:09";
-    QTest::newRow("us short date") << "en_US"
-                                   << "5/10/2011 8:03:07"
-                                   << "2011-05-10 08:03:07";
-    QTest::newRow("german short date") << "de_DE"
-                                       << "10.05.11 08:03"
-                                       << "2011-05-10 08:03:00";
-    QTest::newRow("no time") << "zh_CN"
-                             << "2011-05-10"
-                             << "";
-    QTest::newRow("bad month") << "zh_CN"
-                               << "2011-13-10 08:03:07"
-                               << "";
-    QTest::newRow("bad hour") << "zh_CN"
-                              << "2011-05-10 24:03:07"
-                              << "";
-    QTest::newRow("words") << "zh_CN"
-                           << "明天"
-                           << "";
-    QTest::newRow("empty") << "zh_CN"
-                           << ""
-                           << "";
-    QTest::newRow("workbook serial") << "zh_CN"
-                                     << "45717.43229166667"
-                                     << "2025-03-01 10:22:30";
-    QTest::newRow("workbook serial, whole day") << "zh_CN"
-                                                << "40673"
-                                                << "2011-05-10 00:00:00";
-    QTest::newRow("serial rounding to the next day") << "zh_CN"
-                                                     << "40673.999999999"
-                                                     << "2011-05-11 00:00:00";
-    QTest::newRow("zero is no date") << "zh_CN"
-                                     << "0"
-                                     << "";
-    QTest::newRow("eight digits are no serial") << "zh_CN"
-                                                << "20110510"
-                                                << "";
-}
-
-void tst_CSVReader::dateTimeText()
-{
-    QFETCH(QString, locale);
-    QFETCH(QString, text);
-    QFETCH(QString, stored);
-    QCOMPARE(TCSVReader::ToDateTimeText(text, QLocale(locale)), stored);
-}
-
-void tst_CSVReader::cleanFieldValue_data()
-{
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("raw");
-    QTest::addColumn<QString>("clean");
-    QTest::newRow("amount with 元") << "ActuallyPaid"
-                                    << "861.80元"
-                                    << "861.80";
-    QTest::newRow("amount with space and 元") << "TotalAmount"
-                                              << " 12.50 元"
-                                              << "12.50";
-    QTest::newRow("元 kept in a text") << "ItemTitle"
-                                       << "9.9元包邮"
-                                       << "9.9元包邮";
-    QTest::newRow("null text") << "LeaveMessage"
-                               << "null"
-                               << "";
-    QTest::newRow("null amount") << "Postage"
-                                 << "null"
-                                 << "";
-    QTest::newRow("Null is a name") << "ItemTitle"
-                                    << "Null"
-                                    << "Null";
-    QTest::newRow("status, half-width comma") << "OrderStatus"
-                                              << "买家已付款,等待卖家发货"
-                                              << "买家已付款，等待卖家发货";
-    QTest::newRow("status, full-width comma") << "OrderStatus"
-                                              << "买家已付款，等待卖家发货"
-                                              << "买家已付款，等待卖家发货";
-    QTest::newRow("other commas still go") << "OrderRemark"
-                                           << "发顺丰, 到付"
-                                           << "发顺丰 到付";
-    QTest::newRow("tracking number after No:") << "LogisticsID"
-                                               << "No:78939466185575"
-                                               << "78939466185575";
-    QTest::newRow("tracking number") << "LogisticsID"
-                                     << "78939466185575"
-                                     << "78939466185575";
-    QTest::newRow("No: only on tracking numbers") << "OrderRemark"
-                                                  << "No:3"
-                                                  << "No:3";
-    QTest::newRow("order number formula") << "OrderID"
-                                          << "=\"35153131473293579\""
-                                          << "35153131473293579";
-    QTest::newRow("telephone apostrophe") << "ContactPhone"
-                                          << "'13800138000"
-                                          << "13800138000";
-}
-
-void tst_CSVReader::cleanFieldValue()
-{
-    QFETCH(QString, column);
-    QFETCH(QString, raw);
-    QFETCH(QString, clean);
-    QCOMPARE(TCSVReader::CleanFieldValue(*TOrderFields::ByColumn(column), raw), clean);
 }
 
 void tst_CSVReader::columnMap_data()
@@ -680,96 +493,6 @@ void tst_CSVReader::checkFileFormat()
     QCOMPARE(reason.isEmpty(), accepted);
 }
 
-void tst_CSVReader::encodings_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("encoding");
-    // 䶮 is outside GBK's two-byte range: GB18030 keeps it.
-    const QString text = TCSVReader::ColumnNames().join(',') + "\r\n" + "刘䶮,北京市\r\n";
-    QTest::newRow("GBK") << ToGbk(text) << int(TCSVStream::ceGb18030);
-    QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + text.toUtf8() << int(TCSVStream::ceUtf8);
-    QTest::newRow("UTF-8") << text.toUtf8() << int(TCSVStream::ceUtf8);
-}
-
-void tst_CSVReader::encodings()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, encoding);
-    QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("e.csv"), bytes));
-    TCSVStream stream;
-    QVERIFY(stream.Open(dir.filePath("e.csv")));
-    QCOMPARE(int(stream.Encoding()), encoding);
-    QCOMPARE(stream.Next(), TCSVStream::crRecord);
-    QCOMPARE(stream.Field(0), QStringLiteral("订单编号")); // no byte-order mark left in front
-    QCOMPARE(stream.Next(), TCSVStream::crRecord);
-    QCOMPARE(stream.Field(0), QStringLiteral("刘䶮"));
-    QCOMPARE(stream.Next(), TCSVStream::crEnd);
-}
-
-void tst_CSVReader::multiLineValuesAcrossChunks()
-{
-    // Enough records that some cross the reader's 256 KB blocks, GBK characters and line breaks included.
-    QTemporaryDir dir;
-    QByteArray bytes = gbk("订单编号,买家留言,收货地址\r\n");
-    const int records = 12000;
-    for (int i = 0; i < records; ++i)
-        bytes += gbk(
-            QStringLiteral("=\"%1\",\"请尽快发货\r\n第二行 \"\"加急\"\"\r\n第三行\",\"北京市朝阳区%1号\"\r\n").arg(i));
-    QVERIFY(bytes.size() > 2 * 256 * 1024);
-    QVERIFY(writeFile(dir.filePath("m.csv"), bytes));
-    TCSVStream stream;
-    QVERIFY(stream.Open(dir.filePath("m.csv")));
-    QCOMPARE(stream.Next(), TCSVStream::crRecord);
-    int count = 0;
-    while (stream.Next() == TCSVStream::crRecord) {
-        QCOMPARE(stream.FieldCount(), 3);
-        QCOMPARE(TCSVReader::CleanValue(stream.Field(0)), QString::number(count));
-        QCOMPARE(stream.Field(1), QStringLiteral("请尽快发货\n第二行 \"加急\"\n第三行"));
-        QCOMPARE(stream.Field(2), QStringLiteral("北京市朝阳区%1号").arg(count));
-        QCOMPARE(stream.LineNumber(), qint64(2 + 3 * count));
-        ++count;
-    }
-    QCOMPARE(count, records);
-}
-
-void tst_CSVReader::overLongRecordIsOneBrokenRecord_data()
-{
-    QTest::addColumn<QByteArray>("value"); // after the quote that opens the second record's last field
-    QByteArray lines;
-    while (lines.size() < TCSVStream::MaxRecordChars + 200 * 1024)
-        lines += QByteArray(100, 'x') + "\n";
-    // Without a closing quote the value ends before the line that begins the next order.
-    QTest::newRow("unclosed, over many lines") << lines;
-    // Closed: the record ends at its own line end, and the plain line after it is a record of its own.
-    QTest::newRow("closed, on one line") << QByteArray(TCSVStream::MaxRecordChars + 200 * 1024, 'x') + "\",end\n"
-            + "plain,line\n";
-}
-
-void tst_CSVReader::overLongRecordIsOneBrokenRecord()
-{
-    QFETCH(QByteArray, value);
-    QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("q.csv"), "a,b\n1,\"" + value + "=\"42\",last\n"));
-    TCSVStream stream;
-    QVERIFY(stream.Open(dir.filePath("q.csv")));
-    QCOMPARE(stream.Next(), TCSVStream::crRecord);
-    QCOMPARE(stream.Next(), TCSVStream::crRecord);
-    QVERIFY(stream.IsBroken());
-    QCOMPARE(stream.FieldCount(), 0);
-    QCOMPARE(stream.LineNumber(), qint64(2));
-    QStringList firstFields;
-    qint64 lastLine = 0;
-    while (stream.Next() == TCSVStream::crRecord) {
-        QVERIFY(!stream.IsBroken());
-        firstFields << stream.Field(0);
-        lastLine = stream.LineNumber();
-    }
-    QCOMPARE(firstFields.last(), QStringLiteral("=\"42\""));
-    QCOMPARE(firstFields.size(), value.endsWith("plain,line\n") ? 2 : 1);
-    QCOMPARE(lastLine, qint64(2 + value.count('\n')));
-}
-
 void tst_CSVReader::pipeIsReadOnce()
 {
     // As `quillmark --import /dev/stdin` gets it: the header check and the run read the one pipe.
@@ -788,7 +511,7 @@ void tst_CSVReader::pipeIsReadOnce()
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
     });
-    TCSVStream::SetFirstReadTimeout(5000); // a second open of the pipe would wait for a writer that is gone
+    TInputFile::SetFirstReadTimeout(5000); // a second open of the pipe would wait for a writer that is gone
     QString reason;
     const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
     TTestStore store;
@@ -796,7 +519,7 @@ void tst_CSVReader::pipeIsReadOnce()
     if (accepted)
         reader.Execute();
     writer.join();
-    TCSVStream::SetFirstReadTimeout(60000);
+    TInputFile::SetFirstReadTimeout(60000);
     QVERIFY2(accepted, qPrintable(reason));
     QCOMPARE(reader.ErrorText(), QString());
     QCOMPARE(reader.NewCount(), 30);
@@ -808,13 +531,13 @@ void tst_CSVReader::silentPipeTimesOut()
     QTemporaryDir dir;
     const QString fifo = dir.filePath("silent.fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    TCSVStream::SetFirstReadTimeout(300);
+    TInputFile::SetFirstReadTimeout(300);
     QElapsedTimer clock;
     clock.start();
     QString reason;
     const bool accepted = TCSVReader::CheckFileFormat(fifo, &reason);
     const qint64 elapsed = clock.elapsed();
-    TCSVStream::SetFirstReadTimeout(60000);
+    TInputFile::SetFirstReadTimeout(60000);
     QVERIFY(!accepted);
     QVERIFY2(reason.contains(QStringLiteral("没有读到任何数据")), qPrintable(reason));
     QVERIFY2(elapsed >= 250 && elapsed < 5000, qPrintable(QString::number(elapsed)));

@@ -11,11 +11,11 @@
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
-#include "import/ImportCVSForm.h"
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
+#include "ui/import/ImportCVSForm.h"
 #include "ui/reports/FormReport.h"
 
 #include <QAction>

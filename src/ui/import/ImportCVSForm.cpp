@@ -1,9 +1,9 @@
 #include "ImportCVSForm.h"
 
-#include "CSVReader.h"
-#include "ImportNotices.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
+#include "import/CSVReader.h"
+#include "import/ImportNotices.h"
 #include "store/DataModule1.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 #include "base/MessageBox.h"
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
-#include "import/ImportCVSForm.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "ui/import/ImportCVSForm.h"
 
 #include <QFile>
 #include <QLabel>

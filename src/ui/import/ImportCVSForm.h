@@ -16,7 +16,8 @@ class TDataModule1;
 class TEventSource;
 class TImportListener;
 
-/// The import window: the user picks a marketplace export, its header is checked, and 开始导入 runs the
+/// The import window (the class has always been named ImportCVSForm, CVS for CSV; it takes CSV exports and xlsx
+/// workbooks alike): the user picks a marketplace export, its header is checked, and 开始导入 runs the
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
 /// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
 /// what it stored, and the window says how far it got before it closes. Window thread only.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/OrderFields.h"
+
+#include <QString>
+#include <QStringList>
+
+/// Where the column of each field the export carries lies in the file's records, found from the header by the
+/// import header names of the table of order fields. Any thread.
+struct TColumnMap
+{
+    /// By the field's index in the table of order fields (TOrderFields::ImportOrder()); -1 when the file has no
+    /// such column.
+    int Position[TOrderFields::Count] = {};
+    int HeaderFields = 0; ///< fields of the header line; 0 when not known
+
+    /// Finds each field's column under any of its names. True when the header is that of an order export: it
+    /// has the order number, the creation time and at least one amount; otherwise false, with *reason (when
+    /// given) naming what is missing, or saying that the file is an item report (one line per item).
+    bool Find(const QStringList& headerFields, QString* reason = nullptr);
+    /// The fields the file's orders carry: those whose column it has, the shop's two (always stored empty) and
+    /// the province when the address is there.
+    TOrderFieldSet Fields() const;
+    /// Whether the file has the address, from which the province is worked out.
+    bool HasAddress() const;
+
+    /// The usual header names of the 25 columns the store can take, in the order of the record's fields.
+    static const QStringList& ColumnNames();
+    /// The 0-based position of the first field of a CSV header line whose cleaned text is the name; -1 when none
+    /// is.
+    static int FindColumn(const QString& headerLine, const QString& name);
+};

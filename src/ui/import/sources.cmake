@@ -1,0 +1,4 @@
+list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.cpp
+)
