@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateRangeMenu.h"
+#include "browse/DateRangeMenu.h"
 
 #include <QMenu>
 #include <functional>

@@ -1,13 +1,14 @@
 // The main window's menu bar, its report tool bar, the tray icon's menu and what each entry opens.
 #include "AboutForm.h"
 #include "AppMainForm.h"
-#include "HelpBook.h"
 #include "HelpForm.h"
 #include "TrayIcon.h"
+#include "base/HelpBook.h"
 #include "base/Utils2.h"
 #include "maintenance/SetupForm.h"
 #include "maintenance/UpdateItemTitleForm.h"
 #include "store/Config.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -100,13 +101,7 @@ void TAppMainForm::BuildMainMenu()
 
 void TAppMainForm::BuildReportToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setFixedHeight(29);
-    ToolBar1->toggleViewAction()->setEnabled(false);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolBar1 = NewFixedToolBar(this, "ToolBar1", 29);
     ToolBar1->addSeparator();
 
     static const TReportEntry reportButtons[] = {
@@ -253,7 +248,7 @@ void TAppMainForm::ReloadItemTitles()
         return;
     }
     cbItemTitle->setCurrentIndex(index);
-    if (FCurrentPage >= 1)
+    if (FList.CurrentPage() >= 1)
         LoadCurrentPage();
 }
 
