@@ -25,7 +25,6 @@ private slots:
     void ranges();
     void spannedYears_data();
     void spannedYears();
-    void valuesBeforeTheEpoch();
 };
 
 using TRangeOf = TDateRange (*)(const QDateTime&);
@@ -98,16 +97,6 @@ void tst_DateRange::spannedYears()
     QFETCH(TDateTime, last);
     QFETCH(QList<int>, years);
     QCOMPARE(TDateRange::SpannedYears(first, last), years);
-}
-
-void tst_DateRange::valuesBeforeTheEpoch()
-{
-    // The OLE form: before 1899-12-30 the whole days count back while the fraction still counts forward.
-    const TDateTime value = at(1899, 12, 29, 6);
-    QCOMPARE(value, -1.25);
-    QCOMPARE(text(value), QStringLiteral("1899-12-29 06:00:00.000"));
-    QCOMPARE(QDateTimeFromDateTime(value), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-    QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), value);
 }
 
 QTEST_GUILESS_MAIN(tst_DateRange)

@@ -1,4 +1,4 @@
-#include "browse/DateRangeMenu.h"
+#include "base/DateTimeValue.h"
 #include "browse/OrderFilterControls.h"
 
 #include <QTest>

@@ -75,6 +75,7 @@ public:
     void lvDataColumnClick(int section);
     /// The seller dragged a column from one display position to another; the order number stays first.
     void lvDataColumnMoved(int fromPosition, int toPosition);
+    /// The selected order's details window; a double click or Enter in the list.
     void lvDataDblClick();
     /// Ctrl+C in the list: the selected row's texts, tab-separated, in the columns' shown order.
     void CopySelectedRow();
@@ -132,7 +133,9 @@ public:
     /// A window asks for help with its help context; the help opens over that window.
     void ApplicationHelp(QWidget* asking, int helpContext);
     void TrayIconClick();
+    /// The tray menu's 打开窗口 (the name is the entry's fixed name, N12).
     void N12Click();
+    /// The tray menu's 退出系统 (entry N17).
     void N17Click();
     TTrayIconW* TrayIcon() const { return FTrayIcon; }
 
@@ -174,9 +177,11 @@ private:
     void ShowSearch(const TFilterControls& search);
     void GoToPage(int page);
     void ShowFirstPage();
+    /// The list's context menu was asked for (a right click, or the menu key): the copy menu pops up there.
     void lvDataMouseDown(const QPoint& position);
     /// Drops the text search: a change of the other filters starts a new list.
     void ClearSearch();
+    /// Enter in any of the three search boxes, not only the order number's: the same as 查询.
     void edtOrderIdKeyDown();
     int SelectedRow() const;
 

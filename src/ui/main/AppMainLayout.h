@@ -27,7 +27,7 @@ struct TAppMainLayout
     /// added, so these tool bars come below it.
     void Build(QMainWindow* window, QAbstractItemModel* listModel);
 
-    QLabel* FStatusPanels[4] = {};
+    QLabel* FStatusPanels[4] = {}; ///< shop, page counts, totals; the fourth is never written, kept hidden
     QToolBar* ToolBar2 = nullptr;
     QToolBar* ToolBar3 = nullptr;
     QLineEdit* edtOrderId = nullptr;
@@ -53,6 +53,6 @@ struct TAppMainLayout
     QWidget* FEmptyHint = nullptr;
     QPushButton* btnEmptyImport = nullptr;
     QTableView* lvData = nullptr;
-    TPopupMenuDate* PopupMenuDate = nullptr;
-    QMenu* PopupMenuItem = nullptr;
+    TPopupMenuDate* PopupMenuDate = nullptr; ///< the quick date-range menu under btnFastQueryDate
+    QMenu* PopupMenuItem = nullptr; ///< the list's copy menu (not a menu of items), filled for the selected row
 };

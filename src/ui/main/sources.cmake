@@ -8,6 +8,7 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppMainMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppMainList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h
