@@ -124,8 +124,7 @@ void TAppMainForm::BuildReportToolBar()
     songTi.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     songTi.setPixelSize(14);
     auto button = [&](const char* name, const QString& caption, int width) {
-        auto* b = new QPushButton(caption, ToolBar1);
-        b->setObjectName(QLatin1String(name));
+        QPushButton* b = NewButton(ToolBar1, name, caption);
         b->setFixedSize(width, 26);
         b->setFlat(true);
         b->setPalette(green);
