@@ -7,26 +7,37 @@ const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
-TDateTime DateTimeFromQDateTime(const QDateTime& value)
+TDateTime DateTimeFromParts(const QDate& date, const QTime& time)
 {
-    if (!value.isValid())
-        return 0;
-    const qint64 days = kEpoch.daysTo(value.date());
-    const double fraction = value.time().msecsSinceStartOfDay() / kMsPerDay;
+    const qint64 days = kEpoch.daysTo(date);
+    const double fraction = time.msecsSinceStartOfDay() / kMsPerDay;
     // Before the epoch the fraction still counts forward from midnight, as the OLE date does.
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime QDateTimeFromDateTime(TDateTime value)
+void SplitDateTime(TDateTime value, QDate& date, QTime& time)
 {
     double days = std::trunc(value);
-    double fraction = std::fabs(value - days);
-    qint64 ms = std::llround(fraction * kMsPerDay);
+    qint64 ms = std::llround(std::fabs(value - days) * kMsPerDay);
     if (ms >= qint64(kMsPerDay)) {
         ms -= qint64(kMsPerDay);
         days += value >= 0 ? 1 : -1;
     }
-    return QDateTime(kEpoch.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    date = kEpoch.addDays(qint64(days));
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+TDateTime DateTimeFromQDateTime(const QDateTime& value)
+{
+    return value.isValid() ? DateTimeFromParts(value.date(), value.time()) : 0;
+}
+
+QDateTime QDateTimeFromDateTime(TDateTime value)
+{
+    QDate date;
+    QTime time;
+    SplitDateTime(value, date, time);
+    return QDateTime(date, time);
 }
 
 QString DateTimeToStoreText(TDateTime value)

@@ -10,6 +10,11 @@ using TDateTime = double;
 /// The form the store and every SQL condition use: "yyyy-MM-dd hh:mm:ss".
 inline constexpr const char* StoreDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
+/// A date-time value from a calendar date and a time of day, without going through a time zone.
+TDateTime DateTimeFromParts(const QDate& date, const QTime& time);
+/// The calendar date and time of day (to the millisecond) of a date-time value.
+void SplitDateTime(TDateTime value, QDate& date, QTime& time);
+/// 0 for an invalid QDateTime.
 TDateTime DateTimeFromQDateTime(const QDateTime& value);
 /// Local wall-clock time of the value, rounded to the millisecond. An invalid QDateTime for 0.
 QDateTime QDateTimeFromDateTime(TDateTime value);

@@ -1,10 +1,14 @@
 list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppCore.h
     ${CMAKE_CURRENT_LIST_DIR}/AppCore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateRange.h
+    ${CMAKE_CURRENT_LIST_DIR}/DateRange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DateTimeValue.h
     ${CMAKE_CURRENT_LIST_DIR}/DateTimeValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventManager.h
     ${CMAKE_CURRENT_LIST_DIR}/EventManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.h
+    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.h
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CsvField.h

@@ -8,6 +8,7 @@ class tst_DateTimeValue : public QObject
 private slots:
     void displayLocale_data();
     void displayLocale();
+    void valuesBeforeTheEpoch();
 };
 
 void tst_DateTimeValue::displayLocale_data()
@@ -36,6 +37,24 @@ void tst_DateTimeValue::displayLocale()
     QCOMPARE(DisplayDateTimeText(QStringLiteral("2021-12-30 08:05:09"), locale), shown);
     // Not a store text: shown as it is rather than as an empty or invalid date.
     QCOMPARE(DisplayDateTimeText(QStringLiteral("昨天"), locale), QStringLiteral("昨天"));
+}
+
+void tst_DateTimeValue::valuesBeforeTheEpoch()
+{
+    // The OLE form: before 1899-12-30 the whole days count back while the fraction still counts forward.
+    const TDateTime value = DateTimeFromParts(QDate(1899, 12, 29), QTime(6, 0));
+    QCOMPARE(value, -1.25);
+    QDate date;
+    QTime time;
+    SplitDateTime(value, date, time);
+    QCOMPARE(date, QDate(1899, 12, 29));
+    QCOMPARE(time, QTime(6, 0));
+    QCOMPARE(QDateTimeFromDateTime(value), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    QCOMPARE(DateTimeFromQDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), value);
+    // A value a hair under midnight rounds to the next day, not to 24:00.
+    SplitDateTime(DateTimeFromParts(QDate(2014, 3, 1), QTime(0, 0)) - 1e-10, date, time);
+    QCOMPARE(date, QDate(2014, 3, 1));
+    QCOMPARE(time, QTime(0, 0));
 }
 
 QTEST_GUILESS_MAIN(tst_DateTimeValue)

@@ -4,10 +4,10 @@
 //
 // writes settings-window.png and help-window.png there. Runs without a display (offscreen) unless
 // QT_QPA_PLATFORM says otherwise; the help comes from the help folder beside the program.
+#include "base/HelpBook.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "ui/common/AppIcon.h"
-#include "ui/main/HelpBook.h"
 #include "ui/main/HelpForm.h"
 #include "ui/maintenance/SetupForm.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateRangeMenu.h"
+#include "browse/DateRangeMenu.h"
 
 #include <QMenu>
 #include <functional>
@@ -11,7 +11,9 @@ class QDateTimeEdit;
 
 /// The quick date-range menu shared by the main, report and export windows. It is rebuilt from the clock
 /// and the window's first and last order dates every time it opens; a click writes the entry's range into
-/// the window's four pickers and then tells the window. Window thread only.
+/// the window's four pickers and then tells the window. The entries carry TDateRangeMenu's fixed names, some of
+/// which say less than they seem: pop_ThreeDay is 前天 (the day before yesterday), pop_FourDay 大前天, and
+/// pop_Yestoday (so spelt) 昨天. Window thread only.
 class TPopupMenuDate : public QMenu
 {
     Q_OBJECT

@@ -1,10 +1,8 @@
-list(APPEND QM_CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.h
-    ${CMAKE_CURRENT_LIST_DIR}/DateRangeMenu.cpp
-)
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.h
     ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WidgetBuilders.h
+    ${CMAKE_CURRENT_LIST_DIR}/WidgetBuilders.cpp
 )

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/DateTimeValue.h"
+#include "browse/DateRangeMenu.h"
 #include "export/ExportQuery.h"
-#include "ui/common/DateRangeMenu.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,19 +1,16 @@
 #include "AppMainForm.h"
 
-#include "MainWindowState.h"
-#include "OrderCopy.h"
-#include "OrderDetailsForm.h"
-#include "OrderFilterControls.h"
-#include "OrderListColumns.h"
 #include "OrderListModel.h"
-#include "OrderListPaging.h"
-#include "OrderSort.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
+#include "browse/MainWindowState.h"
+#include "browse/OrderListColumns.h"
+#include "browse/OrderListPaging.h"
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/common/WidgetBuilders.h"
 #include "ui/export/ExportDataForm.h"
 #include "ui/import/ImportCVSForm.h"
 #include "ui/reports/FormReport.h"
@@ -26,21 +23,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QPainter>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStatusBar>
-#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -60,34 +50,6 @@ template <typename F> struct TScopeExit
 };
 template <typename F> TScopeExit(F) -> TScopeExit<F>;
 
-/// A status bar panel as wide as its text; in a window made narrower than that it shortens the text with
-/// "…" rather than cutting it off.
-class TStatusPanel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override
-    {
-        QSize size = QLabel::minimumSizeHint();
-        size.setWidth(qMin(size.width(), 16));
-        return size;
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const QRect area = contentsRect();
-        if (fontMetrics().horizontalAdvance(text()) <= area.width()) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -97,6 +59,7 @@ bool isEnter(const QKeyEvent* key)
 TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     : QMainWindow(parent)
     , FDataModule(dataModule)
+    , FList(dataModule)
 {
     setObjectName(QStringLiteral("AppMainForm"));
     setFont(chineseFont(14));
@@ -104,22 +67,11 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 
     BuildMainMenu();
     BuildReportToolBar();
-    BuildToolBars();
-    BuildList();
+    FListModel = new TOrderListModel(&FList.PageOrders(), this);
+    TAppMainLayout::Build(this, FListModel);
+    FitJumpList();
+    ConnectWidgets();
     BuildShortcuts();
-
-    auto* statusBar1 = new QStatusBar(this);
-    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    // Each panel as wide as its text, the totals taking what is left; a long text never widens the window.
-    for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new TStatusPanel(statusBar1);
-        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setContentsMargins(4, 0, 6, 0);
-        statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
-    }
-    // Nothing is ever written in the last panel.
-    FStatusPanels[3]->hide();
-    setStatusBar(statusBar1);
 
     FOpenImportWindow = [this](TAppMainForm*) {
         TImportCVSForm importForm(FDataModule, this);
@@ -134,7 +86,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     CreateTrayIcon();
 
     BuildListColumns();
-    FFilter = TOrderFilter();
+    FList.ResetFilter();
     SetHeaderFontNormal();
     FEventSource = std::make_unique<TEventSource>(this);
     FEventSource->OnImportEvent = [this](TEventSource*, quint8 kind, int value) { HandleImportEvent(kind, value); };
@@ -144,126 +96,15 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 
 TAppMainForm::~TAppMainForm() = default;
 
-void TAppMainForm::BuildToolBars()
+void TAppMainForm::ConnectWidgets()
 {
-    auto toolBar = [this](const char* name) {
-        auto* bar = new QToolBar(this);
-        bar->setObjectName(QLatin1String(name));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->setFixedHeight(29);
-        bar->toggleViewAction()->setEnabled(false);
-        addToolBar(Qt::TopToolBarArea, bar);
-        return bar;
-    };
-    auto button = [](QToolBar* bar, const char* name, const QString& caption, int width) {
-        auto* b = new QPushButton(caption, bar);
-        b->setObjectName(QLatin1String(name));
-        b->setFixedWidth(width);
-        bar->addWidget(b);
-        return b;
-    };
-
-    ToolBar2 = toolBar("ToolBar2");
-    auto searchEdit = [&](const char* name, const QString& placeholder, const QString& hint, int width) {
-        auto* edit = new QLineEdit(ToolBar2);
-        edit->setObjectName(QLatin1String(name));
-        // A real placeholder: shown in grey, never part of what is typed or searched.
-        edit->setPlaceholderText(placeholder);
-        edit->setToolTip(hint);
-        edit->setFixedWidth(width);
+    for (QLineEdit* edit : {edtOrderId, edtUsername, edtLogisticsID})
         edit->installEventFilter(this);
-        ToolBar2->addWidget(edit);
-        return edit;
-    };
-    edtOrderId =
-        searchEdit("edtOrderId", TOrderFilterControls::OrderIdPlaceholder, QStringLiteral("输入订单号码进行查询"), 104);
-    edtUsername = searchEdit(
-        "edtUsername", TOrderFilterControls::UsernamePlaceholder, QStringLiteral("输入买家用户名进行查询"), 107);
-    edtLogisticsID = searchEdit(
-        "edtLogisticsID", TOrderFilterControls::LogisticsIdPlaceholder, QStringLiteral("输入快递单号进行查询"), 78);
-    btnQueryOrder = button(ToolBar2, "btnQueryOrder", QStringLiteral("查询"), 57);
-
-    auto datePicker = [this](const char* name, int width) {
-        auto* picker = new QDateEdit(ToolBar2);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker->setCalendarPopup(true);
-        // The zero date-time means no date: shown blank, not as 1899-12-30.
-        picker->setMinimumDate(QDate(1899, 12, 30));
-        picker->setSpecialValueText(QStringLiteral(" "));
-        picker->setDate(QDate(1899, 12, 30));
-        picker->setFixedWidth(width);
-        ToolBar2->addWidget(picker);
-        return picker;
-    };
-    auto timePicker = [this](const char* name, int width) {
-        auto* picker = new QTimeEdit(ToolBar2);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        picker->setFixedWidth(width);
-        ToolBar2->addWidget(picker);
-        return picker;
-    };
-    dtpStartDate = datePicker("dtpStartDate", 113);
-    dtpStartTime = timePicker("dtpStartTime", 80);
-    QPushButton* to = button(ToolBar2, "btnTo", QStringLiteral("至"), 33);
-    to->setEnabled(false);
-    dtpEndDate = datePicker("dtpEndDate", 116);
-    dtpEndTime = timePicker("dtpEndTime", 87);
-    btnQueryDateTime = button(ToolBar2, "btnQueryDateTime", QStringLiteral("过滤日期"), 81);
-    btnFastQueryDate = new QToolButton(ToolBar2);
-    btnFastQueryDate->setObjectName(QStringLiteral("btnFastQueryDate"));
-    btnFastQueryDate->setArrowType(Qt::DownArrow);
-    btnFastQueryDate->setFixedWidth(16);
-    btnFastQueryDate->setToolTip(QStringLiteral("快速选择日期范围"));
-    ToolBar2->addWidget(btnFastQueryDate);
-    btnShowAllRecord = button(ToolBar2, "btnShowAllRecord", QStringLiteral("所有订单"), 94);
-    QFont bold2 = btnShowAllRecord->font();
-    bold2.setBold(true);
-    btnShowAllRecord->setFont(bold2);
-    QPalette navy = btnShowAllRecord->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    btnShowAllRecord->setPalette(navy);
-    addToolBarBreak();
-
-    ToolBar3 = toolBar("ToolBar3");
-    auto dropDown = [this](const char* name, int width) {
-        auto* combo = new QComboBox(ToolBar3);
-        combo->setObjectName(QLatin1String(name));
-        combo->setFixedWidth(width);
-        ToolBar3->addWidget(combo);
-        return combo;
-    };
-    cbItemTitle = dropDown("cbItemTitle", 385);
-    cbItemTitle->addItem(QStringLiteral("所有宝贝"));
-    cbOrderStatus = dropDown("cbOrderStatus", 257);
-    cbOrderStatus->addItem(QStringLiteral("交易成功"));
-    btnFirst = button(ToolBar3, "btnFirst", QStringLiteral("首页"), 60);
-    btnPrev = button(ToolBar3, "btnPrev", QStringLiteral("上一页"), 60);
-    btnNext = button(ToolBar3, "btnNext", QStringLiteral("下一页"), 60);
-    btnLast = button(ToolBar3, "btnLast", QStringLiteral("末页"), 60);
-    cbJumpPage = dropDown("cbJumpPage", 80);
-    // A page number can be typed as well as picked: "250" or "第250页", then Enter.
-    cbJumpPage->setEditable(true);
-    cbJumpPage->setInsertPolicy(QComboBox::NoInsert);
-    FJumpPages = new TJumpPageModel(cbJumpPage);
-    cbJumpPage->setModel(FJumpPages);
-    cbJumpPage->setCompleter(nullptr);
-    cbJumpPage->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?")), cbJumpPage->lineEdit()));
     cbJumpPage->lineEdit()->installEventFilter(this);
-    cbJumpPage->setToolTip(QStringLiteral("选择页码, 或输入页码后按回车"));
-    // Sized by FitJumpList, never by measuring thousands of entries.
-    cbJumpPage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbJumpPage->setMinimumContentsLength(6);
-    if (auto* view = qobject_cast<QListView*>(cbJumpPage->view()))
-        view->setUniformItemSizes(true);
-    FitJumpList();
+    lvData->installEventFilter(this);
 
-    PopupMenuDate = new TPopupMenuDate(TDateRangeMenuKind::Main, this);
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
-    PopupMenuDate->SetOrderDates(&FFirstOrderDate, &FLastOrderDate);
+    PopupMenuDate->SetOrderDates(FList.FirstOrderDateValue(), FList.LastOrderDateValue());
     PopupMenuDate->AttachButton(btnFastQueryDate);
     PopupMenuDate->OnDateRangeChosen = [this] {
         ClearSearch();
@@ -280,66 +121,12 @@ void TAppMainForm::BuildToolBars()
     connect(btnNext, &QPushButton::clicked, this, &TAppMainForm::btnNextClick);
     connect(btnLast, &QPushButton::clicked, this, &TAppMainForm::btnLastClick);
     connect(cbJumpPage, &QComboBox::activated, this, &TAppMainForm::cbJumpPageChange);
-}
+    connect(btnEmptyImport, &QPushButton::clicked, this, &TAppMainForm::miImportOrderListClick);
 
-void TAppMainForm::BuildList()
-{
-    FListArea = new QStackedWidget(this);
-    FListArea->setObjectName(QStringLiteral("ListArea"));
-    lvData = new QTableView(FListArea);
-    lvData->setObjectName(QStringLiteral("lvData"));
-    FListModel = new TOrderListModel(&FPageOrders, this);
-    lvData->setModel(FListModel);
-    lvData->setShowGrid(true);
-    lvData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvData->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvData->setWordWrap(false);
-    lvData->setSortingEnabled(false);
-    lvData->verticalHeader()->hide();
-    lvData->verticalHeader()->setDefaultSectionSize(lvData->fontMetrics().height() + 6);
-    // A drag moves the column itself (lvDataColumnMoved), so display positions and columns always agree.
-    lvData->horizontalHeader()->setSectionsMovable(true);
-    lvData->horizontalHeader()->setSectionsClickable(true);
-    lvData->horizontalHeader()->setSortIndicatorShown(true);
-    lvData->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
-    lvData->horizontalHeader()->setHighlightSections(false);
-    lvData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lvData->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvData->installEventFilter(this);
-    FListArea->addWidget(lvData);
-
-    // An empty store: what to do first, where the list would be.
-    FEmptyHint = new QWidget(FListArea);
-    FEmptyHint->setObjectName(QStringLiteral("EmptyHint"));
-    auto* hintLayout = new QVBoxLayout(FEmptyHint);
-    auto* hintText = new QLabel(QStringLiteral("还没有订单数据, 点击 导入淘宝销售订单 开始"), FEmptyHint);
-    hintText->setObjectName(QStringLiteral("lbEmptyHint"));
-    hintText->setAlignment(Qt::AlignCenter);
-    QFont hintFont = hintText->font();
-    hintFont.setPixelSize(18);
-    hintText->setFont(hintFont);
-    auto* hintButton = new QPushButton(QStringLiteral("导入淘宝销售订单"), FEmptyHint);
-    hintButton->setObjectName(QStringLiteral("btnEmptyImport"));
-    hintLayout->addStretch(1);
-    hintLayout->addWidget(hintText);
-    hintLayout->addSpacing(12);
-    hintLayout->addWidget(hintButton, 0, Qt::AlignHCenter);
-    hintLayout->addStretch(1);
-    FListArea->addWidget(FEmptyHint);
-    FListArea->setCurrentWidget(lvData);
-    setCentralWidget(FListArea);
-    connect(hintButton, &QPushButton::clicked, this, &TAppMainForm::miImportOrderListClick);
-    // The list, not a search edit, has the focus when the window opens, so the placeholders stay.
-    lvData->setFocus();
-
-    PopupMenuItem = new QMenu(this);
-    PopupMenuItem->setObjectName(QStringLiteral("PopupMenuItem"));
-
-    connect(lvData->horizontalHeader(), &QHeaderView::sectionClicked, this, &TAppMainForm::lvDataColumnClick);
-    connect(lvData->horizontalHeader(), &QHeaderView::sectionMoved, this,
-        [this](int, int from, int to) { lvDataColumnMoved(from, to); });
-    connect(lvData->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    QHeaderView* header = lvData->horizontalHeader();
+    connect(header, &QHeaderView::sectionClicked, this, &TAppMainForm::lvDataColumnClick);
+    connect(header, &QHeaderView::sectionMoved, this, [this](int, int from, int to) { lvDataColumnMoved(from, to); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         // Only the seller's own drags are kept; the widths the window sets itself follow the content.
         if (!FApplyingColumns && section >= 0 && section < FListModel->Columns().size())
             FColumnWidths.insert(TOrderListColumns::Key(FListModel->Columns().at(section)), size);
@@ -401,13 +188,13 @@ bool TAppMainForm::FormCreate()
     case TDataModule1::TOpenShop::Ready:
         break;
     }
-    if (FDataModule->GetOrderCount() < 1) {
+    if (!FList.StoreHasOrders()) {
         // Nothing to show yet: the list fills when the import reports that it has finished.
         FOpenImportWindow(this);
-        ShowEmptyHint(FCurrentPage < 1);
+        ShowEmptyHint(FList.CurrentPage() < 1);
     } else {
         LoadStoreChoices();
-        FCurrentPage = 1;
+        FList.SetPage(1);
         LoadCurrentPage();
     }
     FStatusPanels[0]->setText(QStringLiteral("店铺: ") + ShopIdentity());
@@ -441,13 +228,11 @@ void TAppMainForm::ShowEmptyHint(bool show)
 void TAppMainForm::LoadStoreChoices()
 {
     LoadItemTitles();
-    QStringList statuses;
-    FDataModule->GetOrderStatusList(statuses);
+    const QStringList statuses = FList.ReadStoreChoices();
     cbOrderStatus->clear();
     cbOrderStatus->addItems(statuses);
     cbOrderStatus->setCurrentIndex(0);
-    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
-    SetPickers(FFirstOrderDate, FLastOrderDate);
+    SetPickers(FList.FirstOrderDate(), FList.LastOrderDate());
 }
 
 void TAppMainForm::SetPickers(TDateTime start, TDateTime end)
@@ -455,51 +240,10 @@ void TAppMainForm::SetPickers(TDateTime start, TDateTime end)
     PopupMenuDate->ShowRange(start, end);
 }
 
-void TAppMainForm::BuildListColumns()
-{
-    ApplyColumns(TOrderListColumns::Arrange(TOrderListColumns::Visible(TConfig::Instance()), FColumnOrder));
-}
-
-void TAppMainForm::ApplyColumns(const QList<int>& columns)
-{
-    const int row = SelectedRow();
-    FApplyingColumns = true;
-    FListModel->SetColumns(columns);
-    QHeaderView* header = lvData->horizontalHeader();
-    for (int i = 0; i < columns.size(); ++i)
-        header->resizeSection(i, FColumnWidths.value(TOrderListColumns::Key(columns[i]), DefaultColumnWidth(i)));
-    FApplyingColumns = false;
-    if (row >= 0 && row < FListModel->rowCount())
-        lvData->selectRow(row);
-    ShowSortIndicator();
-}
-
-int TAppMainForm::DefaultColumnWidth(int section) const
-{
-    const int column = FListModel->Columns().at(section);
-    // The set width, widened for the caption with the sort arrow and for the column's longest usual value.
-    int width = qMax(TOrderListColumns::Column(column).Width, lvData->horizontalHeader()->sectionSizeHint(section));
-    const QString sample = TOrderListColumns::WidestSample(column);
-    if (!sample.isEmpty()) {
-        const int textMargin = lvData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvData) + 1;
-        width = qMax(width, lvData->fontMetrics().horizontalAdvance(sample) + 2 * textMargin + 8);
-    }
-    return width;
-}
-
-void TAppMainForm::ShowSortIndicator()
-{
-    const int section = FSortedColumn >= 0 ? int(FListModel->Columns().indexOf(FSortedColumn)) : -1;
-    lvData->horizontalHeader()->setSortIndicator(section, FSortedOrder);
-}
-
 void TAppMainForm::LoadItemTitles()
 {
-    QStringList titles;
-    FDataModule->GetItemTitles(titles);
     cbItemTitle->clear();
-    cbItemTitle->addItem(QStringLiteral("全部商品"));
-    cbItemTitle->addItems(titles);
+    cbItemTitle->addItems(FList.ItemTitleChoices());
     if (cbItemTitle->count() > 0)
         cbItemTitle->setCurrentIndex(0);
 }
@@ -511,25 +255,33 @@ void TAppMainForm::EnableToolBars(bool on)
     ToolBar3->setEnabled(on);
 }
 
-void TAppMainForm::ReadFilterControls()
+TFilterControls TAppMainForm::FilterControls() const
 {
     TFilterControls c;
-    // The search the seller last asked for, which holds for every page of its result.
-    c.OrderIdText = FSearch.OrderIdText;
-    c.UsernameText = FSearch.UsernameText;
-    c.LogisticsIdText = FSearch.LogisticsIdText;
     c.StatusIndex = cbOrderStatus->currentIndex();
     c.StatusText = cbOrderStatus->currentText();
     c.StartDate = dtpStartDate->date();
     c.StartTime = dtpStartTime->time();
     c.EndDate = dtpEndDate->date();
     c.EndTime = dtpEndTime->time();
-    TOrderFilterControls::Read(c, FFilter);
+    return c;
+}
+
+void TAppMainForm::ReadFilterControls()
+{
+    FList.ReadFilter(FilterControls());
+}
+
+void TAppMainForm::ShowSearch(const TFilterControls& search)
+{
+    edtOrderId->setText(search.OrderIdText);
+    edtUsername->setText(search.UsernameText);
+    edtLogisticsID->setText(search.LogisticsIdText);
 }
 
 void TAppMainForm::ClearSearch()
 {
-    FSearch = TFilterControls();
+    FList.ClearSearch();
     edtOrderId->clear();
     edtUsername->clear();
     edtLogisticsID->clear();
@@ -540,37 +292,30 @@ void TAppMainForm::ResetFilters()
     ClearSearch();
     cbOrderStatus->setCurrentIndex(0);
     cbItemTitle->setCurrentIndex(0);
-    SetPickers(FFirstOrderDate, FLastOrderDate);
-    FFilter = TOrderFilter();
+    SetPickers(FList.FirstOrderDate(), FList.LastOrderDate());
+    FList.ResetFilter();
 }
 
 void TAppMainForm::ShowPageInfo(int rows, int total)
 {
-    FStatusPanels[1]->setText(TOrderListPaging::PageInfoText(rows, total, FCurrentPage, FPageCount));
-    FJumpPages->SetPageCount(FPageCount);
-    cbJumpPage->setCurrentIndex(FCurrentPage - 1);
-    cbJumpPage->setEditText(FCurrentPage >= 1 ? TOrderListPaging::JumpPageText(FCurrentPage) : QString());
+    const int page = FList.CurrentPage();
+    FStatusPanels[1]->setText(TOrderListPaging::PageInfoText(rows, total, page, FList.PageCount()));
+    FJumpPages->SetPageCount(FList.PageCount());
+    cbJumpPage->setCurrentIndex(page - 1);
+    cbJumpPage->setEditText(page >= 1 ? TOrderListPaging::JumpPageText(page) : QString());
     FitJumpList();
 }
 
 void TAppMainForm::FitJumpList()
 {
-    const QString widest = TOrderListPaging::JumpPageText(qMax(FPageCount, 10000));
-    QStyleOptionComboBox option;
-    option.initFrom(cbJumpPage);
-    option.editable = true;
-    option.frame = true;
-    const QFontMetrics metrics = cbJumpPage->fontMetrics();
-    // The edit field draws its text inside margins of its own.
-    const QSize text(metrics.horizontalAdvance(widest) + 12, metrics.height());
-    const int width = cbJumpPage->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, cbJumpPage).width();
-    cbJumpPage->setFixedWidth(qMax(80, width));
+    const QString widest = TOrderListPaging::JumpPageText(qMax(FList.PageCount(), 10000));
+    cbJumpPage->setFixedWidth(qMax(80, ComboBoxWidthForText(cbJumpPage, widest)));
 }
 
 void TAppMainForm::LoadCurrentPage()
 {
     FListModel->Clear();
-    FPageOrders.clear();
+    FList.ClearPage();
     // Disabling the tool bars takes the focus from a search edit; it goes back there afterwards.
     QPointer<QWidget> focused = QApplication::focusWidget();
     EnableToolBars(false);
@@ -580,38 +325,22 @@ void TAppMainForm::LoadCurrentPage()
             focused->setFocus(Qt::OtherFocusReason);
     }};
 
-    ReadFilterControls();
-    int total = 0;
-    TOrderTotals totals;
-    const int rows = FDataModule->QueryOrderPage(FPageOrders, FCurrentPage, FFilter, total, totals);
-    FListModel->SetItemCount(rows);
-    // The page comes in the store's order, sorted by no column.
-    FSortedColumn = -1;
+    const TOrderPage page = FList.LoadCurrentPage(FilterControls());
+    FListModel->SetItemCount(page.Rows);
     ShowSortIndicator();
-    ShowEmptyHint(total == 0 && FDataModule->GetOrderCount() < 1);
-    FPageCount = FDataModule->GetPageCount(total);
-    ShowPageInfo(rows, total);
-    if (FCurrentPage == 1)
-        FStatusPanels[2]->setText(TOrderListPaging::TotalsText(totals));
-}
-
-void TAppMainForm::SetHeaderFontNormal()
-{
-    QFont font = lvData->horizontalHeader()->font();
-    font.setBold(false);
-    font.setUnderline(false);
-    lvData->horizontalHeader()->setFont(font);
+    ShowEmptyHint(page.StoreEmpty);
+    ShowPageInfo(page.Rows, page.Total);
+    if (page.TotalsRead)
+        FStatusPanels[2]->setText(TOrderListPaging::TotalsText(page.Totals));
 }
 
 void TAppMainForm::HandleImportEvent(quint8 kind, int)
 {
     if (kind != ImportFinished)
         return;
-    FCurrentPage = 1;
-    FPageCount = 1;
+    FList.Restart();
     ResetFilters();
     LoadStoreChoices();
-    FCurrentPage = 1;
     LoadCurrentPage();
 }
 
@@ -620,158 +349,55 @@ void TAppMainForm::WMSettingsChanged(int code)
     if (code == SettingsSaved) {
         BuildListColumns();
     } else if (code == AllOrdersCleared) {
-        FCurrentPage = 1;
-        FPageCount = 1;
-        LoadCurrentPage();
+        ShowFirstPage();
     }
 }
 
 void TAppMainForm::GoToPage(int page)
 {
-    if (page < 1)
-        return;
-    FCurrentPage = page;
-    LoadCurrentPage();
+    if (FList.SetPage(page))
+        LoadCurrentPage();
 }
 
 void TAppMainForm::ShowFirstPage()
 {
-    FCurrentPage = 1;
-    FPageCount = 1;
+    FList.Restart();
     LoadCurrentPage();
 }
 
 void TAppMainForm::btnFirstClick()
 {
-    GoToPage(TOrderListPaging::First(FCurrentPage, FPageCount));
+    GoToPage(TOrderListPaging::First(FList.CurrentPage(), FList.PageCount()));
 }
 
 void TAppMainForm::btnPrevClick()
 {
-    GoToPage(TOrderListPaging::Prev(FCurrentPage, FPageCount));
+    GoToPage(TOrderListPaging::Prev(FList.CurrentPage(), FList.PageCount()));
 }
 
 void TAppMainForm::btnNextClick()
 {
-    GoToPage(TOrderListPaging::Next(FCurrentPage, FPageCount));
+    GoToPage(TOrderListPaging::Next(FList.CurrentPage(), FList.PageCount()));
 }
 
 void TAppMainForm::btnLastClick()
 {
-    GoToPage(TOrderListPaging::Last(FCurrentPage, FPageCount));
+    GoToPage(TOrderListPaging::Last(FList.CurrentPage(), FList.PageCount()));
 }
 
 void TAppMainForm::cbJumpPageChange(int index)
 {
-    GoToPage(TOrderListPaging::Jump(FCurrentPage, FPageCount, index));
+    GoToPage(TOrderListPaging::Jump(FList.CurrentPage(), FList.PageCount(), index));
 }
 
 void TAppMainForm::cbJumpPageKeyDown()
 {
-    const int page = TOrderListPaging::TypedPage(cbJumpPage->currentText(), FCurrentPage, FPageCount);
+    const int current = FList.CurrentPage();
+    const int page = TOrderListPaging::TypedPage(cbJumpPage->currentText(), current, FList.PageCount());
     if (page > 0)
         GoToPage(page);
     else
-        cbJumpPage->setEditText(FCurrentPage >= 1 ? TOrderListPaging::JumpPageText(FCurrentPage) : QString());
-}
-
-void TAppMainForm::lvDataColumnClick(int section)
-{
-    const QString caption = FListModel->headerData(section, Qt::Horizontal).toString();
-    if (TOrderSort::Sort(FPageOrders, caption, SortAscending)) {
-        FListModel->RowsReordered();
-        FSortedColumn = FListModel->Columns().value(section, -1);
-        FSortedOrder = SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
-        SortAscending = !SortAscending;
-    }
-    // Also puts back the arrow the header moved by itself on a click that sorts nothing.
-    ShowSortIndicator();
-}
-
-void TAppMainForm::lvDataColumnMoved(int fromPosition, int toPosition)
-{
-    if (FApplyingColumns)
-        return;
-    // The header only shows the drag; the columns move in the model, so that the blue cells, the copy menu
-    // and Ctrl+C go by what stands where.
-    QHeaderView* header = lvData->horizontalHeader();
-    {
-        const QSignalBlocker block(header);
-        header->moveSection(toPosition, fromPosition);
-    }
-    QList<int> columns = FListModel->Columns();
-    if (fromPosition == toPosition || fromPosition < 1 || toPosition < 1 || fromPosition >= columns.size()
-        || toPosition >= columns.size())
-        return;
-    columns.move(fromPosition, toPosition);
-    FColumnOrder.clear();
-    for (int column : columns)
-        FColumnOrder << TOrderListColumns::Key(column);
-    ApplyColumns(columns);
-}
-
-int TAppMainForm::SelectedRow() const
-{
-    const QModelIndexList rows = lvData->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void TAppMainForm::lvDataDblClick()
-{
-    const int row = SelectedRow();
-    if (row < 0 || row >= FPageOrders.size())
-        return;
-    TOrderDetailsForm details;
-    details.Fill(FPageOrders[row]);
-    details.exec();
-}
-
-void TAppMainForm::CopySelectedRow()
-{
-    const int row = SelectedRow();
-    if (row < 0 || row >= FPageOrders.size())
-        return;
-    TUtils2::CopyTextToClipboard(FListModel->RowTexts(row).join(QLatin1Char('\t')));
-}
-
-void TAppMainForm::lvDataMouseDown(const QPoint& position)
-{
-    PopupMenuItemPopup();
-    if (!PopupMenuItem->isEmpty())
-        PopupMenuItem->popup(lvData->viewport()->mapToGlobal(position));
-}
-
-void TAppMainForm::PopupMenuItemPopup()
-{
-    PopupMenuItem->clear();
-    const int row = SelectedRow();
-    if (row < 0)
-        return;
-    QStringList texts = FListModel->RowTexts(row);
-    const QString orderId = texts.isEmpty() ? QString() : texts.takeFirst();
-    for (const TCopyMenuEntry& entry : TOrderCopy::CopyMenuEntries(orderId, texts)) {
-        if (entry.Separator) {
-            PopupMenuItem->addSeparator();
-            continue;
-        }
-        // Shown as it stands: an "&" in a title is no accelerator.
-        QAction* action =
-            PopupMenuItem->addAction(QString(entry.Caption).replace(QLatin1Char('&'), QLatin1String("&&")));
-        action->setObjectName(entry.Name);
-        action->setData(entry.Caption);
-        action->setEnabled(entry.Enabled);
-    }
-}
-
-void TAppMainForm::CopyMenuItemClick(QAction* action)
-{
-    if (!action || !action->isEnabled())
-        return;
-    const QString caption = action->data().toString();
-    if (caption.isEmpty())
-        return;
-    TUtils2::CopyTextToClipboard(caption);
-    TMessageBox::Information(this, TOrderCopy::CopiedMessage, TOrderCopy::CopiedCaption);
+        cbJumpPage->setEditText(current >= 1 ? TOrderListPaging::JumpPageText(current) : QString());
 }
 
 bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -793,8 +419,8 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         // A number typed but not confirmed gives way to the page shown.
-        if (event->type() == QEvent::FocusOut && FCurrentPage >= 1)
-            cbJumpPage->setEditText(TOrderListPaging::JumpPageText(FCurrentPage));
+        if (event->type() == QEvent::FocusOut && FList.CurrentPage() >= 1)
+            cbJumpPage->setEditText(TOrderListPaging::JumpPageText(FList.CurrentPage()));
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || (edit != edtOrderId && edit != edtUsername && edit != edtLogisticsID))
@@ -822,12 +448,7 @@ void TAppMainForm::btnQueryOrderClick()
 {
     // The search holds for every page of its result, and its boxes show what was searched, until a change of
     // the other filters drops it.
-    FSearch.OrderIdText = edtOrderId->text().trimmed();
-    FSearch.UsernameText = edtUsername->text().trimmed();
-    FSearch.LogisticsIdText = edtLogisticsID->text().trimmed();
-    edtOrderId->setText(FSearch.OrderIdText);
-    edtUsername->setText(FSearch.UsernameText);
-    edtLogisticsID->setText(FSearch.LogisticsIdText);
+    ShowSearch(FList.Search(edtOrderId->text(), edtUsername->text(), edtLogisticsID->text()));
     ShowFirstPage();
 }
 
@@ -839,8 +460,7 @@ void TAppMainForm::btnQueryDateTimeClick()
 
 void TAppMainForm::btnShowAllRecordClick()
 {
-    FCurrentPage = 1;
-    FPageCount = 1;
+    FList.Restart();
     ResetFilters();
     LoadCurrentPage();
 }
@@ -848,9 +468,8 @@ void TAppMainForm::btnShowAllRecordClick()
 void TAppMainForm::cbItemTitleChange(int index)
 {
     ClearSearch();
-    FCurrentPage = 1;
-    FPageCount = 1;
-    FFilter.ItemTitle = TOrderFilterControls::ItemTitleFilter(index, cbItemTitle->itemText(index));
+    FList.Restart();
+    FList.ChooseItemTitle(index, cbItemTitle->itemText(index));
     LoadCurrentPage();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "OrderFilterControls.h"
+#include "AppMainLayout.h"
+#include "base/DateRange.h"
+#include "browse/OrderListController.h"
 #include "store/DataModule1.h"
-#include "ui/common/DateRangeMenu.h"
 
 #include <QHash>
 #include <QList>
@@ -12,27 +13,20 @@
 #include <memory>
 
 class QAction;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QTimeEdit;
 class QToolBar;
-class QToolButton;
 class TEventSource;
-class TJumpPageModel;
 class TOrderListModel;
 class TPopupMenuDate;
 class TTrayIconW;
 
 /// The main window: the shop's orders page by page with search, filters and quick date ranges, counts and
-/// totals in the status bar, the order details and copying. It never runs SQL itself: every page comes from
-/// the data module's QueryOrderPage with the filter read from the controls. Window thread only.
-class TAppMainForm : public QMainWindow
+/// totals in the status bar, the order details and copying. Its widgets come from TAppMainLayout; the
+/// filter, paging, sort and loading are TOrderListController's (every page comes from the data module's
+/// QueryOrderPage, never from SQL of the window's own). The handlers gather the controls, call the
+/// controller and show what it gives. Window thread only.
+class TAppMainForm : public QMainWindow, private TAppMainLayout
 {
     Q_OBJECT
 public:
@@ -81,6 +75,7 @@ public:
     void lvDataColumnClick(int section);
     /// The seller dragged a column from one display position to another; the order number stays first.
     void lvDataColumnMoved(int fromPosition, int toPosition);
+    /// The selected order's details window; a double click or Enter in the list.
     void lvDataDblClick();
     /// Ctrl+C in the list: the selected row's texts, tab-separated, in the columns' shown order.
     void CopySelectedRow();
@@ -95,12 +90,12 @@ public:
     /// The report buttons and menu entries: the report window for that kind.
     void ShowReportForm(quint8 kind);
 
-    int CurrentPage() const { return FCurrentPage; }
-    int PageCount() const { return FPageCount; }
-    const TOrderFilter& Filter() const { return FFilter; }
-    const QList<TDBOrderDetailModel>& PageOrders() const { return FPageOrders; }
-    TDateTime FirstOrderDate() const { return FFirstOrderDate; }
-    TDateTime LastOrderDate() const { return FLastOrderDate; }
+    int CurrentPage() const { return FList.CurrentPage(); }
+    int PageCount() const { return FList.PageCount(); }
+    const TOrderFilter& Filter() const { return FList.Filter(); }
+    const QList<TDBOrderDetailModel>& PageOrders() const { return FList.PageOrders(); }
+    TDateTime FirstOrderDate() const { return FList.FirstOrderDate(); }
+    TDateTime LastOrderDate() const { return FList.LastOrderDate(); }
     TOrderListModel* ListModel() const { return FListModel; }
     TPopupMenuDate* DateMenu() const { return PopupMenuDate; }
     QMenu* CopyMenu() const { return PopupMenuItem; }
@@ -138,7 +133,9 @@ public:
     /// A window asks for help with its help context; the help opens over that window.
     void ApplicationHelp(QWidget* asking, int helpContext);
     void TrayIconClick();
+    /// The tray menu's 打开窗口 (the name is the entry's fixed name, N12).
     void N12Click();
+    /// The tray menu's 退出系统 (entry N17).
     void N17Click();
     TTrayIconW* TrayIcon() const { return FTrayIcon; }
 
@@ -147,8 +144,8 @@ signals:
     void Closed();
 
 public:
-    /// Direction of the next sort, shared by every column and inverted after each sort. Starts descending.
-    static inline bool SortAscending = false;
+    /// Direction of the next sort, shared by every column and inverted after each sort (the controller's).
+    static inline bool& SortAscending = TOrderListController::SortAscending;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,9 +158,11 @@ private:
     void CreateTrayIcon();
     /// After a title merge: the choices reloaded, the chosen title kept while it exists.
     void ReloadItemTitles();
-    void BuildToolBars();
-    void BuildList();
+    /// Connects the layout's widgets to the handlers, all in one place.
+    void ConnectWidgets();
     void BuildShortcuts();
+    /// What the status list and the date pickers hold, for the controller to read.
+    TFilterControls FilterControls() const;
     /// Shows these columns (full-set numbers, display order) at the seller's widths or wide enough for
     /// their usual values.
     void ApplyColumns(const QList<int>& columns);
@@ -174,28 +173,24 @@ private:
     void ShowEmptyHint(bool show);
     void LoadStoreChoices();
     void SetPickers(TDateTime start, TDateTime end);
+    /// The search boxes show what is searched.
+    void ShowSearch(const TFilterControls& search);
     void GoToPage(int page);
     void ShowFirstPage();
+    /// The list's context menu was asked for (a right click, or the menu key): the copy menu pops up there.
     void lvDataMouseDown(const QPoint& position);
     /// Drops the text search: a change of the other filters starts a new list.
     void ClearSearch();
+    /// Enter in any of the three search boxes, not only the order number's: the same as 查询.
     void edtOrderIdKeyDown();
     int SelectedRow() const;
 
     TDataModule1* FDataModule;
-    TDateTime FFirstOrderDate = 0;
-    TDateTime FLastOrderDate = 0;
-    int FCurrentPage = 0;
-    int FPageCount = 0;
-    TOrderFilter FFilter;
+    TOrderListController FList;
     QString FStateFile;
     QStringList FColumnOrder; ///< column keys as the seller arranged them; empty for the usual order
     QHash<QString, int> FColumnWidths; ///< widths the seller set, by column key
     bool FApplyingColumns = false;
-    int FSortedColumn = -1; ///< full-set number of the column the page was last sorted by; -1 store order
-    Qt::SortOrder FSortedOrder = Qt::DescendingOrder;
-    TFilterControls FSearch; ///< the search boxes' texts at the last 查询; the other members unused
-    QList<TDBOrderDetailModel> FPageOrders;
     std::unique_ptr<TEventSource> FEventSource;
     TImportWindowOpener FOpenImportWindow;
     TReportWindowOpener FOpenReportWindow;
@@ -206,33 +201,6 @@ private:
     QMenu* PopupMenuTray = nullptr;
     bool FExitRequested = false;
 
-    QLabel* FStatusPanels[4] = {};
     QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QToolBar* ToolBar3 = nullptr;
-    QLineEdit* edtOrderId = nullptr;
-    QLineEdit* edtUsername = nullptr;
-    QLineEdit* edtLogisticsID = nullptr;
-    QPushButton* btnQueryOrder = nullptr;
-    QDateEdit* dtpStartDate = nullptr;
-    QTimeEdit* dtpStartTime = nullptr;
-    QDateEdit* dtpEndDate = nullptr;
-    QTimeEdit* dtpEndTime = nullptr;
-    QPushButton* btnQueryDateTime = nullptr;
-    QToolButton* btnFastQueryDate = nullptr;
-    QPushButton* btnShowAllRecord = nullptr;
-    QComboBox* cbItemTitle = nullptr;
-    QComboBox* cbOrderStatus = nullptr;
-    QPushButton* btnFirst = nullptr;
-    QPushButton* btnPrev = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnLast = nullptr;
-    QComboBox* cbJumpPage = nullptr;
-    TJumpPageModel* FJumpPages = nullptr;
-    QStackedWidget* FListArea = nullptr;
-    QWidget* FEmptyHint = nullptr;
-    QTableView* lvData = nullptr;
     TOrderListModel* FListModel = nullptr;
-    TPopupMenuDate* PopupMenuDate = nullptr;
-    QMenu* PopupMenuItem = nullptr;
 };

@@ -1,11 +1,12 @@
 // The main window's menu bar, its report tool bar, the tray icon's menu and what each entry opens.
 #include "AboutForm.h"
 #include "AppMainForm.h"
-#include "HelpBook.h"
 #include "HelpForm.h"
 #include "TrayIcon.h"
+#include "base/HelpBook.h"
 #include "base/Utils2.h"
 #include "store/Config.h"
+#include "ui/common/WidgetBuilders.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
@@ -100,13 +101,7 @@ void TAppMainForm::BuildMainMenu()
 
 void TAppMainForm::BuildReportToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setFixedHeight(29);
-    ToolBar1->toggleViewAction()->setEnabled(false);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolBar1 = NewFixedToolBar(this, "ToolBar1", 29);
     ToolBar1->addSeparator();
 
     static const TReportEntry reportButtons[] = {
@@ -129,8 +124,7 @@ void TAppMainForm::BuildReportToolBar()
     songTi.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     songTi.setPixelSize(14);
     auto button = [&](const char* name, const QString& caption, int width) {
-        auto* b = new QPushButton(caption, ToolBar1);
-        b->setObjectName(QLatin1String(name));
+        QPushButton* b = NewButton(ToolBar1, name, caption);
         b->setFixedSize(width, 26);
         b->setFlat(true);
         b->setPalette(green);
@@ -253,7 +247,7 @@ void TAppMainForm::ReloadItemTitles()
         return;
     }
     cbItemTitle->setCurrentIndex(index);
-    if (FCurrentPage >= 1)
+    if (FList.CurrentPage() >= 1)
         LoadCurrentPage();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpBook.h"
+#include "base/HelpBook.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "OrderDetailsForm.h"
 
-#include "OrderCopy.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
+#include "browse/OrderCopy.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "OrderListModel.h"
 
-#include "OrderListColumns.h"
-#include "OrderListPaging.h"
+#include "browse/OrderListColumns.h"
+#include "browse/OrderListPaging.h"
 
 #include <QColor>
 

@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-/// The order list's rows: a view over the records of the current page, which the main window owns.
+/// The order list's rows: a view over the records of the current page, which the list controller owns.
 /// Texts are made only when a cell is drawn. Window thread only.
 class TOrderListModel : public QAbstractTableModel
 {

@@ -1,27 +1,14 @@
-list(APPEND QM_CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.h
-    ${CMAKE_CURRENT_LIST_DIR}/OrderListColumns.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrderSort.h
-    ${CMAKE_CURRENT_LIST_DIR}/OrderSort.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrderListPaging.h
-    ${CMAKE_CURRENT_LIST_DIR}/OrderListPaging.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrderFilterControls.h
-    ${CMAKE_CURRENT_LIST_DIR}/OrderFilterControls.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.h
-    ${CMAKE_CURRENT_LIST_DIR}/OrderCopy.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.h
-    ${CMAKE_CURRENT_LIST_DIR}/HelpBook.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MainWindowState.h
-    ${CMAKE_CURRENT_LIST_DIR}/MainWindowState.cpp
-)
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderListModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailsForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppMainLayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/AppMainLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AppMainForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppMainMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppMainList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "browse/DateRangeMenu.h"
 #include "reports/ReportRun.h"
-#include "ui/common/DateRangeMenu.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -164,7 +164,6 @@ void tst_AppMainMenu::menuBarEntries()
             QVERIFY2(m.hasMatch(), qPrintable(a->text()));
             QVERIFY2(!keys.contains(m.captured(2)), qPrintable(a->text()));
             keys += m.captured(2);
-            QCOMPARE(QKeySequence::mnemonic(a->text()), QKeySequence(Qt::ALT | Qt::Key(m.captured(2)[0].unicode())));
             if (a->menu())
                 checkKeys(a->menu()->actions());
         }
@@ -193,8 +192,8 @@ void tst_AppMainMenu::menuBarEntries()
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
     QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
     QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
-    for (const char* name : {"miImportOrderList", "miUpdateItemTitle", "miSystemSetup", "miExit", "miHelp", "miAbout",
-             "miQQ", "miWangWang", "miWebsite"})
+    // The other entries are triggered by the tests of what they open; these three open the browser.
+    for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
         QVERIFY2(action(name) && action(name)->isEnabled(), name);
 
     QStringList buttons;

@@ -1,8 +1,8 @@
 // The help window on the help pages the program ships (copied beside the test programs by the build), and
 // on damaged copies of them.
+#include "base/HelpBook.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
-#include "ui/main/HelpBook.h"
 #include "ui/main/HelpForm.h"
 
 #include <QDir>

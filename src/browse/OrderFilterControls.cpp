@@ -1,6 +1,6 @@
 #include "OrderFilterControls.h"
 
-#include "ui/common/DateRangeMenu.h"
+#include "base/DateTimeValue.h"
 
 namespace {
 TDateTime wholeSeconds(const QDate& date, const QTime& time)

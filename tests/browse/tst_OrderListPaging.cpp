@@ -1,4 +1,4 @@
-#include "ui/main/OrderListPaging.h"
+#include "browse/OrderListPaging.h"
 
 #include <QTest>
 

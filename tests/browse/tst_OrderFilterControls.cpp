@@ -1,5 +1,5 @@
-#include "ui/common/DateRangeMenu.h"
-#include "ui/main/OrderFilterControls.h"
+#include "base/DateTimeValue.h"
+#include "browse/OrderFilterControls.h"
 
 #include <QTest>
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "base/DateTimeValue.h"
+#include "base/DateRange.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <functional>
 
 /// Where the quick date-range menu is shown; the windows differ in a few entries.
 enum class TDateRangeMenuKind { Main, Report, Export };
@@ -19,11 +18,11 @@ struct TDateRangeEntry
     bool Default = false;
 };
 
-/// The source of "now"; tests fix it.
-using TClock = std::function<QDateTime()>;
-
-/// The entries of the quick date-range menu and the range each gives. No state: the entries are computed
-/// afresh from the clock and the window's first and last order dates every time the menu opens.
+/// The entries of the quick date-range menu (names and captions) and which range of TDateRange each gives.
+/// No state: the entries are computed afresh from the clock and the window's first and last order dates every
+/// time the menu opens. The entry names are fixed, and some say less than they seem: pop_ThreeDay is 前天 (the day
+/// before yesterday, two days back) and pop_FourDay 大前天 (three days back); s_DN is the whole calendar month N
+/// months back, while s_D6_6 (最近半年) and s_D12_12 (最近一年) run from six or twelve months ago up to now.
 class TDateRangeMenu
 {
 public:
@@ -38,14 +37,5 @@ public:
     static bool Range(const QString& name, const QDateTime& now, TDateTime firstOrderDate, TDateTime lastOrderDate,
         TDateTime& start, TDateTime& end);
 
-    /// The year entries' years, newest first: one per whole span of 365.25 days between the two dates,
-    /// counted up from the first date's year.
-    static QList<int> Years(TDateTime firstOrderDate, TDateTime lastOrderDate);
-
     static QDateTime SystemClock() { return QDateTime::currentDateTime(); }
 };
-
-/// A date-time value from a calendar date and a time of day, without going through a time zone.
-TDateTime DateTimeFromParts(const QDate& date, const QTime& time);
-/// The calendar date and time of day (to the millisecond) of a date-time value.
-void SplitDateTime(TDateTime value, QDate& date, QTime& time);

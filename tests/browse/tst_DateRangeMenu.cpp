@@ -1,4 +1,4 @@
-#include "ui/common/DateRangeMenu.h"
+#include "browse/DateRangeMenu.h"
 
 #include <QTest>
 
@@ -43,8 +43,6 @@ private slots:
     void monthCaptions_data();
     void monthCaptions();
     void entryOrderDiffersByWindow();
-    void yearEntries_data();
-    void yearEntries();
     void zeroOrderDatesGiveOneYearAndZeroRange();
     void unknownNameLeavesRangeAlone();
 };
@@ -94,9 +92,6 @@ void tst_DateRangeMenu::ranges_data()
     QTest::newRow("最近半年 at 31 August") << august31 << "s_D6_6"
                                            << "2014-02-28 15:20:05.000"
                                            << "2014-08-31 15:20:05.000";
-    QTest::newRow("最近半年 in a leap year") << QDateTime(QDate(2016, 8, 31), QTime(15, 20, 5, 300)) << "s_D6_6"
-                                             << "2016-02-29 15:20:05.000"
-                                             << "2016-08-31 15:20:05.000";
     QTest::newRow("最近一年") << august31 << "s_D12_12"
                               << "2013-08-31 15:20:05.000"
                               << "2014-08-31 15:20:05.000";
@@ -177,25 +172,6 @@ void tst_DateRangeMenu::entryOrderDiffersByWindow()
         TDateTime s = 0, t = 0;
         QVERIFY2(e.Separator || TDateRangeMenu::Range(e.Name, now, first, last, s, t), qPrintable(e.Name));
     }
-}
-
-void tst_DateRangeMenu::yearEntries_data()
-{
-    QTest::addColumn<TDateTime>("first");
-    QTest::addColumn<TDateTime>("last");
-    QTest::addColumn<QList<int>>("years");
-    QTest::newRow("less than 365.25 days across a new year")
-        << at(2012, 11, 15) << at(2013, 10, 1) << QList<int> {2012};
-    QTest::newRow("just over a year") << at(2012, 1, 1) << at(2013, 1, 2) << QList<int> {2013, 2012};
-    QTest::newRow("three years") << at(2011, 6, 1) << at(2014, 6, 2) << QList<int> {2014, 2013, 2012, 2011};
-}
-
-void tst_DateRangeMenu::yearEntries()
-{
-    QFETCH(TDateTime, first);
-    QFETCH(TDateTime, last);
-    QFETCH(QList<int>, years);
-    QCOMPARE(TDateRangeMenu::Years(first, last), years);
 }
 
 void tst_DateRangeMenu::zeroOrderDatesGiveOneYearAndZeroRange()

@@ -1,4 +1,4 @@
-#include "ui/main/OrderCopy.h"
+#include "browse/OrderCopy.h"
 
 #include <QTest>
 

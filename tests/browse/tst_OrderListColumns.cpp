@@ -1,4 +1,4 @@
-#include "ui/main/OrderListColumns.h"
+#include "browse/OrderListColumns.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "browse/OrderSort.h"
 #include "store/DataModule1.h"
-#include "ui/main/OrderSort.h"
 
 #include <QTest>
 
