@@ -35,6 +35,7 @@ class tst_ReportSelection : public QObject
 {
     Q_OBJECT
 private slots:
+    void kindNumbers();
     void orderBy_data();
     void orderBy();
     void conditions_data();
@@ -44,6 +45,24 @@ private slots:
     void boundAndLiteralFormsSelectTheSameRows_data();
     void boundAndLiteralFormsSelectTheSameRows();
 };
+
+void tst_ReportSelection::kindNumbers()
+{
+    // The numbers are those of the command line and the tool bar: 0 to 9 without 5.
+    const QList<int> numbers {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    QList<int> listed;
+    for (TReportKind kind : ReportKinds()) {
+        listed << int(kind);
+        QCOMPARE(&ReportKindInfo(kind), ReportKindInfo(int(kind)));
+    }
+    QCOMPARE(listed, numbers);
+    for (int n = -1; n <= 10; ++n) {
+        const TReportKindInfo* info = ReportKindInfo(n);
+        QCOMPARE(info != nullptr, numbers.contains(n));
+        if (info)
+            QCOMPARE(info->Number(), n);
+    }
+}
 
 void tst_ReportSelection::orderBy_data()
 {
