@@ -74,7 +74,7 @@ void NewestRange(TDataModule1& store, int orders, TDateTime& start, TDateTime& e
 TReportRunInput Input(int kind, TDateTime start, TDateTime end)
 {
     TReportRunInput input;
-    input.Choices.Kind = kind;
+    input.Choices.Kind = TReportKind(kind);
     input.Choices.SortItem = ReportKindInfo(kind)->DefaultSort;
     input.Choices.Ascending = ReportKindInfo(kind)->DefaultAscending;
     input.Choices.StartDateTime = start;

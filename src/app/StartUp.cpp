@@ -1,7 +1,6 @@
 #include "StartUp.h"
 
 #include "AppOptions.h"
-#include "ReportCommand.h"
 #include "base/DateTimeValue.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
@@ -9,6 +8,7 @@
 #include "export/ExportCommand.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
+#include "reports/ReportCommand.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
@@ -85,10 +85,26 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunReportCommand(options, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+    return RunReportCommand(ReportRequestOf(options), TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
 } // namespace
+
+TReportRequest ReportRequestOf(const TAppOptions& options)
+{
+    TReportRequest request;
+    request.Kind = options.ReportKind;
+    request.Out = options.ReportOut;
+    request.From = options.ReportFrom;
+    request.To = options.ReportTo;
+    request.Statuses = options.ReportStatuses;
+    request.Titles = options.ReportTitles;
+    request.Sort = options.ReportSort;
+    request.Ascending = options.ReportAscending;
+    request.Descending = options.ReportDescending;
+    request.ByPayTime = options.ReportByPayTime;
+    return request;
+}
 
 bool InstallChineseTranslations(QCoreApplication& app, const QString& folder)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QCoreApplication;
+struct TAppOptions;
+struct TReportRequest;
 
 /// The whole life of the program: command line, single-instance guard, settings, store, main window,
 /// message loop. Returns the process exit code.
@@ -13,3 +15,6 @@ int RunQuillmark(int argc, char** argv);
 /// desktop's own dialogs, which would speak its language, give way to Qt's. False, changing nothing, when the
 /// file is not there.
 bool InstallChineseTranslations(QCoreApplication& app, const QString& folder = QString());
+
+/// The report the command line's --report options ask for.
+TReportRequest ReportRequestOf(const TAppOptions& options);

@@ -5,6 +5,4 @@ list(APPEND QM_CORE_SOURCES
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StartUp.h
     ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ReportCommand.h
-    ${CMAKE_CURRENT_LIST_DIR}/ReportCommand.cpp
 )

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <sqlite3.h>
 
 namespace {
+using TType = TSqliteStatement::TType;
+
 constexpr quint8 kCount = 1;
 constexpr quint8 kCountReal = 2;
 constexpr quint8 kPostage = 4;
@@ -17,20 +18,12 @@ constexpr quint8 kTotal = 8;
 // Longest strftime format read here; its label is at most twice as long.
 constexpr int kMaxFormat = 16;
 
-enum class TRole { Key, Count, Postage, Total };
-
-// The columns of the master rows, in the order of the kind's master statement.
-std::vector<TRole> MasterRoles(int kind)
-{
-    if (kind == 1)
-        return {TRole::Total, TRole::Postage, TRole::Count, TRole::Key};
-    return {TRole::Key, TRole::Count, TRole::Postage, TRole::Total};
-}
+using TRole = TReportRole;
 
 // SQLite orders NULL before texts and texts before blobs; texts and blobs byte by byte.
-int TypeRank(int type)
+int TypeRank(TType type)
 {
-    return type == SQLITE_NULL ? 0 : type == SQLITE_BLOB ? 2 : 1;
+    return type == TType::Null ? 0 : type == TType::Blob ? 2 : 1;
 }
 
 bool ValueLess(const TReportGroups::TValue& a, const TReportGroups::TValue& b)
@@ -110,32 +103,32 @@ bool QuickLabel(const char* text, int size, const QByteArray& format, char* out,
 }
 
 // A money column of one order in cents; false for NULL. A text reads as SQLite's sum() reads it.
-bool RowCents(sqlite3_stmt* row, int column, qint64& cents)
+bool RowCents(const TSqliteStatement& row, int column, qint64& cents)
 {
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_NULL:
+    switch (row.Type(column)) {
+    case TType::Null:
         return false;
-    case SQLITE_INTEGER:
-        cents = sqlite3_column_int64(row, column) * 100;
+    case TType::Integer:
+        cents = row.Int64(column) * 100;
         return true;
     default:
-        cents = std::llround(sqlite3_column_double(row, column) * 100);
+        cents = std::llround(row.Double(column) * 100);
         return true;
     }
 }
 
-TReportGroups::TSums RowSums(sqlite3_stmt* row)
+TReportGroups::TSums RowSums(const TSqliteStatement& row)
 {
     TReportGroups::TSums sums;
-    switch (sqlite3_column_type(row, 2)) {
-    case SQLITE_NULL:
+    switch (row.Type(2)) {
+    case TType::Null:
         break;
-    case SQLITE_INTEGER:
-        sums.Count = sqlite3_column_int64(row, 2);
+    case TType::Integer:
+        sums.Count = row.Int64(2);
         sums.Seen |= kCount;
         break;
     default:
-        sums.CountFraction = sqlite3_column_double(row, 2);
+        sums.CountFraction = row.Double(2);
         sums.Seen |= kCount | kCountReal;
         break;
     }
@@ -172,7 +165,7 @@ int CompareSums(const TReportGroups::TSums& a, const TReportGroups::TSums& b, TR
 
 void AppendValue(TReportDataset& set, const TReportGroups::TValue& value)
 {
-    if (value.Type == SQLITE_NULL)
+    if (value.Type == TType::Null)
         set.AppendNull();
     else
         set.AppendText(QString::fromUtf8(value.Bytes));
@@ -184,13 +177,13 @@ std::vector<QString> Texts(const std::vector<TReportGroups::TValue>& values)
     std::vector<QString> texts;
     texts.reserve(values.size());
     for (const TReportGroups::TValue& value : values)
-        texts.push_back(value.Type == SQLITE_NULL ? QString() : QString::fromUtf8(value.Bytes));
+        texts.push_back(value.Type == TType::Null ? QString() : QString::fromUtf8(value.Bytes));
     return texts;
 }
 
 void AppendValue(TReportDataset& set, const TReportGroups::TValue& value, const QString& text)
 {
-    if (value.Type == SQLITE_NULL)
+    if (value.Type == TType::Null)
         set.AppendNull();
     else
         set.AppendText(text);
@@ -207,19 +200,6 @@ void AppendSum(TReportDataset& set, const TReportGroups::TSums& sums, TRole role
         set.AppendCents(role == TRole::Postage ? sums.PostageCents : sums.TotalCents);
 }
 
-// The master column BuildOrderBy names, by the name SQLite resolves it to; -1 for a column of the table.
-int OrderColumn(const TReportChoices& choices)
-{
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    const QStringList words =
-        BuildOrderBy(choices.Kind, choices.SortItem, choices.Ascending).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!info || words.size() < 3)
-        return -1;
-    for (int c = 0; c < info->MasterColumns.size(); ++c)
-        if (info->MasterColumns.at(c).compare(words.at(2), Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
 } // namespace
 
 void TReportGroups::TSums::Add(const TSums& other)
@@ -231,24 +211,24 @@ void TReportGroups::TSums::Add(const TSums& other)
     Seen |= other.Seen;
 }
 
-int TReportGroups::TValueIds::Find(int type, const char* data, int size)
+int TReportGroups::TValueIds::Find(TType type, QByteArrayView bytes)
 {
-    if (type == SQLITE_NULL) {
+    if (type == TType::Null) {
         if (FNull < 0) {
             FNull = int(FValues.size());
-            FValues.push_back({SQLITE_NULL, {}});
+            FValues.push_back({TType::Null, {}});
         }
         return FNull;
     }
     // Not QHash: its seeded hash of a title costs more than all else done with an order.
-    std::unordered_map<std::string_view, int>& ids = type == SQLITE_BLOB ? FBlobs : FTexts;
-    const auto it = ids.find(std::string_view(data, size_t(size)));
+    std::unordered_map<std::string_view, int>& ids = type == TType::Blob ? FBlobs : FTexts;
+    const auto it = ids.find(std::string_view(bytes.data(), size_t(bytes.size())));
     if (it != ids.end())
         return it->second;
     const int id = int(FValues.size());
-    FValues.push_back({type == SQLITE_BLOB ? SQLITE_BLOB : SQLITE_TEXT, QByteArray(data, size)});
-    const QByteArray& bytes = FValues.back().Bytes;
-    ids.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), id);
+    FValues.push_back({type == TType::Blob ? TType::Blob : TType::Text, bytes.toByteArray()});
+    const QByteArray& stored = FValues.back().Bytes;
+    ids.emplace(std::string_view(stored.constData(), size_t(stored.size())), id);
     return id;
 }
 
@@ -266,22 +246,22 @@ TReportGroups::~TReportGroups() = default;
 
 bool TReportGroups::OrdersMaster(const TReportChoices& choices)
 {
-    return OrderColumn(choices) >= 0;
+    return ReportKindInfo(choices.Kind).Sort(choices.SortItem).MasterColumn >= 0;
 }
 
-int TReportGroups::TimeKeyOf(sqlite3_stmt* row, bool& ok)
+int TReportGroups::TimeKeyOf(const TSqliteStatement& row, bool& ok)
 {
-    const int type = sqlite3_column_type(row, 0);
-    if (type == SQLITE_NULL)
-        return FKeys.Find(SQLITE_NULL, nullptr, 0);
-    if (type == SQLITE_TEXT) {
+    const TType type = row.Type(0);
+    if (type == TType::Null)
+        return FKeys.Find(TType::Null, {});
+    if (type == TType::Text) {
         char label[2 * kMaxFormat];
         int length = 0;
-        if (QuickLabel(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), sqlite3_column_bytes(row, 0),
-                FFormat, label, length)) {
+        const QByteArrayView text = row.TextView(0);
+        if (QuickLabel(text.data(), int(text.size()), FFormat, label, length)) {
             if (FLastKeyId >= 0 && FLastKey.size() == length && std::memcmp(FLastKey.constData(), label, length) == 0)
                 return FLastKeyId;
-            FLastKeyId = FKeys.Find(SQLITE_TEXT, label, length);
+            FLastKeyId = FKeys.Find(TType::Text, QByteArrayView(label, length));
             FLastKey = QByteArray(label, length);
             return FLastKeyId;
         }
@@ -291,32 +271,34 @@ int TReportGroups::TimeKeyOf(sqlite3_stmt* row, bool& ok)
     if (FStrftime->IsValid()) {
         FStrftime->Reset();
         FStrftime->Bind(1, FInfo.TimeFormat);
-        sqlite3_bind_value(FStrftime->Handle(), 2, sqlite3_column_value(row, 0));
+        FStrftime->BindColumn(2, row, 0);
     }
     if (!FStrftime->IsValid() || !FStrftime->Next()) {
         ok = false;
         return -1;
     }
-    sqlite3_stmt* label = FStrftime->Handle();
-    if (sqlite3_column_type(label, 0) == SQLITE_NULL)
-        return FKeys.Find(SQLITE_NULL, nullptr, 0);
-    return FKeys.Find(
-        SQLITE_TEXT, reinterpret_cast<const char*>(sqlite3_column_text(label, 0)), sqlite3_column_bytes(label, 0));
+    if (FStrftime->Type(0) == TType::Null)
+        return FKeys.Find(TType::Null, {});
+    return FKeys.Find(TType::Text, FStrftime->TextView(0));
 }
 
-int TReportGroups::KeyOf(sqlite3_stmt* row, bool& ok)
+int TReportGroups::ValueOf(TValueIds& ids, const TSqliteStatement& row, int column)
+{
+    // A number reads as its text, as group by's comparison of these text columns sees it.
+    const TType type = row.Type(column);
+    if (type == TType::Null)
+        return ids.Find(TType::Null, {});
+    return ids.Find(type, type == TType::Blob ? row.BlobView(column) : row.TextView(column));
+}
+
+int TReportGroups::KeyOf(const TSqliteStatement& row, bool& ok)
 {
     if (!FInfo.TimeFormat.isEmpty())
         return TimeKeyOf(row, ok);
-    const int type = sqlite3_column_type(row, 0);
-    if (type == SQLITE_NULL)
-        return FKeys.Find(SQLITE_NULL, nullptr, 0);
-    const char* data = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(row, 0))
-                                           : reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-    return FKeys.Find(type, data, sqlite3_column_bytes(row, 0));
+    return ValueOf(FKeys, row, 0);
 }
 
-bool TReportGroups::Add(sqlite3_stmt* row)
+bool TReportGroups::Add(const TSqliteStatement& row)
 {
     bool ok = true;
     const int key = KeyOf(row, ok);
@@ -328,11 +310,7 @@ bool TReportGroups::Add(sqlite3_stmt* row)
     FGroups[size_t(key)].Add(sums);
     if (!FInfo.HasDetail())
         return true;
-    const int type = sqlite3_column_type(row, 1);
-    const char* data = type == SQLITE_NULL ? nullptr
-        : type == SQLITE_BLOB              ? static_cast<const char*>(sqlite3_column_blob(row, 1))
-                                           : reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-    const int title = FTitles.Find(type, data, sqlite3_column_bytes(row, 1));
+    const int title = ValueOf(FTitles, row, 1);
     if (title >= int(FTitleLast.size()))
         FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
     std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
@@ -347,7 +325,7 @@ void TReportGroups::Merge(const TReportGroups& other)
     std::vector<int> keys(size_t(other.FKeys.Count()));
     for (int id = 0; id < other.FKeys.Count(); ++id) {
         const TValue& value = other.FKeys.At(id);
-        keys[size_t(id)] = FKeys.Find(value.Type, value.Bytes.constData(), int(value.Bytes.size()));
+        keys[size_t(id)] = FKeys.Find(value.Type, value.Bytes);
         if (keys[size_t(id)] >= int(FGroups.size()))
             FGroups.resize(size_t(keys[size_t(id)]) + 1);
         FGroups[size_t(keys[size_t(id)])].Add(other.FGroups[size_t(id)]);
@@ -355,7 +333,7 @@ void TReportGroups::Merge(const TReportGroups& other)
     std::vector<int> titles(size_t(other.FTitles.Count()));
     for (int id = 0; id < other.FTitles.Count(); ++id) {
         const TValue& value = other.FTitles.At(id);
-        titles[size_t(id)] = FTitles.Find(value.Type, value.Bytes.constData(), int(value.Bytes.size()));
+        titles[size_t(id)] = FTitles.Find(value.Type, value.Bytes);
     }
     for (const auto& [at, sums] : other.FDetails)
         FDetails[quint64(keys[size_t(at >> 32)]) << 32 | quint32(titles[size_t(at & 0xffffffffu)])].Add(sums);
@@ -409,9 +387,9 @@ void TReportGroups::Fill(const TReportChoices& choices, TReportData& data) const
     std::vector<std::pair<int, int>> ranges;
     if (FInfo.HasDetail())
         ranges = AppendDetails(data, keys);
-    const std::vector<TRole> roles = MasterRoles(FInfo.Kind);
-    const int column = OrderColumn(choices);
-    const TRole role = column >= 0 ? roles[size_t(column)] : TRole::Key;
+    const QList<TRole>& roles = FInfo.MasterRoles;
+    const int column = FInfo.Sort(choices.SortItem).MasterColumn;
+    const TRole role = column >= 0 ? roles.at(column) : TRole::Key;
     // SQLite groups in the direction of the order by (one term each) and its sorter keeps the order of equal
     // rows, so equal sums come by key in that direction too: descending is the ascending order reversed.
     std::vector<int> order = keys;
@@ -439,7 +417,7 @@ void TReportGroups::FillDetails(TReportData& data) const
     QHash<QString, int> byText;
     int nullKey = -1;
     for (int id = 0; id < FKeys.Count(); ++id) {
-        if (FKeys.At(id).Type == SQLITE_NULL)
+        if (FKeys.At(id).Type == TType::Null)
             nullKey = id;
         else
             byText.insert(QString::fromUtf8(FKeys.At(id).Bytes), id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportQuery.h"
+#include "store/Sqlite.h"
 
 #include <QByteArray>
 #include <memory>
@@ -8,13 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3_stmt;
-class TSqliteStatement;
-
 /// The grouped rows of a report added up here from one read of the selected orders (the rows of ScanSql),
-/// giving what MasterSql and DetailSql give: groups and item titles told apart byte for byte with NULL a
-/// value of its own, as the table's columns (no collation) make SQLite's group by do; sums NULL where every
-/// value is NULL; money in whole cents, so parts of the table added up apart and merged give the same sums.
+/// giving what MasterSql gives and, per group, its orders grouped by item title: groups and item titles told apart byte
+/// for byte with NULL a value of its own, as the table's columns (no collation) make SQLite's group by do; sums NULL
+/// where every value is NULL; money in whole cents, so parts of the table added up apart and merged give the same sums.
 /// One thread at a time; the connection given is used on that thread only.
 class TReportGroups
 {
@@ -26,14 +24,14 @@ public:
     TReportGroups& operator=(const TReportGroups&) = delete;
 
     /// Adds the scan statement's current row. False when SQLite failed on a group label (see the connection).
-    bool Add(sqlite3_stmt* row);
+    bool Add(const TSqliteStatement& row);
     /// Adds the groups another part of the table gave.
     void Merge(const TReportGroups& other);
 
     /// Whether the master rows can be ordered here: the order-by column is one of the master's columns.
     /// Otherwise it is a table column SQLite takes from some order of each group, and only MasterSql says which.
     static bool OrdersMaster(const TReportChoices& choices);
-    /// The master rows in the order of BuildOrderBy, and each one's detail rows.
+    /// The master rows in the order of the chosen sort entry, and each one's detail rows.
     void Fill(const TReportChoices& choices, TReportData& data) const;
     /// The detail rows for master rows read already (by MasterSql), found by their key text.
     void FillDetails(TReportData& data) const;
@@ -51,7 +49,7 @@ public:
     /// A group key or an item title: NULL, a text or a blob, told apart as SQLite does.
     struct TValue
     {
-        int Type;
+        TSqliteStatement::TType Type;
         QByteArray Bytes;
     };
 
@@ -60,7 +58,7 @@ private:
     class TValueIds
     {
     public:
-        int Find(int type, const char* data, int size);
+        int Find(TSqliteStatement::TType type, QByteArrayView bytes);
         const TValue& At(int id) const { return FValues[size_t(id)]; }
         const std::vector<TValue>& Values() const { return FValues; }
         int Count() const { return int(FValues.size()); }
@@ -73,8 +71,10 @@ private:
         int FNull = -1;
     };
 
-    int KeyOf(sqlite3_stmt* row, bool& ok);
-    int TimeKeyOf(sqlite3_stmt* row, bool& ok);
+    /// The id of a text or blob column's value (a number as its text).
+    static int ValueOf(TValueIds& ids, const TSqliteStatement& row, int column);
+    int KeyOf(const TSqliteStatement& row, bool& ok);
+    int TimeKeyOf(const TSqliteStatement& row, bool& ok);
     std::vector<std::pair<int, int>> AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const;
     std::vector<int> KeyOrder() const;
 

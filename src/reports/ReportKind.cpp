@@ -1,8 +1,8 @@
 #include "ReportKind.h"
 
-#include <array>
-
 namespace {
+using R = TReportRole;
+
 const QStringList kTimeColumns {QStringLiteral("OrderCreateDate1"), QStringLiteral("TotalItemCount"),
     QStringLiteral("TotalPostage"), QStringLiteral("TotalTotalAmount")};
 const QStringList kTimeDetailColumns {QStringLiteral("OrderCreatedate1"), QStringLiteral("SubTotal"),
@@ -11,44 +11,128 @@ const QStringList kGroupDetailColumns {QStringLiteral("SubTotal"), QStringLitera
     QStringLiteral("SubItemCount"), QStringLiteral("ItemTitle")};
 const QStringList kProvinceColumns {QStringLiteral("province"), QStringLiteral("TotalItemCount"),
     QStringLiteral("TotalPostage"), QStringLiteral("TotalTotalAmount")};
+const QList<TReportRole> kKeyFirst {R::Key, R::Count, R::Postage, R::Total};
+
+// The order-by heads keep the spacing the templates' users have always seen in them.
+TReportSort Sort(const char* orderBy, int masterColumn)
+{
+    return {QString::fromLatin1(orderBy), masterColumn};
+}
+
+// The sorts of the kinds whose master rows are a key, item count, postage and amount. `titleSort`: what
+// 宝贝标题 orders by, these kinds having no title column.
+std::array<TReportSort, kSortItemCount> KeyFirstSorts(TReportSort timeSort, TReportSort titleSort)
+{
+    return {{timeSort, Sort(" order by TotalItemCount ", 1), Sort(" order by  TotalTotalAmount ", 3), titleSort,
+        Sort(" order by TotalPostage ", 2)}};
+}
+
+// The names of a kind; the rest of its facts are set one by one.
+TReportKindInfo Named(TReportKind kind, const QString& caption, const QString& templateFile, const QString& master,
+    const QString& detail = {})
+{
+    TReportKindInfo info;
+    info.Kind = kind;
+    info.Caption = caption;
+    info.TemplateFile = templateFile;
+    info.MasterDataset = master;
+    info.DetailDataset = detail;
+    return info;
+}
+
+TReportKindInfo TimeKind(TReportKind kind, const char16_t* caption, const char* templateFile, const char* master,
+    const char* detail, const char* format, TReportSort titleSort)
+{
+    TReportKindInfo info = Named(kind, QString::fromUtf16(caption), QString::fromLatin1(templateFile),
+        QString::fromLatin1(master), QString::fromLatin1(detail));
+    info.KeyColumn = QStringLiteral("OrderCreateDate1");
+    info.Group = TReportGroup::Time;
+    info.MasterColumns = kTimeColumns;
+    info.MasterRoles = kKeyFirst;
+    info.DetailColumns = kTimeDetailColumns;
+    info.TimeFormat = QString::fromLatin1(format);
+    info.Sorts = KeyFirstSorts(Sort(" order by OrderCreateDate1 ", 0), titleSort);
+    info.DefaultSort = TSortItem::OrderTime;
+    info.DateRangeFormat = QStringLiteral("%1  至 %2  ");
+    return info;
+}
+
+// The province and status kinds. `titleColumn`: the master column 宝贝标题 orders by (province), -1 where
+// province is no master column.
+TReportKindInfo PlaceKind(TReportKind kind, const char16_t* caption, const char* templateFile, const char* master,
+    const char* detail, TReportGroup group, int titleColumn)
+{
+    const bool byStatus = group == TReportGroup::OrderStatus;
+    TReportKindInfo info = Named(kind, QString::fromUtf16(caption), QString::fromLatin1(templateFile),
+        QString::fromLatin1(master), QString::fromLatin1(detail));
+    info.Group = group;
+    info.MasterColumns = kProvinceColumns;
+    if (byStatus)
+        info.MasterColumns[0] = QStringLiteral("OrderStatus");
+    if (detail[0] != '\0') {
+        info.KeyColumn = info.MasterColumns[0];
+        info.DetailColumns = kGroupDetailColumns;
+    }
+    info.MasterRoles = kKeyFirst;
+    // No date column: 订单时间 is not offered, and the default order stands in for it.
+    info.Sorts = KeyFirstSorts(Sort(" order by  TotalTotalAmount ", 3), Sort(" order by Province ", titleColumn));
+    info.OffersOrderTime = false;
+    info.DateRangeFormat = QStringLiteral("%1  至 %2  ");
+    return info;
+}
+
+std::array<TReportKindInfo, 9> BuildKinds()
+{
+    TReportKindInfo sales = Named(TReportKind::SalesList, QStringLiteral("统计报表-销售清单报表"),
+        QStringLiteral("OrderReportDetails.fr3"), QStringLiteral("Dataset_Details"));
+    sales.MasterColumns = QStringList {QStringLiteral("itemtitle"), QStringLiteral("OrderCreateDate"),
+        QStringLiteral("itemcount"), QStringLiteral("Postage"), QStringLiteral("totalAmount")};
+    sales.Sorts = {{Sort(" order by OrderCreateDate ", 1), Sort(" order by ItemCount ", 2),
+        Sort(" order by  totalAmount ", 4), Sort(" order by itemtitle ", 0), Sort(" order by Postage ", 3)}};
+    sales.DefaultSort = TSortItem::OrderTime;
+    sales.DateRangeFormat = QStringLiteral("%1 至 %2 ");
+    sales.DateRangeDays = false;
+
+    TReportKindInfo items = Named(TReportKind::Items, QStringLiteral("统计报表-宝贝销量报表"),
+        QStringLiteral("OrderReportByItem.fr3"), QStringLiteral("Dataset_item"));
+    items.Group = TReportGroup::ItemTitle;
+    items.MasterColumns = QStringList {QStringLiteral("Total"), QStringLiteral("PostageTotal"),
+        QStringLiteral("ItemTotal"), QStringLiteral("ItemTitle")};
+    items.MasterRoles = {R::Total, R::Postage, R::Count, R::Key};
+    // 订单时间 orders by the creation time of some order of each title.
+    items.Sorts = {{Sort(" order by OrderCreateDate ", -1), Sort(" order by ItemTotal ", 2),
+        Sort(" order by  Total ", 0), Sort(" order by itemtitle ", 3), Sort(" order by PostageTotal ", 1)}};
+    items.DateRangeFormat = QStringLiteral("%1  至  %2  ");
+    items.DateRangeDays = false;
+
+    const TReportSort byLabel = Sort(" order by OrderCreateDate1 ", 0);
+    TReportKindInfo days = TimeKind(TReportKind::Days, u"统计报表-按天统计报表", "OrderByDayReport.fr3",
+        "Dataset_byDay", "Dataset_byDay2", "%Y-%m-%d", byLabel);
+    days.ByDayAlias = true;
+    TReportKindInfo hours = TimeKind(TReportKind::Hours, u"统计报表-下单时间报表", "OrderByHoursReport.fr3",
+        "Dataset_Hours", "Dataset_Hours2", "%H:00", Sort(" order by Province ", -1));
+    hours.DefaultAscending = true;
+    return {{
+        sales,
+        items,
+        days,
+        TimeKind(TReportKind::Months, u"统计报表-按月统计报表", "OrderByMonthReport.fr3", "Dataset_ByMonth",
+            "Dataset_ByMonth2", "%Y-%m", byLabel),
+        TimeKind(TReportKind::Years, u"统计报表-按年统计报表", "OrderByYearReport.fr3", "Dataset_byYear",
+            "Dataset_byYear2", "%Y", byLabel),
+        PlaceKind(TReportKind::Provinces, u"统计报表-区域销量统计报表", "OrderReportByProvince.fr3", "Dataset_Province",
+            "", TReportGroup::Province, 0),
+        PlaceKind(TReportKind::ProvinceDetails, u"统计报表-区域销量详细报表", "OrderReportByProvinceDetails.fr3",
+            "Dataset_ProvinceDetails", "Dataset_ProvinceDetails2", TReportGroup::Province, 0),
+        PlaceKind(TReportKind::OrderStatuses, u"统计报表-订单状态报表", "OrderReportByOrderStatus.fr3",
+            "Dataset_OrderStatus", "Dataset_OrderStatus2", TReportGroup::OrderStatus, -1),
+        hours,
+    }};
+}
 
 const std::array<TReportKindInfo, 9>& Kinds()
 {
-    static const std::array<TReportKindInfo, 9> kinds {{
-        {0, QStringLiteral("统计报表-销售清单报表"), QStringLiteral("OrderReportDetails.fr3"),
-            QStringLiteral("Dataset_Details"), {}, {},
-            {QStringLiteral("itemtitle"), QStringLiteral("OrderCreateDate"), QStringLiteral("itemcount"),
-                QStringLiteral("Postage"), QStringLiteral("totalAmount")},
-            {}, TSortItem::OrderTime, false, {}},
-        {1, QStringLiteral("统计报表-宝贝销量报表"), QStringLiteral("OrderReportByItem.fr3"),
-            QStringLiteral("Dataset_item"), {}, {},
-            {QStringLiteral("Total"), QStringLiteral("PostageTotal"), QStringLiteral("ItemTotal"),
-                QStringLiteral("ItemTitle")},
-            {}, TSortItem::OrderAmount, false, {}},
-        {2, QStringLiteral("统计报表-按天统计报表"), QStringLiteral("OrderByDayReport.fr3"),
-            QStringLiteral("Dataset_byDay"), QStringLiteral("Dataset_byDay2"), QStringLiteral("OrderCreateDate1"),
-            kTimeColumns, kTimeDetailColumns, TSortItem::OrderTime, false, QStringLiteral("%Y-%m-%d")},
-        {3, QStringLiteral("统计报表-按月统计报表"), QStringLiteral("OrderByMonthReport.fr3"),
-            QStringLiteral("Dataset_ByMonth"), QStringLiteral("Dataset_ByMonth2"), QStringLiteral("OrderCreateDate1"),
-            kTimeColumns, kTimeDetailColumns, TSortItem::OrderTime, false, QStringLiteral("%Y-%m")},
-        {4, QStringLiteral("统计报表-按年统计报表"), QStringLiteral("OrderByYearReport.fr3"),
-            QStringLiteral("Dataset_byYear"), QStringLiteral("Dataset_byYear2"), QStringLiteral("OrderCreateDate1"),
-            kTimeColumns, kTimeDetailColumns, TSortItem::OrderTime, false, QStringLiteral("%Y")},
-        {6, QStringLiteral("统计报表-区域销量统计报表"), QStringLiteral("OrderReportByProvince.fr3"),
-            QStringLiteral("Dataset_Province"), {}, {}, kProvinceColumns, {}, TSortItem::OrderAmount, false, {}},
-        {7, QStringLiteral("统计报表-区域销量详细报表"), QStringLiteral("OrderReportByProvinceDetails.fr3"),
-            QStringLiteral("Dataset_ProvinceDetails"), QStringLiteral("Dataset_ProvinceDetails2"),
-            QStringLiteral("province"), kProvinceColumns, kGroupDetailColumns, TSortItem::OrderAmount, false, {}},
-        {8, QStringLiteral("统计报表-订单状态报表"), QStringLiteral("OrderReportByOrderStatus.fr3"),
-            QStringLiteral("Dataset_OrderStatus"), QStringLiteral("Dataset_OrderStatus2"),
-            QStringLiteral("OrderStatus"),
-            {QStringLiteral("OrderStatus"), QStringLiteral("TotalItemCount"), QStringLiteral("TotalPostage"),
-                QStringLiteral("TotalTotalAmount")},
-            kGroupDetailColumns, TSortItem::OrderAmount, false, {}},
-        {9, QStringLiteral("统计报表-下单时间报表"), QStringLiteral("OrderByHoursReport.fr3"),
-            QStringLiteral("Dataset_Hours"), QStringLiteral("Dataset_Hours2"), QStringLiteral("OrderCreateDate1"),
-            kTimeColumns, kTimeDetailColumns, TSortItem::OrderTime, true, QStringLiteral("%H:00")},
-    }};
+    static const std::array<TReportKindInfo, 9> kinds = BuildKinds();
     return kinds;
 }
 } // namespace
@@ -56,14 +140,20 @@ const std::array<TReportKindInfo, 9>& Kinds()
 const TReportKindInfo* ReportKindInfo(int kind)
 {
     for (const TReportKindInfo& info : Kinds())
-        if (info.Kind == kind)
+        if (info.Number() == kind)
             return &info;
     return nullptr;
 }
 
-QList<int> ReportKinds()
+const TReportKindInfo& ReportKindInfo(TReportKind kind)
 {
-    QList<int> kinds;
+    // Every enumerator has its entry.
+    return *ReportKindInfo(int(kind));
+}
+
+QList<TReportKind> ReportKinds()
+{
+    QList<TReportKind> kinds;
     for (const TReportKindInfo& info : Kinds())
         kinds << info.Kind;
     return kinds;
@@ -91,7 +181,7 @@ QList<TSortItem> SortItems(int kind)
     const TReportKindInfo* info = ReportKindInfo(kind);
     QList<TSortItem> items {
         TSortItem::OrderTime, TSortItem::OrderCount, TSortItem::OrderAmount, TSortItem::ItemTitle, TSortItem::Postage};
-    if (info && !info->OffersOrderTime())
+    if (info && !info->OffersOrderTime)
         items.removeFirst();
     return items;
 }

@@ -3,36 +3,88 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
+
+/// The report kinds. Their numbers are those of the command line (--report N) and of the tool bar's report
+/// buttons; there is no kind 5.
+enum class TReportKind {
+    SalesList = 0, ///< 销售清单: the selected orders themselves, no grouping
+    Items = 1, ///< 宝贝销量: by item title
+    Days = 2,
+    Months = 3,
+    Years = 4,
+    Provinces = 6, ///< 区域销量统计: by province, no detail rows
+    ProvinceDetails = 7,
+    OrderStatuses = 8,
+    Hours = 9, ///< 下单时间: by hour of the day
+};
 
 /// The entries of the report window's sort list, in the list's order.
 enum class TSortItem { OrderTime, OrderCount, OrderAmount, ItemTitle, Postage };
+constexpr int kSortItemCount = 5;
 
-/// What sets one report kind apart: its window caption, template, datasets, grouping and defaults.
-/// Kind numbers are 0 to 4 and 6 to 9; there is no kind 5. Plain constants: any thread.
+/// What groups a kind's orders.
+enum class TReportGroup {
+    None, ///< the sales list: one row per order
+    ItemTitle,
+    Province,
+    OrderStatus,
+    Time ///< a label of the creation (or payment) time in TimeFormat
+};
+
+/// What a master column of a grouping kind holds: the group's key or one of its sums.
+enum class TReportRole { Key, Count, Postage, Total };
+
+/// What one sort entry does to a kind's master rows.
+struct TReportSort
+{
+    QString OrderBy; ///< the order-by clause's head, e.g. " order by  TotalTotalAmount "
+    /// The master column it orders by; -1 for a column of the orders table, which SQLite takes from some
+    /// order of each group and only the master statement can give.
+    int MasterColumn = -1;
+};
+
+/// What sets one report kind apart: its window caption, template, datasets, grouping, sorts and defaults.
+/// Plain constants built once: any thread.
 struct TReportKindInfo
 {
-    int Kind;
+    TReportKind Kind = TReportKind::SalesList;
     QString Caption; ///< the report window's caption
     QString TemplateFile; ///< file name in ReportSource
     QString MasterDataset; ///< dataset user name of the master rows
     QString DetailDataset; ///< of the detail rows; empty for kinds without detail rows
     QString KeyColumn; ///< master column that names the group of the detail rows; empty without detail
-    QStringList MasterColumns; ///< result column names of the master query, in order
+    TReportGroup Group = TReportGroup::None;
+    QStringList MasterColumns; ///< result column names of the master rows, in order
+    /// Per master column of a grouping kind, what it holds; empty for the sales list, whose columns are the
+    /// order fields of those names.
+    QList<TReportRole> MasterRoles;
     QStringList DetailColumns; ///< of the detail rows, in order; empty without detail
-    TSortItem DefaultSort;
-    bool DefaultAscending;
-    /// strftime format of the group label of the time kinds (2, 3, 4, 9); empty for the others.
+    /// strftime format of the group label of the time kinds; empty for the others.
     QString TimeFormat;
+    /// Per TSortItem, in the enum's order.
+    std::array<TReportSort, kSortItemCount> Sorts;
+    TSortItem DefaultSort = TSortItem::OrderAmount;
+    bool DefaultAscending = false;
+    /// Whether the sort list offers 订单时间: the province and status kinds carry no date column to sort by.
+    bool OffersOrderTime = true;
+    /// The memo mmReportDateRange: "%1"/"%2" for the range's ends, cut to the day with DateRangeDays.
+    QString DateRangeFormat;
+    bool DateRangeDays = true;
+    /// The day report's template may name its detail dataset frxDBDataset1.
+    bool ByDayAlias = false;
 
+    int Number() const { return int(Kind); }
+    bool Groups() const { return Group != TReportGroup::None; }
     bool HasDetail() const { return !DetailDataset.isEmpty(); }
-    /// Whether the sort list offers 订单时间: kinds 6, 7 and 8 carry no date column to sort by.
-    bool OffersOrderTime() const { return Kind < 6 || Kind > 8; }
+    const TReportSort& Sort(TSortItem item) const { return Sorts[size_t(item)]; }
 };
 
-/// The kind of that number; null for a number that names no report.
+/// The kind of a number (command line, tool bar); null for a number that names no report.
 const TReportKindInfo* ReportKindInfo(int kind);
-/// Every kind number, ascending.
-QList<int> ReportKinds();
+const TReportKindInfo& ReportKindInfo(TReportKind kind);
+/// Every kind, ascending.
+QList<TReportKind> ReportKinds();
 
 /// The sort list's caption of an entry ("订单时间", ...).
 QString SortItemCaption(TSortItem item);

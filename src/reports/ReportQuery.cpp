@@ -1,13 +1,13 @@
 #include "ReportQuery.h"
 
 #include "ReportGroups.h"
+#include "store/OrderFields.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -15,16 +15,35 @@ using T = TReportColumnType;
 
 constexpr int kProgressEvery = 8192;
 
-QList<TReportColumnType> MasterTypes(int kind)
+TReportColumnType FormType(TValueForm form)
 {
-    switch (kind) {
-    case 0:
-        return {T::Text, T::DateTime, T::Integer, T::Money, T::Money};
-    case 1:
-        return {T::Money, T::Money, T::Integer, T::Text};
-    default:
-        return {T::Text, T::Integer, T::Money, T::Money};
+    switch (form) {
+    case TValueForm::Text:
+        return T::Text;
+    case TValueForm::DateTime:
+        return T::DateTime;
+    case TValueForm::Integer:
+        return T::Integer;
+    case TValueForm::Money:
+        return T::Money;
     }
+    return T::Text;
+}
+
+QList<TReportColumnType> MasterTypes(const TReportKindInfo& info)
+{
+    QList<TReportColumnType> types;
+    if (!info.Groups()) {
+        // The sales list's columns are order fields.
+        for (const QString& column : info.MasterColumns) {
+            const TOrderField* field = TOrderFields::ByColumn(column);
+            types << (field ? FormType(field->Form) : T::Text);
+        }
+        return types;
+    }
+    for (TReportRole role : info.MasterRoles)
+        types << (role == TReportRole::Key ? T::Text : role == TReportRole::Count ? T::Integer : T::Money);
+    return types;
 }
 
 QList<TReportColumnType> DetailTypes(const TReportKindInfo& info)
@@ -71,21 +90,13 @@ TReportData EmptyReportData(int kind)
     const TReportKindInfo* info = ReportKindInfo(kind);
     if (!info)
         return data;
-    data.Master = TReportDataset(info->MasterDataset, info->MasterColumns, MasterTypes(kind));
+    data.Master = TReportDataset(info->MasterDataset, info->MasterColumns, MasterTypes(*info));
     if (info->HasDetail())
         data.Detail = TReportDataset(info->DetailDataset, info->DetailColumns, DetailTypes(*info));
     return data;
 }
 
-namespace {
-// Where each key's detail rows lie in the detail dataset.
-struct TDetailRuns
-{
-    QHash<QString, std::pair<int, int>> Runs;
-    std::pair<int, int> NullRun {0, 0};
-};
-
-TReportQueryResult QueryMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportDataset& set, const TReportProgress& progress, QString* error)
 {
     TSqliteStatement master(db, MasterSql(choices, table));
@@ -112,53 +123,7 @@ TReportQueryResult QueryMaster(TSqliteDatabase& db, const QString& table, const 
     return TReportQueryResult::Ok;
 }
 
-// Every group's detail rows in one statement, ordered by key; each key's rows form one run.
-TReportQueryResult QueryDetails(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    const TReportKindInfo& info, TReportDataset& set, TDetailRuns& runs, const TReportProgress& progress,
-    QString* error)
-{
-    TSqliteStatement detail(db, DetailSql(choices, table));
-    if (!detail.IsValid())
-        return Fail(db, error);
-    BuildWhereSQL(choices).Bind(detail);
-    const int first = info.TimeFormat.isEmpty() ? 1 : 0;
-    const int columns = set.ColumnCount();
-    bool inRun = false;
-    bool runIsNull = false;
-    QString runKey;
-    int row = 0;
-    auto closeRun = [&] {
-        if (!inRun)
-            return;
-        if (runIsNull)
-            runs.NullRun.second = row;
-        else
-            runs.Runs[runKey].second = row;
-    };
-    while (detail.Next()) {
-        const bool isNull = detail.IsNull(0);
-        const QString key = isNull ? QString() : detail.Text(0);
-        if (!inRun || isNull != runIsNull || key != runKey) {
-            closeRun();
-            inRun = true;
-            runIsNull = isNull;
-            runKey = key;
-            if (isNull)
-                runs.NullRun = {row, row};
-            else
-                runs.Runs.insert(key, {row, row});
-        }
-        for (int c = 0; c < columns; ++c)
-            AppendCell(set, set.Type(c), detail, c + first);
-        if (++row % kProgressEvery == 0 && progress.Stopped())
-            return TReportQueryResult::Cancelled;
-    }
-    closeRun();
-    if (detail.HasError())
-        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
-    return TReportQueryResult::Ok;
-}
-
+namespace {
 // One read of the selected orders: through whatever index SQLite picks, or straight through a rowid range.
 struct TScanPart
 {
@@ -181,7 +146,7 @@ TReportQueryResult ScanOrders(TSqliteDatabase& db, const QString& table, const T
     }
     int rows = 0;
     while (scan.Next()) {
-        if (!groups.Add(scan.Handle()))
+        if (!groups.Add(scan))
             return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
         if (++rows % kProgressEvery == 0) {
             if (progress.Stopped())
@@ -226,8 +191,7 @@ TScanWay ChooseScanWay(TSqliteDatabase& db, const QString& table, const TReportC
             .arg(table));
     // Numbers come before texts and blobs after them: a text at both ends means every value is a text,
     // compared with the range's ends as texts.
-    if (!span.Next() || sqlite3_column_type(span.Handle(), 0) != SQLITE_TEXT
-        || sqlite3_column_type(span.Handle(), 1) != SQLITE_TEXT)
+    if (!span.Next() || span.Type(0) != TSqliteStatement::TType::Text || span.Type(1) != TSqliteStatement::TType::Text)
         return way;
     const QByteArray firstText = span.Bytes(0);
     const QByteArray lastText = span.Bytes(1);
@@ -262,7 +226,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
 {
     const bool masterBySql = !TReportGroups::OrdersMaster(choices);
     if (masterBySql && !info.HasDetail())
-        return QueryMaster(db, table, choices, data.Master, progress, error);
+        return QueryReportMaster(db, table, choices, data.Master, progress, error);
     const TScanWay way = ChooseScanWay(db, table, choices);
     TReportChoices scanChoices = choices;
     if (way.RangeHoldsForAll)
@@ -290,7 +254,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     quiet.Stop = progress.Stop;
     auto other = [&](TSqliteDatabase& otherDb) {
         if (masterBySql)
-            return QueryMaster(otherDb, table, choices, data.Master, quiet, &otherError);
+            return QueryReportMaster(otherDb, table, choices, data.Master, quiet, &otherError);
         otherGroups = std::make_unique<TReportGroups>(info, otherDb);
         return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
     };
@@ -327,63 +291,14 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
 {
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    const TReportKindInfo* info = ReportKindInfo(int(choices.Kind));
     if (!info) {
         if (error)
-            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
+            *error = QStringLiteral("unknown report kind %1").arg(int(choices.Kind));
         return TReportQueryResult::Failed;
     }
-    data = EmptyReportData(choices.Kind);
-    if (choices.Kind == 0)
-        return QueryMaster(db, table, choices, data.Master, progress, error);
+    data = EmptyReportData(info->Number());
+    if (!info->Groups())
+        return QueryReportMaster(db, table, choices, data.Master, progress, error);
     return QueryByScan(db, table, choices, *info, data, progress, error, secondDb);
-}
-
-TReportQueryResult QueryReportDataByStatements(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* detailDb)
-{
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    if (!info) {
-        if (error)
-            *error = QStringLiteral("unknown report kind %1").arg(choices.Kind);
-        return TReportQueryResult::Failed;
-    }
-    data = EmptyReportData(choices.Kind);
-    if (!info->HasDetail())
-        return QueryMaster(db, table, choices, data.Master, progress, error);
-
-    TDetailRuns runs;
-    TReportQueryResult masterResult = TReportQueryResult::Ok;
-    TReportQueryResult detailResult = TReportQueryResult::Ok;
-    QString detailError;
-    if (detailDb) {
-        // Both statements read the whole range: on a connection each they share the processor's cores.
-        std::thread detailThread([&] {
-            detailDb->AdoptByCurrentThread();
-            detailResult = QueryDetails(*detailDb, table, choices, *info, data.Detail, runs, progress, &detailError);
-        });
-        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
-        detailThread.join();
-        detailDb->AdoptByCurrentThread(); // back to this thread, which owns it
-    } else {
-        masterResult = QueryMaster(db, table, choices, data.Master, progress, error);
-        if (masterResult == TReportQueryResult::Ok)
-            detailResult = QueryDetails(db, table, choices, *info, data.Detail, runs, progress, &detailError);
-    }
-    if (masterResult != TReportQueryResult::Ok)
-        return masterResult;
-    if (detailResult != TReportQueryResult::Ok) {
-        if (error)
-            *error = detailError;
-        return detailResult;
-    }
-    const int masterRows = data.Master.RowCount();
-    data.DetailRange.resize(masterRows, {0, 0});
-    for (int m = 0; m < masterRows; ++m) {
-        if (data.Master.IsNull(m, 0))
-            data.DetailRange[m] = runs.NullRun;
-        else
-            data.DetailRange[m] = runs.Runs.value(data.Master.Text(m, 0), {0, 0});
-    }
-    return TReportQueryResult::Ok;
 }

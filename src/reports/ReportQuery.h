@@ -41,15 +41,14 @@ TReportData EmptyReportData(int kind);
 /// Reads the master rows of the choices and their detail rows on the calling thread's connection `db`. The
 /// master rows come in the order of BuildOrderBy; each master row's detail rows are those of its key (also of a
 /// master row whose key is NULL), largest amount first, so they add up to it. The grouping kinds read the
-/// selected orders once (ScanSql) and add them up here, with the rows and order MasterSql and DetailSql give;
-/// the sales list reads MasterSql. On failure `error` holds SQLite's message. With `secondDb` (a second
+/// selected orders once (ScanSql) and add them up here, with the rows and order the master statement (MasterSql)
+/// gives; the sales list reads MasterSql. On failure `error` holds SQLite's message. With `secondDb` (a second
 /// connection to the same file, used by no other thread meanwhile) half of the reading is done on a thread of
 /// its own.
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr,
     TSqliteDatabase* secondDb = nullptr);
-/// The same rows read by the statements themselves: MasterSql, and DetailSql for every detail row. Slower
-/// (each statement sorts all the orders it reads); the reference the other way is held to.
-TReportQueryResult QueryReportDataByStatements(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr,
-    TSqliteDatabase* detailDb = nullptr);
+/// The master rows of the choices as the master statement (MasterSql) gives them, appended to `set`: the sales
+/// list, and the grouping kinds whose chosen order only that statement can give.
+TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportDataset& set, const TReportProgress& progress = {}, QString* error = nullptr);

@@ -1,7 +1,6 @@
 #include "ReportRun.h"
 
 #include <QDir>
-#include <sqlite3.h>
 
 QString ReportTemplateFile(const QString& templateFolder, int kind)
 {
@@ -13,9 +12,9 @@ TReportRunOutcome RunReport(
     TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* secondDb)
 {
     TReportRunOutcome outcome;
-    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
+    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, int(input.Choices.Kind)));
     TReportTemplate reportTemplate;
-    if (!reportTemplate.Load(file, input.Choices.Kind, &outcome.Detail)) {
+    if (!reportTemplate.Load(file, int(input.Choices.Kind), &outcome.Detail)) {
         outcome.Result = TReportRunOutcome::TemplateBroken;
         outcome.Message = TemplateBrokenMessage(file);
         outcome.Detail = file + QStringLiteral(": ") + outcome.Detail;
@@ -36,7 +35,7 @@ TReportRunOutcome RunReport(
     auto report = std::make_shared<TPreparedReport>(std::move(reportTemplate), std::move(data));
     report->SetMemoText(QStringLiteral("mmReportTitle"), input.ShopTitle);
     report->SetMemoText(QStringLiteral("mmReportDateRange"),
-        DateRangeText(input.Choices.Kind, input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));
+        DateRangeText(int(input.Choices.Kind), input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));
     report->SetVariable(QStringLiteral("WhereSQL"), WhereSQLText(input.Choices));
     if (!report->Prepare(progress.Stop)) {
         outcome.Result = TReportRunOutcome::Cancelled;
@@ -67,7 +66,7 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
             return outcome;
         }
         // The grouping kinds read half the orders on a second connection.
-        if (FInput.Choices.Kind != 0 && !FSecondDb.Open(FDatabaseFile))
+        if (ReportKindInfo(FInput.Choices.Kind).Groups() && !FSecondDb.Open(FDatabaseFile))
             FSecondDb.Close(); // read on one connection instead
     }
     TReportProgress progress;
@@ -87,8 +86,6 @@ void TReportJob::Cancel()
 {
     FStop = true;
     const std::lock_guard<std::mutex> lock(FLock);
-    if (FDb.IsOpen())
-        sqlite3_interrupt(FDb.Handle());
-    if (FSecondDb.IsOpen())
-        sqlite3_interrupt(FSecondDb.Handle());
+    FDb.Interrupt();
+    FSecondDb.Interrupt();
 }

@@ -1,5 +1,7 @@
 #include "ReportSelection.h"
 
+#include "store/OrderFields.h"
+
 namespace {
 using TColumn = TOrderSelection::TColumn;
 using TTimeColumn = TOrderSelection::TTimeColumn;
@@ -9,9 +11,17 @@ TTimeColumn TimeColumn(const TReportChoices& choices)
     return choices.ByPayTime ? TTimeColumn::OrderPayDate : TTimeColumn::OrderCreateDate;
 }
 
+// A column of the orders table, spelled as the field table has it.
+QString FieldColumn(const char* name)
+{
+    const TOrderField* field = TOrderFields::ByColumn(QLatin1String(name));
+    Q_ASSERT(field);
+    return field ? field->Column : QString();
+}
+
 QString TimeColumnName(const TReportChoices& choices)
 {
-    return choices.ByPayTime ? QStringLiteral("OrderPayDate") : QStringLiteral("OrderCreateDate");
+    return FieldColumn(choices.ByPayTime ? "OrderPayDate" : "OrderCreateDate");
 }
 
 // By payment time an unpaid order (no payment time) belongs to no group, with or without a range.
@@ -20,44 +30,59 @@ QString PaidCondition(const TReportChoices& choices)
     return choices.ByPayTime ? QStringLiteral(" and OrderPayDate <> '' ") : QString();
 }
 
-QString MasterSelect(const TReportKindInfo& info, const TReportChoices& choices)
+// The table column that holds (or, for the time kinds, gives) the group key.
+QString KeySource(const TReportKindInfo& info, const TReportChoices& choices)
 {
-    switch (info.Kind) {
-    case 0:
-        return QStringLiteral("select itemtitle,OrderCreateDate,itemcount,Postage,totalAmount from  ");
-    case 1:
-        return QStringLiteral("select sum(TotalAmount) as Total,sum(Postage) as PostageTotal,sum(ItemCount) as "
-                              "ItemTotal,ItemTitle from  ");
-    case 6:
-    case 7:
-        return QStringLiteral("select province,Sum(itemCount) as TotalItemCount,Sum(Postage) as "
-                              "TotalPostage,Sum(TotalAmount) as TotalTotalAmount from  ");
-    case 8:
-        return QStringLiteral("select OrderStatus,Sum(itemCount) as TotalItemCount,Sum(Postage) as "
-                              "TotalPostage,Sum(TotalAmount) as TotalTotalAmount from  ");
-    default:
-        // Single quotes: a double-quoted text is an identifier to SQLite, taken as a string only by leniency.
-        return QStringLiteral("SELECT   strftime('%1',%2) AS OrderCreateDate1 ,Sum(ItemCount) as TotalItemCount, "
-                              "Sum(Postage) as TotalPostage,sum(TotalAmount) as TotalTotalAmount FROM  ")
-            .arg(info.TimeFormat, TimeColumnName(choices));
+    switch (info.Group) {
+    case TReportGroup::ItemTitle:
+        return FieldColumn("ItemTitle");
+    case TReportGroup::Province:
+        return FieldColumn("province");
+    case TReportGroup::OrderStatus:
+        return FieldColumn("OrderStatus");
+    case TReportGroup::Time:
+        return TimeColumnName(choices);
+    case TReportGroup::None:
+        break;
     }
+    return {};
 }
 
-QString GroupClause(int kind)
+QString MasterSelect(const TReportKindInfo& info, const TReportChoices& choices)
 {
-    switch (kind) {
-    case 0:
-        return {};
-    case 1:
-        return QStringLiteral(" group by ItemTitle ");
-    case 6:
-    case 7:
-        return QStringLiteral(" group by province ");
-    case 8:
-        return QStringLiteral(" group by OrderStatus ");
-    default:
-        return QStringLiteral(" group by OrderCreateDate1 ");
+    QStringList columns;
+    if (!info.Groups()) {
+        // The sales list shows order fields as they are.
+        for (const QString& name : info.MasterColumns)
+            columns << FieldColumn(name.toLatin1().constData());
     }
+    for (int c = 0; c < info.MasterRoles.size(); ++c) {
+        const QString& name = info.MasterColumns.at(c);
+        switch (info.MasterRoles.at(c)) {
+        case TReportRole::Key:
+            // Single quotes: a double-quoted text is an identifier to SQLite, taken as a string only by leniency.
+            columns << (info.Group == TReportGroup::Time
+                    ? QStringLiteral("strftime('%1',%2) AS %3").arg(info.TimeFormat, TimeColumnName(choices), name)
+                    : KeySource(info, choices));
+            break;
+        case TReportRole::Count:
+            columns << QStringLiteral("Sum(%1) as %2").arg(FieldColumn("ItemCount"), name);
+            break;
+        case TReportRole::Postage:
+            columns << QStringLiteral("Sum(%1) as %2").arg(FieldColumn("Postage"), name);
+            break;
+        case TReportRole::Total:
+            columns << QStringLiteral("Sum(%1) as %2").arg(FieldColumn("TotalAmount"), name);
+            break;
+        }
+    }
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from  ");
+}
+
+QString GroupClause(const TReportKindInfo& info)
+{
+    const int key = info.MasterRoles.indexOf(TReportRole::Key);
+    return key < 0 ? QString() : QStringLiteral(" group by %1 ").arg(info.MasterColumns.at(key));
 }
 } // namespace
 
@@ -86,96 +111,39 @@ QString WhereSQLText(const TReportChoices& choices)
 
 QString BuildOrderBy(int kind, TSortItem item, bool ascending)
 {
-    QString column;
-    switch (item) {
-    case TSortItem::OrderTime:
-        if (kind == 0 || kind == 1)
-            column = QStringLiteral(" order by OrderCreateDate ");
-        else if (kind >= 6 && kind <= 8)
-            // Not offered for these kinds (no date column); the default order stands in.
-            column = QStringLiteral(" order by  TotalTotalAmount ");
-        else
-            column = QStringLiteral(" order by OrderCreateDate1 ");
-        break;
-    case TSortItem::OrderCount:
-        column = kind == 0 ? QStringLiteral(" order by ItemCount ")
-            : kind == 1    ? QStringLiteral(" order by ItemTotal ")
-                           : QStringLiteral(" order by TotalItemCount ");
-        break;
-    case TSortItem::OrderAmount:
-        column = kind == 0 ? QStringLiteral(" order by  totalAmount ")
-            : kind == 1    ? QStringLiteral(" order by  Total ")
-                           : QStringLiteral(" order by  TotalTotalAmount ");
-        break;
-    case TSortItem::ItemTitle:
-        column = kind <= 1             ? QStringLiteral(" order by itemtitle ")
-            : (kind >= 2 && kind <= 4) ? QStringLiteral(" order by OrderCreateDate1 ")
-                                       : QStringLiteral(" order by Province ");
-        break;
-    case TSortItem::Postage:
-        column = kind == 0 ? QStringLiteral(" order by Postage ")
-            : kind == 1    ? QStringLiteral(" order by PostageTotal ")
-                           : QStringLiteral(" order by TotalPostage ");
-        break;
-    }
-    return column + (ascending ? QStringLiteral("  Asc ") : QStringLiteral("  Desc "));
+    const TReportKindInfo* info = ReportKindInfo(kind);
+    return (info ? info->Sort(item).OrderBy : QString())
+        + (ascending ? QStringLiteral("  Asc ") : QStringLiteral("  Desc "));
 }
 
 QString MasterSql(const TReportChoices& choices, const QString& table)
 {
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    if (!info)
-        return {};
-    return MasterSelect(*info, choices) + table + QLatin1Char(' ') + BuildReportWhere(choices).Where()
-        + PaidCondition(choices) + GroupClause(info->Kind)
-        + BuildOrderBy(info->Kind, choices.SortItem, choices.Ascending);
-}
-
-QString DetailSql(const TReportChoices& choices, const QString& table)
-{
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    if (!info || !info->HasDetail())
-        return {};
-    QString key;
-    if (!info->TimeFormat.isEmpty())
-        key = QStringLiteral("strftime('%1',%2) as OrderCreatedate1").arg(info->TimeFormat, TimeColumnName(choices));
-    else
-        key = info->KeyColumn;
-    // Rounded to cents before comparing, so amounts equal to the cent keep the title order.
-    return QStringLiteral("select %1,sum(TotalAmount) as SubTotal,Sum(Postage) as SubPostage,Sum(ItemCount) as "
-                          "SubItemCount,ItemTitle from %2")
-               .arg(key, table)
-        + BuildWhereSQL(choices).Where() + PaidCondition(choices)
-        + QStringLiteral(" group by 1, ItemTitle order by 1, round(SubTotal,2) desc, ItemTitle ");
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    return MasterSelect(info, choices) + table + QLatin1Char(' ') + BuildReportWhere(choices).Where()
+        + PaidCondition(choices) + GroupClause(info) + BuildOrderBy(info.Number(), choices.SortItem, choices.Ascending);
 }
 
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange)
 {
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
-    if (!info || info->Kind == 0)
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    if (!info.Groups())
         return {};
-    QString key;
-    if (!info->TimeFormat.isEmpty())
-        key = TimeColumnName(choices);
-    else if (info->Kind == 1)
-        key = QStringLiteral("ItemTitle");
-    else if (info->Kind == 8)
-        key = QStringLiteral("OrderStatus");
-    else
-        key = QStringLiteral("province");
-    return QStringLiteral("select %1,ItemTitle,ItemCount,Postage,TotalAmount from %2").arg(key, table)
+    const QStringList columns {KeySource(info, choices), FieldColumn("ItemTitle"), FieldColumn("ItemCount"),
+        FieldColumn("Postage"), FieldColumn("TotalAmount")};
+    return QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table)
         + (rowIdRange ? QStringLiteral(" not indexed") : QString()) + BuildReportWhere(choices).Where()
         + PaidCondition(choices) + (rowIdRange ? QStringLiteral(" and rowid between ? and ? ") : QString());
 }
 
 QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime)
 {
-    const QString startText = DateTimeToStoreText(start);
-    const QString endText = DateTimeToStoreText(end);
+    const TReportKindInfo* info = ReportKindInfo(kind);
+    QString startText = DateTimeToStoreText(start);
+    QString endText = DateTimeToStoreText(end);
+    if (!info || info->DateRangeDays) {
+        startText = startText.left(10);
+        endText = endText.left(10);
+    }
     const QString head = byPayTime ? QStringLiteral("付款时间: ") : QStringLiteral("统计时间: ");
-    if (kind == 0)
-        return head + QStringLiteral("%1 至 %2 ").arg(startText, endText);
-    if (kind == 1)
-        return head + QStringLiteral("%1  至  %2  ").arg(startText, endText);
-    return head + QStringLiteral("%1  至 %2  ").arg(startText.left(10), endText.left(10));
+    return head + (info ? info->DateRangeFormat : QStringLiteral("%1  至 %2  ")).arg(startText, endText);
 }

@@ -11,7 +11,7 @@
 /// gives them). A plain value: any thread.
 struct TReportChoices
 {
-    int Kind = 0;
+    TReportKind Kind = TReportKind::SalesList;
     /// The range, whole seconds, both ends inclusive; no range condition when either is 0.
     TDateTime StartDateTime = 0;
     TDateTime EndDateTime = 0;
@@ -24,12 +24,18 @@ struct TReportChoices
     bool ByPayTime = false;
 };
 
-/// The master selection: statuses, then the range, then item titles, with bound values.
+/// The two selections of a report hold the same conditions in different orders, and the order shows: each is
+/// bound by position, and the second is also text the templates read.
+///
+/// BuildReportWhere: the selection the program runs, the master statement's and the scan's where clause:
+/// statuses, then the range, then item titles, every value a bound parameter.
 TOrderSelection BuildReportWhere(const TReportChoices& choices);
-/// The conditions the detail rows add to their group's key, and what templates see as WhereSQL: statuses,
-/// then item titles, then the range.
+/// BuildWhereSQL: the selection as the templates know it, their variable WhereSQL (see WhereSQLText), and the
+/// conditions a group's detail rows were once read with: statuses, then item titles, then the range. The
+/// program runs no statement with it.
 TOrderSelection BuildWhereSQL(const TReportChoices& choices);
-/// The order-by clause of a kind's master query, e.g. " order by OrderCreateDate   Desc ".
+/// The order-by clause of a kind's master query, e.g. " order by OrderCreateDate   Desc ": the kind's sort
+/// entry (ReportKindInfo) and the direction.
 QString BuildOrderBy(int kind, TSortItem item, bool ascending);
 /// BuildWhereSQL as text for templates: four spaces and the conditions with every value as a quoted SQL
 /// literal.
@@ -37,15 +43,11 @@ QString WhereSQLText(const TReportChoices& choices);
 
 /// The master statement of the kind over `table`, with "?" for the values of BuildReportWhere.
 QString MasterSql(const TReportChoices& choices, const QString& table);
-/// Every detail row of every group in one statement, ordered by group key and then as each group's
-/// detail rows are shown (largest amount first, then by title); "?" for the values of BuildWhereSQL.
-/// The group key is column 0. Empty for kinds without detail rows.
-QString DetailSql(const TReportChoices& choices, const QString& table);
 
 /// The selected orders of a grouping kind, one row each, to be added up by the caller: the source of the
 /// group key (the time column, province, status or item title), ItemTitle, ItemCount, Postage, TotalAmount;
 /// "?" for the values of BuildReportWhere. With `rowIdRange` the table is read straight through (no index)
-/// between two more "?" of rowid after those values. Empty for kind 0.
+/// between two more "?" of rowid after those values. Empty for the sales list.
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange);
 
 /// The text of the memo mmReportDateRange: the range as the pickers show it, the format of the kind.

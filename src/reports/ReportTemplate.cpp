@@ -208,7 +208,8 @@ bool TReportTemplate::Parse(const QByteArray& xml, int kind, QString* errorOut)
     TBinding binding;
     binding.Data = EmptyReportData(kind);
     binding.Detail = binding.Data.Detail.ColumnCount() > 0;
-    binding.ByDayAlias = kind == 2;
+    const TReportKindInfo* info = ReportKindInfo(kind);
+    binding.ByDayAlias = info && info->ByDayAlias;
     QString error;
     auto fail = [&](const QString& reason, qint64 line) {
         if (errorOut)

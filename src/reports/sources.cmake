@@ -23,8 +23,6 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportPainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportExport.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportExport.cpp
-)
-list(APPEND QM_UI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ReportPreview.h
-    ${CMAKE_CURRENT_LIST_DIR}/ReportPreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportCommand.cpp
 )

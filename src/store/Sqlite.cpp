@@ -326,3 +326,16 @@ qint64 TSqliteStatement::Int64(int column) const
 {
     return sqlite3_column_int64(FStmt, column);
 }
+
+void TSqliteDatabase::Interrupt()
+{
+    // sqlite3_interrupt is the one call SQLite allows from any thread while the connection is open.
+    if (FDb)
+        sqlite3_interrupt(FDb);
+}
+
+void TSqliteStatement::BindColumn(int index, const TSqliteStatement& from, int column)
+{
+    if (FStmt && sqlite3_bind_value(FStmt, index, sqlite3_column_value(from.FStmt, column)) != SQLITE_OK)
+        Fail();
+}

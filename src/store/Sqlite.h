@@ -52,6 +52,11 @@ public:
     /// Hands the connection to the calling thread, which then uses it alone until it hands it on again.
     void AdoptByCurrentThread();
 
+    /// Any thread, even while another one runs a statement on the connection: that statement and the ones
+    /// started before it returns fail soon after with SQLITE_INTERRUPT. The caller keeps the connection from
+    /// being closed meanwhile.
+    void Interrupt();
+
 private:
     sqlite3* FDb = nullptr;
     QThread* FOwner = nullptr;
@@ -121,6 +126,18 @@ public:
     /// The statement itself, for reading many rows column by column without copies.
     sqlite3_stmt* Handle() const { return FStmt; }
 
+    /// A column value's storage class; the numbers are SQLite's own.
+    enum class TType { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+    /// Readers for walking many rows without copies (inline: the report scan reads millions of rows). A view
+    /// holds until the statement steps, resets or reads that column in another form.
+    inline TType Type(int column) const;
+    /// The bytes of a text column (UTF-8, no terminator counted); empty for NULL.
+    inline QByteArrayView TextView(int column) const;
+    /// The bytes of a blob column; empty for NULL and for an empty blob.
+    inline QByteArrayView BlobView(int column) const;
+    /// Binds a column of another statement's current row as it is, whatever its type.
+    void BindColumn(int index, const TSqliteStatement& from, int column);
+
 private:
     void Fail();
 
@@ -130,3 +147,25 @@ private:
     /// The bytes of bound texts, kept until rebound so SQLite need not copy them.
     QList<QByteArray> FTexts;
 };
+
+// The inline row readers, here so that no caller needs SQLite's header of its own.
+#include <sqlite3.h>
+
+TSqliteStatement::TType TSqliteStatement::Type(int column) const
+{
+    static_assert(int(TType::Integer) == SQLITE_INTEGER && int(TType::Float) == SQLITE_FLOAT
+        && int(TType::Text) == SQLITE_TEXT && int(TType::Blob) == SQLITE_BLOB && int(TType::Null) == SQLITE_NULL);
+    return TType(sqlite3_column_type(FStmt, column));
+}
+
+QByteArrayView TSqliteStatement::TextView(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(FStmt, column) : 0);
+}
+
+QByteArrayView TSqliteStatement::BlobView(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(FStmt, column));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(FStmt, column) : 0);
+}

@@ -97,7 +97,7 @@ inline bool FixtureSelected(const TReportChoices& c, const TFixtureOrder& o)
 inline QString FixtureKey(const TReportChoices& c, const TFixtureOrder& o)
 {
     const QString time = c.ByPayTime ? o.Paid : o.Created;
-    switch (c.Kind) {
+    switch (int(c.Kind)) {
     case 0:
         return o.Id;
     case 1:

@@ -3,9 +3,9 @@
 #include "common/ReportFixture.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportExport.h"
-#include "reports/ReportPreview.h"
 #include "reports/ReportRun.h"
 #include "store/OrderTable.h"
+#include "ui/reports/ReportPreview.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -54,7 +54,7 @@ void tst_ReportExport::cleanupTestCase()
 std::shared_ptr<TPreparedReport> tst_ReportExport::Prepare(int kind)
 {
     TReportRunInput input;
-    input.Choices.Kind = kind;
+    input.Choices.Kind = TReportKind(kind);
     input.Choices.SortItem = ReportKindInfo(kind)->DefaultSort;
     input.Table = GetOrderTableName();
     input.TemplateFolder = QStringLiteral(QM_REPORT_SOURCE_DIR);

@@ -1,5 +1,6 @@
 #include "common/ReportFixture.h"
 #include "reports/ReportCsv.h"
+#include "reports/ReportReference.h"
 #include "reports/ReportRun.h"
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
@@ -21,11 +22,11 @@ QString GoldenFile(const QString& name)
     return QStringLiteral(QM_TEST_DATA_DIR "/reports/") + name;
 }
 
-QByteArray Csv(const TPreparedReport& report, int kind)
+QByteArray Csv(const TPreparedReport& report, TReportKind kind)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!WriteReportCsv(report.Data(), kind, buffer))
+    if (!WriteReportCsv(report.Data(), int(kind), buffer))
         return "write failed";
     return buffer.data();
 }
@@ -170,16 +171,17 @@ void tst_ReportKinds::csvMatchesGoldenFile_data()
 {
     QTest::addColumn<TReportChoices>("choices");
     QTest::addColumn<QString>("golden");
-    for (int kind : ReportKinds()) {
+    for (TReportKind k : ReportKinds()) {
+        const int kind = int(k);
         // The window's defaults: the store's whole span, every status and title, the kind's sort.
         TReportChoices c;
-        c.Kind = kind;
+        c.Kind = k;
         c.SortItem = ReportKindInfo(kind)->DefaultSort;
         c.Ascending = ReportKindInfo(kind)->DefaultAscending;
         QTest::addRow("kind %d", kind) << c << QStringLiteral("kind%1.csv").arg(kind);
     }
     TReportChoices paid;
-    paid.Kind = 2;
+    paid.Kind = TReportKind::Days;
     paid.ByPayTime = true;
     paid.Ascending = true;
     QTest::newRow("kind 2 by payment time") << paid << QStringLiteral("kind2_paytime.csv");
@@ -220,9 +222,10 @@ void tst_ReportKinds::rowsAddUp_data()
     QTest::addColumn<TReportChoices>("choices");
     const TDateTime start = StoreTextToDateTime(QStringLiteral("2023-06-01 00:00:00"));
     const TDateTime end = StoreTextToDateTime(QStringLiteral("2024-06-15 23:59:59"));
-    for (int kind : ReportKinds()) {
+    for (TReportKind k : ReportKinds()) {
+        const int kind = int(k);
         TReportChoices all;
-        all.Kind = kind;
+        all.Kind = k;
         QTest::addRow("kind %d, everything", kind) << all;
         TReportChoices some = all;
         some.StatusList = QStringList {QStringLiteral("交易成功"), QStringLiteral("卖家已发货,等待买家确认")};
@@ -248,25 +251,26 @@ void tst_ReportKinds::rowsAddUp()
     QVERIFY(outcome.Report);
     const TReportData& data = outcome.Report->Data();
     const TReportDataset& master = data.Master;
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    const TReportKindInfo* info = &ReportKindInfo(choices.Kind);
+    const int kind = int(choices.Kind);
 
     // Each master row against the sums the fixture gives without SQL.
     const QMap<QString, TFixtureSums> groups = FixtureGroups(choices, false);
     QCOMPARE(master.RowCount(), groups.size());
-    const int count = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("itemcount")
-            : choices.Kind == 1                            ? QStringLiteral("ItemTotal")
-                                                           : QStringLiteral("TotalItemCount"));
-    const int postage = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("Postage")
-            : choices.Kind == 1                              ? QStringLiteral("PostageTotal")
-                                                             : QStringLiteral("TotalPostage"));
-    const int total = master.ColumnIndex(choices.Kind == 0 ? QStringLiteral("totalAmount")
-            : choices.Kind == 1                            ? QStringLiteral("Total")
-                                                           : QStringLiteral("TotalTotalAmount"));
-    const int key = choices.Kind == 1 ? master.ColumnIndex(QStringLiteral("ItemTitle")) : 0;
+    const int count = master.ColumnIndex(kind == 0 ? QStringLiteral("itemcount")
+            : kind == 1                            ? QStringLiteral("ItemTotal")
+                                                   : QStringLiteral("TotalItemCount"));
+    const int postage = master.ColumnIndex(kind == 0 ? QStringLiteral("Postage")
+            : kind == 1                              ? QStringLiteral("PostageTotal")
+                                                     : QStringLiteral("TotalPostage"));
+    const int total = master.ColumnIndex(kind == 0 ? QStringLiteral("totalAmount")
+            : kind == 1                            ? QStringLiteral("Total")
+                                                   : QStringLiteral("TotalTotalAmount"));
+    const int key = kind == 1 ? master.ColumnIndex(QStringLiteral("ItemTitle")) : 0;
     QMap<QString, TFixtureSums> seen;
     for (int m = 0; m < master.RowCount(); ++m) {
         const TFixtureSums sums {master.Number(m, count), master.Number(m, postage), master.Number(m, total)};
-        if (choices.Kind == 0) {
+        if (kind == 0) {
             seen[QString::number(m)] = sums;
             continue;
         }
@@ -325,13 +329,14 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
         {"statuses and titles", some}, {"a month", month}, {"paid", paid}, {"the store's span", span}};
     for (bool odd : {true, false}) {
         for (const auto& [name, selection] : selections) {
-            for (int kind : ReportKinds()) {
+            for (TReportKind k : ReportKinds()) {
+                const int kind = int(k);
                 if (kind == 0)
                     continue;
                 for (TSortItem item : SortItems(kind)) {
                     for (bool ascending : {false, true}) {
                         TReportChoices c = selection;
-                        c.Kind = kind;
+                        c.Kind = k;
                         c.SortItem = item;
                         c.Ascending = ascending;
                         QTest::addRow("%s, %s, kind %d, %s %s", odd ? "odd" : "fixture", name, kind,
@@ -370,7 +375,7 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows()
 void tst_ReportKinds::memosAndVariables()
 {
     TReportChoices c;
-    c.Kind = 1;
+    c.Kind = TReportKind::Items;
     c.StatusList = QStringList {QStringLiteral("交易成功")};
     c.StartDateTime = FFirst;
     c.EndDateTime = FLast;
@@ -416,7 +421,7 @@ void tst_ReportKinds::unusableTemplateIsRefusedWithItsName()
         out.write(contents);
     }
     TReportChoices c;
-    c.Kind = 2;
+    c.Kind = TReportKind::Days;
     const TReportRunOutcome outcome = Run(c, folder.path());
     QCOMPARE(int(outcome.Result), int(TReportRunOutcome::TemplateBroken));
     QCOMPARE(outcome.Message, QStringLiteral("报表模板文件不存在或已损坏: ") + file);

@@ -35,6 +35,7 @@ class tst_ReportSelection : public QObject
 {
     Q_OBJECT
 private slots:
+    void kindNumbers();
     void orderBy_data();
     void orderBy();
     void conditions_data();
@@ -44,6 +45,24 @@ private slots:
     void boundAndLiteralFormsSelectTheSameRows_data();
     void boundAndLiteralFormsSelectTheSameRows();
 };
+
+void tst_ReportSelection::kindNumbers()
+{
+    // The numbers are those of the command line and the tool bar: 0 to 9 without 5.
+    const QList<int> numbers {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    QList<int> listed;
+    for (TReportKind kind : ReportKinds()) {
+        listed << int(kind);
+        QCOMPARE(&ReportKindInfo(kind), ReportKindInfo(int(kind)));
+    }
+    QCOMPARE(listed, numbers);
+    for (int n = -1; n <= 10; ++n) {
+        const TReportKindInfo* info = ReportKindInfo(n);
+        QCOMPARE(info != nullptr, numbers.contains(n));
+        if (info)
+            QCOMPARE(info->Number(), n);
+    }
+}
 
 void tst_ReportSelection::orderBy_data()
 {
@@ -174,10 +193,10 @@ void tst_ReportSelection::conditions()
     QCOMPARE(BuildReportWhere(choices).Where(), reportWhere);
     QCOMPARE(WhereSQLText(choices), whereSQL);
     // Kind 2's master statement: select, table, clause, group, order, as the clauses are built.
-    choices.Kind = 2;
+    choices.Kind = TReportKind::Days;
     QCOMPARE(MasterSql(choices, QStringLiteral("Order_X")),
-        QStringLiteral("SELECT   strftime('%Y-%m-%d',%1) AS OrderCreateDate1 ,Sum(ItemCount) as TotalItemCount, "
-                       "Sum(Postage) as TotalPostage,sum(TotalAmount) as TotalTotalAmount FROM  Order_X ")
+        QStringLiteral("select strftime('%Y-%m-%d',%1) AS OrderCreateDate1,Sum(ItemCount) as TotalItemCount,"
+                       "Sum(Postage) as TotalPostage,Sum(TotalAmount) as TotalTotalAmount from  Order_X ")
                 .arg(choices.ByPayTime ? QStringLiteral("OrderPayDate") : QStringLiteral("OrderCreateDate"))
             + reportWhere + (choices.ByPayTime ? QStringLiteral(" and OrderPayDate <> '' ") : QString())
             + QStringLiteral(" group by OrderCreateDate1  order by OrderCreateDate1   Desc "));
@@ -213,14 +232,14 @@ void tst_ReportSelection::boundAndLiteralFormsSelectTheSameRows_data()
     plain.ItemList = QStringList {QStringLiteral("羊毛围巾"), QStringLiteral("wool hat"), QStringLiteral("羊毛手套")};
     plain.StartDateTime = At("2023-03-01 00:00:00");
     plain.EndDateTime = At("2024-06-15 23:59:59");
-    for (int kind : ReportKinds()) {
+    for (TReportKind kind : ReportKinds()) {
         TReportChoices c = plain;
         c.Kind = kind;
-        c.SortItem = SortItems(kind).at(1);
-        QTest::addRow("kind %d", kind) << c;
+        c.SortItem = SortItems(int(kind)).at(1);
+        QTest::addRow("kind %d", int(kind)) << c;
     }
     TReportChoices paid = plain;
-    paid.Kind = 9;
+    paid.Kind = TReportKind::Hours;
     paid.ByPayTime = true;
     QTest::newRow("kind 9 by payment time") << paid;
 }
@@ -247,7 +266,7 @@ void tst_ReportSelection::boundAndLiteralFormsSelectTheSameRows()
     QCOMPARE(boundRows.size(), masterRows);
 
     // The one-pass detail rows are those of a statement per master row with the key and WhereSQL as text.
-    const TReportKindInfo* info = ReportKindInfo(choices.Kind);
+    const TReportKindInfo* info = &ReportKindInfo(choices.Kind);
     if (!info->HasDetail())
         return;
     TReportData data;

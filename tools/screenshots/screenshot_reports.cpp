@@ -8,12 +8,12 @@
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "reports/PreparedReport.h"
-#include "reports/ReportPreview.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/common/AppIcon.h"
 #include "ui/reports/FormReport.h"
+#include "ui/reports/ReportPreview.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "FormReport.h"
 
+#include "ReportPreview.h"
 #include "base/AppCore.h"
 #include "base/MessageBox.h"
-#include "reports/ReportPreview.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -290,7 +290,7 @@ TReportChoices TFormReport::ReadChoices()
     FStatusList = Ticked(cbStatusItems);
     FItemList = Ticked(cbItemList);
     TReportChoices choices;
-    choices.Kind = FReportKind;
+    choices.Kind = TReportKind(FReportKind); // a number SetReportKind accepted
     choices.StartDateTime = FStartDateTime;
     choices.EndDateTime = FEndDateTime;
     choices.StatusList = FStatusList;

@@ -1,9 +1,9 @@
 #include "ReportPreview.h"
 
-#include "PreparedReport.h"
-#include "ReportExport.h"
-#include "ReportPainter.h"
 #include "base/MessageBox.h"
+#include "reports/PreparedReport.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportPainter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,10 @@
 // The headless report: the same rows as the window's report, every format by its extension, and a clear
 // exit code for each mistake.
 #include "app/AppOptions.h"
-#include "app/ReportCommand.h"
+#include "app/StartUp.h"
 #include "common/ProgramHome.h"
 #include "common/ReportFixture.h"
+#include "reports/ReportCommand.h"
 #include "reports/ReportDataset.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ int tst_ReportCommand::Run(const QStringList& arguments, QString* errors)
     }
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    const int code = RunReportCommand(options, FFixture->File(), out, err);
+    const int code = RunReportCommand(ReportRequestOf(options), FFixture->File(), out, err);
     if (errors)
         *errors = errText;
     return code;
@@ -93,7 +94,7 @@ void tst_ReportCommand::choicesNarrowTheRows()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     TReportChoices c;
-    c.Kind = 8;
+    c.Kind = TReportKind::OrderStatuses;
     c.StatusList = QStringList {QStringLiteral("交易关闭"), QStringLiteral("等待买家付款")};
     c.ItemList = QStringList {QStringLiteral("wool hat"), QStringLiteral("羊毛围巾")};
     c.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-01-01 00:00:00"));

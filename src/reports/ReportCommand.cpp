@@ -1,8 +1,8 @@
 #include "ReportCommand.h"
 
+#include "ReportExport.h"
+#include "ReportRun.h"
 #include "base/AppCore.h"
-#include "reports/ReportExport.h"
-#include "reports/ReportRun.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -25,46 +25,44 @@ bool ReadTime(const QString& text, const char* option, TDateTime& value, QTextSt
 }
 } // namespace
 
-int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QTextStream& out, QTextStream& err)
+int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
     bool numeric = false;
-    const int kind = options.ReportKind.toInt(&numeric);
+    const int kind = request.Kind.toInt(&numeric);
     const TReportKindInfo* info = numeric ? ReportKindInfo(kind) : nullptr;
     if (!info) {
-        err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(options.ReportKind)
-            << Qt::endl;
+        err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(request.Kind) << Qt::endl;
         return ReportExitArguments;
     }
-    const ReportExport::TFormat format = ReportExport::FormatOfFile(options.ReportOut);
+    const ReportExport::TFormat format = ReportExport::FormatOfFile(request.Out);
     if (format == ReportExport::TFormat::Unknown) {
-        err << QStringLiteral("不支持的文件类型: %1 (可用 .pdf .xlsx .csv .html .png)").arg(options.ReportOut)
-            << Qt::endl;
+        err << QStringLiteral("不支持的文件类型: %1 (可用 .pdf .xlsx .csv .html .png)").arg(request.Out) << Qt::endl;
         return ReportExitArguments;
     }
     TReportChoices choices;
-    choices.Kind = kind;
+    choices.Kind = info->Kind;
     choices.SortItem = info->DefaultSort;
     choices.Ascending = info->DefaultAscending;
-    if (!options.ReportSort.isEmpty()) {
+    if (!request.Sort.isEmpty()) {
         TSortItem item = TSortItem::OrderTime;
-        if (!SortItemFromCaption(options.ReportSort, item) || !SortItems(kind).contains(item)) {
+        if (!SortItemFromCaption(request.Sort, item) || !SortItems(kind).contains(item)) {
             QStringList offered;
             for (TSortItem entry : SortItems(kind))
                 offered << SortItemCaption(entry);
             err << QStringLiteral("此报表不能按 \"%1\" 排序 (可用 %2)")
-                       .arg(options.ReportSort, offered.join(QStringLiteral(", ")))
+                       .arg(request.Sort, offered.join(QStringLiteral(", ")))
                 << Qt::endl;
             return ReportExitArguments;
         }
         choices.SortItem = item;
     }
-    if (options.ReportAscending)
+    if (request.Ascending)
         choices.Ascending = true;
-    if (options.ReportDescending)
+    if (request.Descending)
         choices.Ascending = false;
-    choices.StatusList = options.ReportStatuses;
-    choices.ItemList = options.ReportTitles;
-    choices.ByPayTime = options.ReportByPayTime;
+    choices.StatusList = request.Statuses;
+    choices.ItemList = request.Titles;
+    choices.ByPayTime = request.ByPayTime;
 
     TDataModule1 store;
     if (!QFileInfo::exists(databaseFile) || !store.Open(databaseFile)) {
@@ -76,8 +74,8 @@ int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QT
     store.GetFirstLastOrderDate(first, last);
     choices.StartDateTime = first;
     choices.EndDateTime = last;
-    if (!ReadTime(options.ReportFrom, "from", choices.StartDateTime, err)
-        || !ReadTime(options.ReportTo, "to", choices.EndDateTime, err))
+    if (!ReadTime(request.From, "from", choices.StartDateTime, err)
+        || !ReadTime(request.To, "to", choices.EndDateTime, err))
         return ReportExitArguments;
 
     TReportRunInput input;
@@ -105,7 +103,7 @@ int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QT
         return ReportExitStoreFailed;
     }
     QString error;
-    if (!ReportExport::Export(*outcome.Report, kind, options.ReportOut, &error)) {
+    if (!ReportExport::Export(*outcome.Report, kind, request.Out, &error)) {
         err << error << Qt::endl;
         return ReportExitWriteFailed;
     }
@@ -113,7 +111,7 @@ int RunReportCommand(const TAppOptions& options, const QString& databaseFile, QT
                .arg(info->Caption)
                .arg(outcome.Report->Data().Master.RowCount())
                .arg(outcome.Report->PageCount())
-               .arg(QDir::toNativeSeparators(options.ReportOut))
+               .arg(QDir::toNativeSeparators(request.Out))
         << Qt::endl;
     return ReportExitOk;
 }
