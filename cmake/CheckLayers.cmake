@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=<src> -P CheckLayers.cmake
 # Fails when a file under SOURCE_DIR includes a header of a higher layer or of a sibling folder of its own
-# layer, or lies in a folder that is no layer.
+# layer, or lies in a folder that is no layer; and when a window lies outside ui/ or a headless command outside
+# the feature folders.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -49,6 +50,23 @@ foreach(file IN LISTS files)
             endif()
         endif()
     endforeach()
+endforeach()
+
+# One home per kind: every window (a class derived from a Qt widget) under ui/, every headless command
+# (a *Command file) in the feature folder whose work it runs.
+foreach(file IN LISTS files)
+    folder_of("${file}" own)
+    get_filename_component(name "${file}" NAME_WE)
+    if(NOT own MATCHES "^ui/")
+        file(STRINGS ${SOURCE_DIR}/${file} windows REGEX
+            "^(class|struct)[ \t].*:.*public[ \t]+(QWidget|QDialog|QMainWindow|QFrame)([^A-Za-z0-9_]|$)")
+        if(windows)
+            string(APPEND problems "${file}: a window outside ui/\n")
+        endif()
+    endif()
+    if(name MATCHES "Command$" AND NOT own MATCHES "^(import|reports|export|maintenance|browse)$")
+        string(APPEND problems "${file}: a headless command outside the feature folders\n")
+    endif()
 endforeach()
 
 if(problems)
