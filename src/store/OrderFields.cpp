@@ -1,6 +1,8 @@
 #include "OrderFields.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -102,6 +104,15 @@ QList<const TOrderField*> ordered(int TOrderField::*position)
     return fields;
 }
 } // namespace
+
+double StoredMoney(double value)
+{
+    // Most amounts already are whole cents: then the text round trip would give the same value back.
+    const double cents = std::round(value * 100);
+    if (cents / 100 == value)
+        return value;
+    return QByteArray::number(value, 'f', 2).toDouble();
+}
 
 bool TOrderField::Equal(const TDBOrderDetailModel& a, const TDBOrderDetailModel& b) const
 {

@@ -17,6 +17,10 @@ enum class TValueForm {
     Money ///< yuan, stored with two decimals
 };
 
+/// A Money value as the store keeps it and adds it up: rounded to two decimals exactly as the old statements'
+/// "%f" text did.
+double StoredMoney(double value);
+
 /// One field of the order record, with everything each part of the program needs to know about it.
 /// Positions a field lacks are -1, texts it lacks are empty.
 struct TOrderField
