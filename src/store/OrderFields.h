@@ -42,6 +42,7 @@ struct TOrderField
     QString ListCaption;
     int ListWidth = 0;
     TListColumn Flag = ListColumnCount; ///< the settings flag that shows the column; ListColumnCount for none
+    QString FlagKey; ///< the flag's key in dbconfig.ini's [LISTVIEW] section, spelled as every copy writes it
     bool ListSorts = false; ///< clicking the list header sorts the page by it
 
     QString ExportCaption;
