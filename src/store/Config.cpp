@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include "OrderFields.h"
 #include "ProfileFile.h"
 #include "base/AppCore.h"
 
@@ -13,17 +14,26 @@ const QString TConfig::DefaultSupportQQ = TContactLinks().SupportQQ;
 const QString TConfig::DefaultSupportWangWang = TContactLinks().SupportWangWang;
 const QString TConfig::DefaultQQChatEndpoint = TContactLinks().QQChatEndpoint;
 const QString TConfig::DefaultWangWangChatEndpoint = TContactLinks().WangWangChatEndpoint;
+const QString TConfig::ExtraSection = QStringLiteral("Quillmark");
 
 namespace {
-const char* const kColumnKeys[ListColumnCount] = {"Orderid", "Title", "Count", "CreateDate", "PayDate", "ActalPay",
-    "ShowTotalAmount", "Username", "PayId", "Actpaid", "Postage", "PayScore", "BackScore", "ActScore", "OrderStatus",
-    "Recvname", "RecvAddr", "DeliveryType", "ContactTel", "ContactPhone", "ItemCategory", "LogisticsID",
-    "LogisticsCompany", "OrderRemark"};
 const QString kDb = QStringLiteral("DB");
 const QString kShop = QStringLiteral("SHOP");
 const QString kListView = QStringLiteral("LISTVIEW");
 const QString kSupport = QStringLiteral("SUPPORT");
 TConfig* gInstance = nullptr;
+
+const std::array<QString, ListColumnCount>& ColumnKeys()
+{
+    static const std::array<QString, ListColumnCount> keys = [] {
+        std::array<QString, ListColumnCount> byFlag;
+        for (const TOrderField& f : TOrderFields::All())
+            if (f.Flag != ListColumnCount)
+                byFlag[f.Flag] = f.FlagKey;
+        return byFlag;
+    }();
+    return keys;
+}
 
 bool folderIsWritable(const QString& folder)
 {
@@ -52,11 +62,42 @@ void TConfig::SetDefaults()
     SupportWangWang = DefaultSupportWangWang;
     QQChatEndpoint = DefaultQQChatEndpoint;
     WangWangChatEndpoint = DefaultWangWangChatEndpoint;
+    FExtras.clear();
 }
 
 QString TConfig::ColumnKey(TListColumn column)
 {
-    return QString::fromLatin1(kColumnKeys[column]);
+    return ColumnKeys()[column];
+}
+
+const TConfig::TExtra* TConfig::FindExtra(const QString& key) const
+{
+    for (const TExtra& extra : FExtras)
+        if (extra.Key.compare(key, Qt::CaseInsensitive) == 0)
+            return &extra;
+    return nullptr;
+}
+
+QString TConfig::Extra(const QString& key, const QString& fallback) const
+{
+    const TExtra* extra = FindExtra(key);
+    return extra ? extra->Value : fallback;
+}
+
+void TConfig::SetExtra(const QString& key, const QString& value)
+{
+    // A line break would end the value and start a line of its own in the file.
+    QString line = value;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (TExtra& extra : FExtras) {
+        if (extra.Key.compare(key, Qt::CaseInsensitive) == 0) {
+            extra.Value = line;
+            extra.Changed = true;
+            return;
+        }
+    }
+    FExtras.append({key, line, true});
 }
 
 void TConfig::Load()
@@ -77,6 +118,10 @@ void TConfig::Load()
     SupportWangWang = file.ReadString(kSupport, QStringLiteral("WangWang"), DefaultSupportWangWang);
     QQChatEndpoint = file.ReadString(kSupport, QStringLiteral("QQChatUrl"), DefaultQQChatEndpoint);
     WangWangChatEndpoint = file.ReadString(kSupport, QStringLiteral("WangWangChatUrl"), DefaultWangWangChatEndpoint);
+    FExtras.clear();
+    for (const QString& key : file.ReadKeys(ExtraSection))
+        if (!FindExtra(key)) // a repeated key reads as its first line, as ReadString finds it
+            FExtras.append({key, file.ReadString(ExtraSection, key, QString()), false});
 }
 
 bool TConfig::Save()
@@ -94,6 +139,9 @@ bool TConfig::Save()
     file.WriteBool(kListView, ColumnKey(lcOrderid), true);
     for (int c = lcOrderid + 1; c < ListColumnCount; ++c)
         file.WriteBool(kListView, ColumnKey(TListColumn(c)), Columns[c]);
+    for (const TExtra& extra : qAsConst(FExtras))
+        if (extra.Changed)
+            file.WriteString(ExtraSection, extra.Key, extra.Value);
     if (!QFileInfo(FFileName).absoluteDir().mkpath(QStringLiteral("."))) {
         FLastError = QStringLiteral("无法创建文件夹");
         return false;

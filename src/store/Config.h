@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 
-/// The list columns that have a visibility flag, in the order they are held, written and shown.
+/// The list columns that have a visibility flag, in the order they are held and written. Each flag's key in
+/// the settings file is its field's FlagKey (store/OrderFields.h).
 enum TListColumn {
     lcOrderid,
     lcTitle,
@@ -14,7 +16,7 @@ enum TListColumn {
     lcShowTotalAmount,
     lcUsername,
     lcPayId,
-    lcActpaid,
+    lcPayables, ///< 应付货款
     lcPostage,
     lcPayScore,
     lcBackScore,
@@ -50,7 +52,8 @@ public:
     explicit TConfig(const QString& fileName);
 
     void Load();
-    /// Writes PageSize, ShopTitle and the list flags; everything else in the file stays as it was.
+    /// Writes PageSize, ShopTitle, the list flags and the [Quillmark] values set by SetExtra; everything else
+    /// in the file stays as it was.
     /// False, with LastError set, when the file cannot be written, or when it exists but cannot be read
     /// (SaveRefused: it is then left untouched rather than replaced).
     bool Save();
@@ -61,6 +64,14 @@ public:
 
     /// The [LISTVIEW] key of a column flag.
     static QString ColumnKey(TListColumn column);
+
+    /// The section of dbconfig.ini that only this program reads and writes; the other version of the
+    /// program leaves it alone, as this one leaves the other's keys.
+    static const QString ExtraSection;
+    /// A value of [Quillmark] (key without regard to case), as loaded or set; `fallback` when it has none.
+    QString Extra(const QString& key, const QString& fallback = QString()) const;
+    /// Sets a value of [Quillmark]; Save writes it. A value is one line: line breaks become spaces.
+    void SetExtra(const QString& key, const QString& value);
 
     /// dbconfig.ini in the program folder, or in the user's configuration folder when the program
     /// folder cannot be written (an installed copy).
@@ -89,7 +100,17 @@ public:
 private:
     void SetDefaults();
 
+    struct TExtra
+    {
+        QString Key; ///< as the file or the first SetExtra spells it
+        QString Value;
+        bool Changed = false; ///< set since the last Load: Save writes it
+    };
+    /// The value of a key (without regard to case); null when it has none.
+    const TExtra* FindExtra(const QString& key) const;
+
     QString FFileName;
     QString FLastError;
     bool FSaveRefused = false;
+    QList<TExtra> FExtras; ///< in file order, then in the order first set
 };

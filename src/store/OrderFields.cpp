@@ -1,6 +1,8 @@
 #include "OrderFields.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -36,12 +38,13 @@ public:
         F.Derived = true;
         return *this;
     }
-    TField& List(int position, const char16_t* caption, int width, TListColumn flag)
+    TField& List(int position, const char16_t* caption, int width, TListColumn flag, const char* flagKey)
     {
         F.ListPosition = position;
         F.ListCaption = QString::fromUtf16(caption);
         F.ListWidth = width;
         F.Flag = flag;
+        F.FlagKey = QString::fromLatin1(flagKey);
         F.ListSorts = true;
         return *this;
     }
@@ -103,6 +106,15 @@ QList<const TOrderField*> ordered(int TOrderField::*position)
 }
 } // namespace
 
+double StoredMoney(double value)
+{
+    // Most amounts already are whole cents: then the text round trip would give the same value back.
+    const double cents = std::round(value * 100);
+    if (cents / 100 == value)
+        return value;
+    return QByteArray::number(value, 'f', 2).toDouble();
+}
+
 bool TOrderField::Equal(const TDBOrderDetailModel& a, const TDBOrderDetailModel& b) const
 {
     switch (Form) {
@@ -119,82 +131,83 @@ bool TOrderField::Equal(const TDBOrderDetailModel& a, const TDBOrderDetailModel&
 
 const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
 {
-    // Each line: the column and record member; the key; the list column (position, caption, width, flag);
+    // Each line: the column and record member; the key; the list column (position, caption, width, flag and
+    // its settings key);
     // the export caption; the export sort entry; the details window (position, control, label); the
     // settings entry; the export file's header names (the classic one first, then the names later exports use).
     static const std::array<TOrderField, Count> fields = [] {
         std::array<TOrderField, Count> table = {
             TField("OrderID", &M::OrderID)
                 .Key()
-                .List(0, u"订单ID", 80, lcOrderid)
+                .List(0, u"订单ID", 80, lcOrderid, "Orderid")
                 .Export(u"订单ID")
                 .Sort(2, u"订单ID")
                 .Details(0, "edtOrderId", u"订单    ID")
                 .Import({u"订单编号"}),
             TField("Username", &M::Username)
-                .List(7, u"会员名", 120, lcUsername)
+                .List(7, u"会员名", 120, lcUsername, "Username")
                 .Export(u"买家会员名")
                 .Sort(6, u"买家会员名")
                 .Details(7, "edtUserName", u"会   员 名")
                 .Settings(u"买家会员名")
                 .Import({u"买家会员名"}),
             TField("UserPayID", &M::UserPayID)
-                .List(8, u"支付宝账号", 120, lcPayId)
+                .List(8, u"支付宝账号", 120, lcPayId, "PayId")
                 .Export(u"支付宝账号")
                 .Sort(7, u"买家支付宝账号")
                 .Details(8, "edtPayId", u"支  付 宝")
                 .Settings(u"支付宝账号")
                 .Import({u"买家支付宝账号"}),
             TField("Payables", &M::Payables)
-                .List(9, u"应付货款", 80, lcActpaid)
+                .List(9, u"应付货款", 80, lcPayables, "Actpaid")
                 .Export(u"应付货款")
                 .Sort(8, u"应付货款")
                 .Details(9, "edtPay", u"应付货款")
                 .Settings(u"应付货款")
                 .Import({u"买家应付货款"}),
             TField("Postage", &M::Postage)
-                .List(10, u"应付邮费", 80, lcPostage)
+                .List(10, u"应付邮费", 80, lcPostage, "Postage")
                 .Export(u"应付邮费")
                 .Sort(9, u"应付邮费")
                 .Details(10, "edtPostage", u"应付邮费")
                 .Settings(u"应付邮费")
                 .Import({u"买家应付邮费"}),
             TField("PayScore", &M::PayScore)
-                .List(11, u"应付积分", 80, lcPayScore)
+                .List(11, u"应付积分", 80, lcPayScore, "PayScore")
                 .Export(u"应付积分")
                 .Sort(10, u"应付积分")
                 .Details(11, "edtPayScore", u"应付积分")
                 .Settings(u"应付积分")
                 .Import({u"买家支付积分"}),
             TField("TotalAmount", &M::TotalAmount)
-                .List(6, u"总金额", 80, lcShowTotalAmount)
+                .List(6, u"总金额", 80, lcShowTotalAmount, "ShowTotalAmount")
                 .Export(u"总金额")
                 .Details(6, "edtTotalAmount", u"总  金  额")
                 .Settings(u"总金额")
                 .Import({u"总金额"}),
             TField("BackScore", &M::BackScore)
-                .List(13, u"返点积分", 80, lcBackScore)
+                .List(13, u"返点积分", 80, lcBackScore, "BackScore")
                 .Export(u"返点积分")
                 .Sort(11, u"返点积分")
                 .Details(13, "edtBackScore", u"返点积分")
                 .Settings(u"返点积分  ")
                 .Import({u"返点积分"}),
             TField("ActuallyPaid", &M::ActuallyPaid)
-                .List(5, u"实际支付", 80, lcActalPay)
+                .List(5, u"实际支付", 80, lcActalPay, "ActalPay")
                 .Export(u"实际支付")
                 .Sort(5, u"实际支付")
                 .Details(5, "edtActPayid", u"实际支付")
                 .Settings(u"实际支付")
                 .Import({u"买家实际支付金额", u"买家实付金额"}),
             TField("ActualScore", &M::ActualScore)
-                .List(12, u"实付积分", 80, lcActScore)
+                .List(12, u"实付积分", 80, lcActScore, "ActScore")
                 .Export(u"实付积分")
                 .Sort(12, u"实付积分")
                 .Details(12, "edtActScore", u"实付积分")
                 .Settings(u"实付积分")
                 .Import({u"买家实际支付积分", u"买家实付积分"}),
             TField("OrderStatus", &M::OrderStatus)
-                .List(14, u"订单状态", 160, lcOrderStatus)
+                .List(14, u"订单状态", 160, lcOrderStatus, "OrderStatus")
                 .Export(u"订单状态")
                 .Sort(13, u"订单状态")
                 .Details(23, "edtOrderStatus", u"订单状态")
@@ -202,35 +215,35 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Import({u"订单状态"}),
             TField("LeaveMessage", &M::LeaveMessage).Import({u"买家留言"}),
             TField("recvUserName", &M::recvUserName)
-                .List(15, u"收货人姓名", 100, lcRecvname)
+                .List(15, u"收货人姓名", 100, lcRecvname, "Recvname")
                 .Export(u"收货人姓名")
                 .Sort(14, u"收货人姓名")
                 .Details(14, "edtRecvName", u"收  货  人")
                 .Settings(u"收货人姓名")
                 .Import({u"收货人姓名"}),
             TField("addressee", &M::addressee)
-                .List(16, u"收货地址", 180, lcRecvAddr)
+                .List(16, u"收货地址", 180, lcRecvAddr, "RecvAddr")
                 .Export(u"收货地址")
                 .Sort(15, u"收货地址")
                 .Details(15, "edtAddress", u"收货地址")
                 .Settings(u"收货地址")
                 .Import({u"收货地址"}),
             TField("DeliveryType", &M::DeliveryType)
-                .List(17, u"运送方式", 80, lcDeliveryType)
+                .List(17, u"运送方式", 80, lcDeliveryType, "DeliveryType")
                 .Export(u"运送方式")
                 .Sort(16, u"运送方式")
                 .Details(16, "edtDevli", u"运送方式")
                 .Settings(u"运送方式")
                 .Import({u"运送方式"}),
             TField("ContactTel", &M::ContactTel)
-                .List(18, u"联系电话", 120, lcContactTel)
+                .List(18, u"联系电话", 120, lcContactTel, "ContactTel")
                 .Export(u"联系电话")
                 .Sort(17, u"联系电话")
                 .Details(17, "edtContactTel", u"联系电话")
                 .Settings(u"联系电话")
                 .Import({u"联系电话"}),
             TField("ContactPhone", &M::ContactPhone)
-                .List(19, u"联系手机", 120, lcContactPhone)
+                .List(19, u"联系手机", 120, lcContactPhone, "ContactPhone")
                 .Export(u"联系手机")
                 .Sort(18, u"联系手机")
                 .Details(22, "edtContactPhone", u"联系手机")
@@ -238,21 +251,21 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Import({u"联系手机"}),
             TField("OrderCreateDate", &M::OrderCreateDate, TValueForm::DateTime)
                 .Key()
-                .List(3, u"创建时间", 80, lcCreateDate)
+                .List(3, u"创建时间", 80, lcCreateDate, "CreateDate")
                 .Export(u"创建时间")
                 .Sort(0, u"创建时间")
                 .Details(3, "edtCreateDate", u"创建时间")
                 .Settings(u"创建时间")
                 .Import({u"订单创建时间"}),
             TField("OrderPayDate", &M::OrderPayDate, TValueForm::DateTime)
-                .List(4, u"付款时间", 80, lcPayDate)
+                .List(4, u"付款时间", 80, lcPayDate, "PayDate")
                 .Export(u"付款时间")
                 .Sort(1, u"付款时间")
                 .Details(4, "edtPayDate", u"付款时间")
                 .Settings(u"付款时间")
                 .Import({u"订单付款时间"}),
             TField("ItemTitle", &M::ItemTitle)
-                .List(1, u"宝贝标题", 160, lcTitle)
+                .List(1, u"宝贝标题", 160, lcTitle, "Title")
                 .Export(u"宝贝标题")
                 .Sort(3, u"宝贝标题")
                 .Details(1, "edtItemTitle", u"宝贝标题")
@@ -260,7 +273,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Import({u"宝贝标题", u"商品标题"}),
             // The export's item-kind value means nothing to sort the list by.
             TField("ItemCategory", &M::ItemCategory)
-                .List(20, u"宝贝种类", 80, lcItemCategory)
+                .List(20, u"宝贝种类", 80, lcItemCategory, "ItemCategory")
                 .Unsorted()
                 .Export(u"宝贝种类")
                 .Sort(19, u"宝贝种类")
@@ -268,28 +281,28 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Settings(u"宝贝种类")
                 .Import({u"宝贝种类"}),
             TField("LogisticsID", &M::LogisticsID)
-                .List(21, u"物流单号", 80, lcLogisticsID)
+                .List(21, u"物流单号", 80, lcLogisticsID, "LogisticsID")
                 .Export(u"物流单号")
                 .Sort(20, u"物流单号")
                 .Details(19, "edtLogisId", u"物流单号")
                 .Settings(u"物流单号")
                 .Import({u"物流单号"}),
             TField("LogisticsCompany", &M::LogisticsCompany)
-                .List(22, u"物流公司", 120, lcLogisticsCompany)
+                .List(22, u"物流公司", 120, lcLogisticsCompany, "LogisticsCompany")
                 .Export(u"物流公司")
                 .Sort(21, u"物流公司")
                 .Details(20, "edtLogisCompany", u"物流公司")
                 .Settings(u"物流公司")
                 .Import({u"物流公司"}),
             TField("OrderRemark", &M::OrderRemark)
-                .List(23, u"订单备注", 120, lcOrderRemark)
+                .List(23, u"订单备注", 120, lcOrderRemark, "OrderRemark")
                 .Export(u"订单备注")
                 .Sort(22, u"订单备注")
                 .Details(21, "edtOrderRemark", u"订单备注")
                 .Settings(u"订单备注")
                 .Import({u"订单备注", u"商家备注", u"商家备忘", u"主订单备注"}),
             TField("ItemCount", &M::ItemCount)
-                .List(2, u"数量", 60, lcCount)
+                .List(2, u"数量", 60, lcCount, "Count")
                 .Export(u"订单数量")
                 .Sort(4, u"数量")
                 .Details(2, "edtItemCount", u"订单数量")

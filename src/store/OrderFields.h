@@ -17,6 +17,10 @@ enum class TValueForm {
     Money ///< yuan, stored with two decimals
 };
 
+/// A Money value as the store keeps it and adds it up: rounded to two decimals exactly as the old statements'
+/// "%f" text did.
+double StoredMoney(double value);
+
 /// One field of the order record, with everything each part of the program needs to know about it.
 /// Positions a field lacks are -1, texts it lacks are empty.
 struct TOrderField
@@ -38,6 +42,7 @@ struct TOrderField
     QString ListCaption;
     int ListWidth = 0;
     TListColumn Flag = ListColumnCount; ///< the settings flag that shows the column; ListColumnCount for none
+    QString FlagKey; ///< the flag's key in dbconfig.ini's [LISTVIEW] section, spelled as every copy writes it
     bool ListSorts = false; ///< clicking the list header sorts the page by it
 
     QString ExportCaption;

@@ -117,6 +117,18 @@ QString TProfileFile::ReadString(const QString& section, const QString& key, con
     return i < 0 ? defaultValue : FLines[i].value.left(kMaxValueLength);
 }
 
+QStringList TProfileFile::ReadKeys(const QString& section) const
+{
+    QStringList keys;
+    const int start = FindSection(section);
+    if (start < 0)
+        return keys;
+    for (int i = start + 1; i < FLines.size() && FLines[i].section.isEmpty(); ++i)
+        if (!FLines[i].key.isEmpty())
+            keys << FLines[i].key;
+    return keys;
+}
+
 bool TProfileFile::ParseInteger(const QString& text, int* value)
 {
     QString t = text.trimmed();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 /// An INI ("profile") file read and edited the way the desktop's profile API does it: sections and keys
 /// match without regard to case, values are trimmed (and unquoted when wholly quoted), integers may be
@@ -23,6 +24,8 @@ public:
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    /// The keys of a section, in file order (the first section of that name, as the reads use).
+    QStringList ReadKeys(const QString& section) const;
 
     /// Changes the file in memory; nothing reaches the disk before UpdateFile.
     void WriteString(const QString& section, const QString& key, const QString& value);

@@ -8,6 +8,17 @@ namespace {
 /// How long a connection waits for another one's lock: a scheduled import and the window may briefly
 /// meet on one file.
 constexpr int DefaultBusyTimeoutMs = 5000;
+
+void NoteBound([[maybe_unused]] QList<bool>& bound, [[maybe_unused]] int index)
+{
+#ifndef QT_NO_DEBUG
+    if (index < 1)
+        return;
+    if (bound.size() < index)
+        bound.resize(index);
+    bound[index - 1] = true;
+#endif
+}
 } // namespace
 
 TSqliteDatabase::~TSqliteDatabase()
@@ -216,38 +227,65 @@ void TSqliteStatement::Bind(int index, const QString& value)
         FTexts.resize(index);
     QByteArray& text = FTexts[index - 1];
     text = value.toUtf8();
+    NoteBound(FBound, index);
     if (sqlite3_bind_text(FStmt, index, text.constData(), int(text.size()), SQLITE_STATIC) != SQLITE_OK)
         Fail();
 }
 
 void TSqliteStatement::Bind(int index, double value)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_double(FStmt, index, value) != SQLITE_OK)
         Fail();
 }
 
 void TSqliteStatement::Bind(int index, int value)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_int(FStmt, index, value) != SQLITE_OK)
         Fail();
 }
 
 void TSqliteStatement::Bind(int index, qint64 value)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_int64(FStmt, index, value) != SQLITE_OK)
         Fail();
 }
 
 void TSqliteStatement::BindRawText(int index, const QByteArray& bytes)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_text(FStmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         Fail();
 }
 
 void TSqliteStatement::BindNull(int index)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_null(FStmt, index) != SQLITE_OK)
         Fail();
+}
+
+sqlite3_stmt* TSqliteStatement::Handle()
+{
+    FHandedOut = true;
+    return FStmt;
+}
+
+void TSqliteStatement::CheckBound() const
+{
+#ifndef QT_NO_DEBUG
+    // Once running, the statement keeps the values it started with.
+    if (FHandedOut || sqlite3_stmt_busy(FStmt))
+        return;
+    const int count = sqlite3_bind_parameter_count(FStmt);
+    for (int i = 1; i <= count; ++i)
+        Q_ASSERT_X(i <= FBound.size() && FBound[i - 1], "TSqliteStatement",
+            qPrintable(QStringLiteral("parameter %1 of \"%2\" is not bound")
+                           .arg(i)
+                           .arg(QString::fromUtf8(sqlite3_sql(FStmt)))));
+#endif
 }
 
 bool TSqliteStatement::Next()
@@ -255,6 +293,7 @@ bool TSqliteStatement::Next()
     if (!FStmt || FError)
         return false;
     FDb.CheckThread();
+    CheckBound();
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -268,6 +307,7 @@ bool TSqliteStatement::Exec()
     if (!FStmt || FError)
         return false;
     FDb.CheckThread();
+    CheckBound();
     const int rc = sqlite3_step(FStmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         Fail();
@@ -283,6 +323,8 @@ void TSqliteStatement::Reset()
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
     FError = false;
+    FBound.clear();
+    FHandedOut = false;
 }
 
 int TSqliteStatement::ColumnCount() const

@@ -88,7 +88,8 @@ private:
     bool FActive = false;
 };
 
-/// One prepared statement (RAII) with positional parameters bound from 1.
+/// One prepared statement (RAII) with positional parameters bound from 1. Debug builds assert that every
+/// parameter has been bound since the statement was made or last Reset before it steps.
 class TSqliteStatement
 {
 public:
@@ -98,6 +99,9 @@ public:
     TSqliteStatement& operator=(const TSqliteStatement&) = delete;
 
     bool IsValid() const { return FStmt != nullptr; }
+    /// The statement for code that drives SQLite directly (reading rows, binding a value SQLite holds). What
+    /// such code binds is out of sight, so debug builds stop checking the bindings until the next Reset.
+    sqlite3_stmt* Handle();
 
     void Bind(int index, const QString& value);
     void Bind(int index, double value);
@@ -140,12 +144,18 @@ public:
 
 private:
     void Fail();
+    /// Debug builds: asserts that every parameter is bound, before the first step.
+    void CheckBound() const;
 
     TSqliteDatabase& FDb;
     sqlite3_stmt* FStmt = nullptr;
     bool FError = false;
     /// The bytes of bound texts, kept until rebound so SQLite need not copy them.
     QList<QByteArray> FTexts;
+    /// Debug builds: the parameters bound since the last Reset, and whether code given the statement may have
+    /// bound others itself.
+    QList<bool> FBound;
+    bool FHandedOut = false;
 };
 
 // The inline row readers, here so that no caller needs SQLite's header of its own.

@@ -17,6 +17,12 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderSelection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.h
     ${CMAKE_CURRENT_LIST_DIR}/DataModule1.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShopConnection.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShopConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListQuery.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulkWrite.h

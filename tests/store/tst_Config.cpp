@@ -19,6 +19,31 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A dbconfig.ini as the Windows version of the program writes it: GBK, CRLF, every list flag in its order.
+QByteArray windowsFile()
+{
+    return "[DB]\r\n"
+           "DataSource="
+        + ToGbk(QStringLiteral("D:\\淘宝助理\\Data\\shop.mdb"))
+        + "\r\n"
+          "\r\n"
+          "[SHOP]\r\n"
+          "PageSize=50\r\n"
+          "ShopTitle="
+        + ToGbk(QStringLiteral("老王的小店")) + "\r\n"
+        + "Identity=laowang\r\n"
+          "\r\n"
+          "[LISTVIEW]\r\n"
+          "Orderid=1\r\nTitle=1\r\nCount=1\r\nCreateDate=1\r\nPayDate=0\r\nActalPay=1\r\nShowTotalAmount=1\r\n"
+          "Username=1\r\nPayId=0\r\nActpaid=0\r\nPostage=1\r\nPayScore=1\r\nBackScore=0\r\nActScore=1\r\n"
+          "OrderStatus=1\r\nRecvname=1\r\nRecvAddr=0\r\nDeliveryType=1\r\nContactTel=1\r\nContactPhone=1\r\n"
+          "ItemCategory=1\r\nLogisticsID=1\r\nLogisticsCompany=1\r\nOrderRemark=0\r\n"
+          "\r\n"
+          "[SUPPORT]\r\n"
+          "ProductUrl=http://www.example.com/\r\n"
+          "QQ=12345\r\n";
+}
 } // namespace
 
 class tst_Config : public QObject
@@ -33,6 +58,8 @@ private slots:
     void textIsReadUpTo2047Characters();
     void saveKeepsWhatItDoesNotOwn();
     void saveCreatesMissingFileWithEveryKey();
+    void windowsFileKeepsItsBytes();
+    void ownSectionBesideTheWindowsOnes();
     void gbkRoundTrip();
     void garbageFileGivesDefaults();
     void failedWriteIsReported();
@@ -153,6 +180,58 @@ void tst_Config::saveCreatesMissingFileWithEveryKey()
     for (int c = 0; c < ListColumnCount; ++c)
         QCOMPARE(file.ReadString("LISTVIEW", TConfig::ColumnKey(TListColumn(c)), QString()), QStringLiteral("1"));
     QVERIFY(!readFile(path).contains("[DB]")); // DataSource is never written
+}
+
+void tst_Config::windowsFileKeepsItsBytes()
+{
+    // Every key read from the Windows version's file is written back under its own name: a save changes no
+    // byte, and the flags land on the columns the Windows version means.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbconfig.ini");
+    writeFile(path, windowsFile());
+    TConfig config(path);
+    QCOMPARE(config.PageSize, 50);
+    QCOMPARE(config.ShopTitle, QStringLiteral("老王的小店"));
+    QCOMPARE(config.Identity, QStringLiteral("laowang"));
+    QList<int> hidden;
+    for (int c = 0; c < ListColumnCount; ++c)
+        if (!config.Columns[c])
+            hidden << c;
+    QCOMPARE(hidden, (QList<int> {lcPayDate, lcPayId, lcPayables, lcBackScore, lcRecvAddr, lcOrderRemark}));
+    QVERIFY(config.Save());
+    QCOMPARE(readFile(path), windowsFile());
+}
+
+void tst_Config::ownSectionBesideTheWindowsOnes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbconfig.ini");
+    writeFile(path, windowsFile());
+    TConfig config(path);
+    QCOMPARE(config.Extra("ReportTitle", "none"), QStringLiteral("none"));
+    config.SetExtra("ReportTitle", QStringLiteral("月度报表"));
+    config.SetExtra("PaidOnly", "1");
+    QVERIFY(config.Save());
+    const QByteArray ours =
+        "\r\n[Quillmark]\r\nReportTitle=" + ToGbk(QStringLiteral("月度报表")) + "\r\nPaidOnly=1\r\n";
+    QCOMPARE(readFile(path), windowsFile() + ours);
+
+    TConfig again(path);
+    QCOMPARE(again.Extra("ReportTitle"), QStringLiteral("月度报表"));
+    QCOMPARE(again.Extra("paidonly", "0"), QStringLiteral("1"));
+    QCOMPARE(again.Extra("BackupFolder", "none"), QStringLiteral("none"));
+    QCOMPARE(again.PageSize, 50);
+
+    // A later save changes its own lines in place and keeps the rest; a line break cannot start a line.
+    again.SetExtra("PAIDONLY", "0");
+    again.SetExtra("BackupFolder", "/srv/a\n[SHOP]\r\nPageSize=1");
+    QVERIFY(again.Save());
+    QCOMPARE(readFile(path),
+        windowsFile() + "\r\n[Quillmark]\r\nReportTitle=" + ToGbk(QStringLiteral("月度报表"))
+            + "\r\nPaidOnly=0\r\nBackupFolder=/srv/a [SHOP] PageSize=1\r\n");
+    const TConfig third(path);
+    QCOMPARE(third.PageSize, 50);
+    QCOMPARE(third.Extra("paidOnly"), QStringLiteral("0"));
 }
 
 void tst_Config::gbkRoundTrip()

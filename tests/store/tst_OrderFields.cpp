@@ -51,8 +51,7 @@ private slots:
     void positionsCoverEachPlaceOnce();
     void listFlagsAndSettingsEntries();
     void importNamesAreUnambiguous();
-    void captionsOfTheExportAndSettings_data();
-    void captionsOfTheExportAndSettings();
+    void settingsEntries();
     void valuesRoundTripThroughTheAccessors();
 };
 
@@ -168,41 +167,14 @@ void tst_OrderFields::importNamesAreUnambiguous()
     QCOMPARE(TOrderFields::ByColumn(QStringLiteral("addressee"))->ImportNames, QStringList {"收货地址"});
 }
 
-void tst_OrderFields::captionsOfTheExportAndSettings_data()
+void tst_OrderFields::settingsEntries()
 {
-    QTest::addColumn<QStringList>("actual");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("export columns") << texts(TOrderFields::ListOrder(), &TOrderField::ExportCaption)
-                                    << QStringList {"订单ID", "宝贝标题", "订单数量", "创建时间", "付款时间",
-                                           "实际支付", "总金额", "买家会员名", "支付宝账号", "应付货款", "应付邮费",
-                                           "应付积分", "实付积分", "返点积分", "订单状态", "收货人姓名", "收货地址",
-                                           "运送方式", "联系电话", "联系手机", "宝贝种类", "物流单号", "物流公司",
-                                           "订单备注"};
-    QTest::newRow("export sort entries") << texts(TOrderFields::SortOrder(), &TOrderField::SortEntry)
-                                         << QStringList {"创建时间", "付款时间", "订单ID", "宝贝标题", "数量",
-                                                "实际支付", "买家会员名", "买家支付宝账号", "应付货款", "应付邮费",
-                                                "应付积分", "返点积分", "实付积分", "订单状态", "收货人姓名",
-                                                "收货地址", "运送方式", "联系电话", "联系手机", "宝贝种类", "物流单号",
-                                                "物流公司", "订单备注"};
-    QTest::newRow("export sort columns") << texts(TOrderFields::SortOrder(), &TOrderField::Column)
-                                         << QStringList {"OrderCreateDate", "OrderPayDate", "OrderID", "ItemTitle",
-                                                "ItemCount", "ActuallyPaid", "Username", "UserPayID", "Payables",
-                                                "Postage", "PayScore", "BackScore", "ActualScore", "OrderStatus",
-                                                "recvUserName", "addressee", "DeliveryType", "ContactTel",
-                                                "ContactPhone", "ItemCategory", "LogisticsID", "LogisticsCompany",
-                                                "OrderRemark"};
-    QTest::newRow("settings entries") << texts(TOrderFields::SettingsOrder(), &TOrderField::SettingsEntry)
-                                      << QStringList {"宝贝标题", "订单数量", "创建时间", "付款时间", "实际支付",
-                                             "总金额", "买家会员名", "支付宝账号", "应付货款", "应付邮费", "应付积分",
-                                             "实付积分", "返点积分  ", "订单状态", "收货人姓名", "收货地址", "运送方式",
-                                             "联系电话", "联系手机", "宝贝种类", "物流单号", "物流公司", "订单备注"};
-}
-
-void tst_OrderFields::captionsOfTheExportAndSettings()
-{
-    QFETCH(QStringList, actual);
-    QFETCH(QStringList, expected);
-    QCOMPARE(actual, expected);
+    // The export's captions, sort entries and sort columns are pinned where they are used (tst_ExportQuery,
+    // the export golden files); the settings window's entries are pinned here, trailing spaces included.
+    QCOMPARE(texts(TOrderFields::SettingsOrder(), &TOrderField::SettingsEntry),
+        QStringList({"宝贝标题", "订单数量", "创建时间", "付款时间", "实际支付", "总金额", "买家会员名", "支付宝账号",
+            "应付货款", "应付邮费", "应付积分", "实付积分", "返点积分  ", "订单状态", "收货人姓名", "收货地址",
+            "运送方式", "联系电话", "联系手机", "宝贝种类", "物流单号", "物流公司", "订单备注"}));
 }
 
 void tst_OrderFields::valuesRoundTripThroughTheAccessors()

@@ -163,7 +163,7 @@ void tst_SetupForm::entriesSetTheirOwnFlags_data()
     QTest::newRow("实付积分 (entry 11)") << 11 << int(lcActScore) << "ActScore";
     QTest::newRow("返点积分 (entry 12)") << 12 << int(lcBackScore) << "BackScore";
     QTest::newRow("实际支付") << 4 << int(lcActalPay) << "ActalPay";
-    QTest::newRow("应付货款") << 8 << int(lcActpaid) << "Actpaid";
+    QTest::newRow("应付货款") << 8 << int(lcPayables) << "Actpaid";
 }
 
 void tst_SetupForm::entriesSetTheirOwnFlags()

@@ -1,0 +1,126 @@
+#include "ShopConnection.h"
+
+#include "OrderTable.h"
+#include "OrderTableSetup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void TShopConnection::Reset()
+{
+    if (FReleaseStatements)
+        FReleaseStatements();
+    FPreparedTables.clear();
+}
+
+QString TShopConnection::TableName()
+{
+    const QString identity = ShopIdentity();
+    if (!FHasTableName || identity != FIdentity) {
+        FIdentity = identity;
+        FTableName = GetOrderTableName(identity);
+        FHasTableName = true;
+    }
+    return FTableName;
+}
+
+bool TShopConnection::Open(const QString& fileName)
+{
+    Reset();
+    FDatabaseFile = fileName;
+    if (!FDb.Open(fileName))
+        return false;
+    if (FOpenHook)
+        FOpenHook(FDb);
+    // A larger page cache keeps the pages the list reads in memory (the import sets its own, see TBulkWrite).
+    // No memory map of the file: a read error on a mapped page would end the program instead of failing one
+    // operation.
+    FDb.Exec(QStringLiteral("pragma cache_size = -65536"));
+    return true;
+}
+
+void TShopConnection::Close()
+{
+    Reset();
+    FDb.Close();
+}
+
+std::unique_ptr<TSqliteTransaction> TShopConnection::StartTransaction()
+{
+    if (!Connected() && (FDatabaseFile.isEmpty() || !Open(FDatabaseFile)))
+        return nullptr;
+    auto transaction = std::make_unique<TSqliteTransaction>(FDb);
+    if (!transaction->IsActive())
+        return nullptr;
+    return transaction;
+}
+
+int TShopConnection::RowsAffected() const
+{
+    return FDb.Changes();
+}
+
+bool TShopConnection::TableExists(const QString& tableName)
+{
+    if (!Connected())
+        return false;
+    TSqliteStatement query(FDb, QStringLiteral("select name from sqlite_master where type = 'table'"));
+    while (query.Next())
+        if (query.Text(0).compare(tableName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TShopConnection::TOpenShop TShopConnection::OpenShopTable(const QString& fileName)
+{
+    // A fresh account may not have its documents folder yet.
+    if (!fileName.isEmpty())
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+    if (!Open(fileName))
+        return TOpenShop::OpenFailed;
+    const QString table = TableName();
+    if (!TableExists(table) && !CreateOrderTable(table))
+        return TOpenShop::CreateFailed;
+    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower.
+    PrepareOrderTable(table);
+    return TOpenShop::Ready;
+}
+
+bool TShopConnection::CreateOrderTable(const QString& tableName)
+{
+    if (!Connected() || !FDb.Exec(CreateOrderTableStatement(tableName)))
+        return false;
+    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text.
+    TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8();
+    return true;
+}
+
+bool TShopConnection::PrepareOrderTable(const QString& tableName)
+{
+    if (!Connected() || !TOrderTableSetup::IsPlainName(tableName) || !TableExists(tableName))
+        return false;
+    TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
+    if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals())
+        return false;
+    FPreparedTables.insert(tableName);
+    return true;
+}
+
+bool TShopConnection::IsReadyForImport()
+{
+    if (!Connected())
+        return false;
+    const QString table = TableName();
+    return TOrderTableSetup(FDb, table, FDatabaseFile).IsMarkedUtf8();
+}
+
+bool TShopConnection::DeleteAllOrders()
+{
+    if (!Connected())
+        return false;
+    const QString table = TableName();
+    if (!IsPrepared(table))
+        return FDb.Exec(QStringLiteral("Delete from %1 ").arg(table));
+    TOrderTableSetup setup(FDb, table, FDatabaseFile);
+    return setup.DeleteAllOrders();
+}
