@@ -267,17 +267,11 @@ void TSqliteStatement::BindNull(int index)
         Fail();
 }
 
-sqlite3_stmt* TSqliteStatement::Handle()
-{
-    FHandedOut = true;
-    return FStmt;
-}
-
 void TSqliteStatement::CheckBound() const
 {
 #ifndef QT_NO_DEBUG
     // Once running, the statement keeps the values it started with.
-    if (FHandedOut || sqlite3_stmt_busy(FStmt))
+    if (sqlite3_stmt_busy(FStmt))
         return;
     const int count = sqlite3_bind_parameter_count(FStmt);
     for (int i = 1; i <= count; ++i)
@@ -324,7 +318,6 @@ void TSqliteStatement::Reset()
     sqlite3_clear_bindings(FStmt);
     FError = false;
     FBound.clear();
-    FHandedOut = false;
 }
 
 int TSqliteStatement::ColumnCount() const
@@ -378,6 +371,7 @@ void TSqliteDatabase::Interrupt()
 
 void TSqliteStatement::BindColumn(int index, const TSqliteStatement& from, int column)
 {
+    NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_value(FStmt, index, sqlite3_column_value(from.FStmt, column)) != SQLITE_OK)
         Fail();
 }

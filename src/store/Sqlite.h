@@ -99,10 +99,6 @@ public:
     TSqliteStatement& operator=(const TSqliteStatement&) = delete;
 
     bool IsValid() const { return FStmt != nullptr; }
-    /// The statement for code that drives SQLite directly (reading rows, binding a value SQLite holds). What
-    /// such code binds is out of sight, so debug builds stop checking the bindings until the next Reset.
-    sqlite3_stmt* Handle();
-
     void Bind(int index, const QString& value);
     void Bind(int index, double value);
     void Bind(int index, int value);
@@ -127,9 +123,6 @@ public:
     double Double(int column) const;
     int Int(int column) const;
     qint64 Int64(int column) const;
-    /// The statement itself, for reading many rows column by column without copies.
-    sqlite3_stmt* Handle() const { return FStmt; }
-
     /// A column value's storage class; the numbers are SQLite's own.
     enum class TType { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
     /// Readers for walking many rows without copies (inline: the report scan reads millions of rows). A view
@@ -152,10 +145,8 @@ private:
     bool FError = false;
     /// The bytes of bound texts, kept until rebound so SQLite need not copy them.
     QList<QByteArray> FTexts;
-    /// Debug builds: the parameters bound since the last Reset, and whether code given the statement may have
-    /// bound others itself.
+    /// Debug builds: the parameters bound since the last Reset.
     QList<bool> FBound;
-    bool FHandedOut = false;
 };
 
 // The inline row readers, here so that no caller needs SQLite's header of its own.
