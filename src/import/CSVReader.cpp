@@ -11,7 +11,7 @@
 #include <memory>
 
 TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener, QObject* parent)
-    : QObject(parent)
+    : TWorker(listener, parent)
     , FFileName(fileName)
     , FDatabaseFile(databaseFile)
     , FListener(listener)
@@ -90,26 +90,21 @@ void TCSVReader::Count(quint8 kind)
     int& count = kind == ImportInserted ? FCounts.New : kind == ImportUpdated ? FCounts.Updated : FCounts.Failed;
     ++count;
     if (FListener)
-        FListener->Progress(kind, FCounts);
+        FListener->Counted(kind, FCounts);
 }
 
-void TCSVReader::Execute()
+void TCSVReader::Run()
 {
     FCounts = TImportCounts();
     FCommitCount = 0;
     FErrorText.clear();
     FStopped = false;
-    {
-        // The run's own connection, opened and closed on this thread.
-        TDataModule1 store;
-        Run(store);
-    }
-    if (FListener)
-        FListener->Ended(FCounts, FErrorText);
-    emit Finished();
+    // The run's own connection, opened and closed on this thread before the listener hears the end.
+    TDataModule1 store;
+    Import(store);
 }
 
-void TCSVReader::Run(TDataModule1& store)
+void TCSVReader::Import(TDataModule1& store)
 {
     QString reason;
     const std::unique_ptr<TRecordSource> source = OpenSource(FFileName, reason);
@@ -117,8 +112,8 @@ void TCSVReader::Run(TDataModule1& store)
         FErrorText = reason;
         return;
     }
-    if (FListener)
-        FListener->Started();
+    const qint64 totalBytes = source->TotalBytes();
+    Progress().Start(totalBytes);
 
     TColumns columns;
     if (!ReadHeader(*source, columns, reason)) {
@@ -157,12 +152,9 @@ void TCSVReader::Run(TDataModule1& store)
     std::unique_ptr<TSqliteTransaction> transaction;
     int lines = 0;
     TParsedLine* line = nullptr;
-    // The position moves a batch of lines at a time: one comparison per line, one call per batch.
-    const qint64 totalBytes = FListener ? pipe.TotalBytes() : 0;
-    qint64 bytesReported = 0;
     bool readWhole = false;
     for (;;) {
-        if (FStopRequested) {
+        if (StopRequested()) {
             FStopped = true;
             break;
         }
@@ -171,10 +163,9 @@ void TCSVReader::Run(TDataModule1& store)
             readWhole = FErrorText.isEmpty();
             break;
         }
-        if (totalBytes > 0 && pipe.BytesRead() != bytesReported) {
-            bytesReported = pipe.BytesRead();
-            FListener->Position(bytesReported, totalBytes);
-        }
+        // The position moves a batch of lines at a time: one comparison per line, one step per batch.
+        if (totalBytes > 0 && pipe.BytesRead() != Progress().Done())
+            Progress().Advance(pipe.BytesRead());
         if (lines % BatchSize == 0) {
             bulk.BeforeBatch(FCounts.New);
             transaction = store.StartTransaction();
@@ -223,6 +214,7 @@ void TCSVReader::Run(TDataModule1& store)
     FCounts = committed;
     if (!bulk.Finish() && FErrorText.isEmpty())
         FErrorText = StoreError(store);
-    if (readWhole && FErrorText.isEmpty() && totalBytes > 0 && bytesReported != totalBytes)
-        FListener->Position(totalBytes, totalBytes);
+    // A file read and stored to its end is read whole, whatever the last batch's count (there may be none).
+    if (readWhole && FErrorText.isEmpty() && totalBytes > 0 && Progress().Done() != totalBytes)
+        Progress().Advance(totalBytes);
 }

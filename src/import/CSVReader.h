@@ -10,10 +10,8 @@
 #include "store/OrderFields.h"
 
 #include <QLocale>
-#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -23,19 +21,20 @@ class TSqliteDatabase;
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
 /// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
-/// listener of the start, every order and the end. The name says CSV, as it always has, but the run reads an
-/// xlsx workbook's order sheet just as well: it takes the records from a TRecordSource (TCSVStream or
-/// TXlsxSheet), read and converted a few batches ahead by TLinePipe.
+/// listener of the start, how far it has read, every order and the end (see TImportListener). The name says
+/// CSV, as it always has, but the run reads an xlsx workbook's order sheet just as well: it takes the records
+/// from a TRecordSource (TCSVStream or TXlsxSheet), read and converted a few batches ahead by TLinePipe.
 ///
 /// The steps of reading have rooms of their own: the column map (TColumnMap), value cleaning (CleanValue),
 /// date parsing (ToDateTimeText) and a record's conversion to an order (ReadOrder). The static functions here
 /// are the names the rest of the program and the tests know them by.
 ///
-/// Threads: the static parsing functions are safe on any thread. Execute runs the import on the thread
-/// the object lives on (a worker, or the caller's own thread for the headless import) with a connection of
-/// its own to the database file. RequestStop may be called from any thread. The counts and ErrorText may be
-/// read once Finished has been emitted, or by the listener's Ended (the run waits while it runs).
-class TCSVReader : public QObject
+/// Threads: the static parsing functions are safe on any thread. The run is a TWorker's: Execute runs it on
+/// the thread the object lives on (a worker, or the caller's own thread for the headless import) with a
+/// connection of its own to the database file, and RequestStop ends it before its next record, committing
+/// what was stored. The counts, ErrorText and Stopped may be read once Finished has been emitted, or by the
+/// listener's Ended (the run waits while it runs).
+class TCSVReader : public TWorker
 {
     Q_OBJECT
 public:
@@ -98,8 +97,6 @@ public:
 
     /// The locale whose short-date order and decimal separator the file is read with; the system's by default.
     void SetLocale(const QLocale& locale) { FLocale = locale; }
-    /// Ends the run before its next record; what was stored is committed.
-    void RequestStop() { FStopRequested = true; }
     /// Called with the run's own connection each time it opens, before anything runs on it (tests limit the
     /// file's size or the wait for locks with it).
     void SetStoreSetup(std::function<void(TSqliteDatabase&)> setup) { FStoreSetup = std::move(setup); }
@@ -108,22 +105,17 @@ public:
     int UpdateCount() const { return FCounts.Updated; }
     int FailCount() const { return FCounts.Failed; }
     TImportCounts Counts() const { return FCounts; }
-    /// Why the run ended early; empty when it read the whole file (or was asked to stop).
-    QString ErrorText() const { return FErrorText; }
-    bool Stopped() const { return FStopped; }
     /// Transactions the run committed.
     int CommitCount() const { return FCommitCount; }
 
-public slots:
-    /// The import run. Always ends with the ImportFinished notice and Finished, and never leaves a
-    /// transaction open.
-    void Execute();
-
-signals:
-    void Finished();
+protected:
+    /// The import run; never leaves a transaction open, and always ends with the listener's Ended and
+    /// Finished (TWorker::Execute). ErrorText says why it ended early, empty when it read the whole file (or
+    /// was asked to stop).
+    void Run() override;
 
 private:
-    void Run(TDataModule1& store);
+    void Import(TDataModule1& store);
     /// Opens the file as the records of a CSV text or of an xlsx workbook's order sheet; null, with *reason,
     /// when it cannot be opened or is neither.
     static std::unique_ptr<TRecordSource> OpenSource(const QString& fileName, QString& reason);
@@ -137,9 +129,6 @@ private:
     TImportListener* FListener;
     std::function<void(TSqliteDatabase&)> FStoreSetup;
     QLocale FLocale;
-    std::atomic<bool> FStopRequested {false};
-    bool FStopped = false;
     TImportCounts FCounts;
     int FCommitCount = 0;
-    QString FErrorText;
 };

@@ -7,7 +7,6 @@
 #include "store/OrderTable.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTextStream>
 
 namespace {
@@ -24,26 +23,30 @@ public:
     explicit TConsoleProgress(QTextStream& out)
         : FOut(out)
     { }
-    void Started() override
+    void Started(qint64) override
     {
         FOut << QStringLiteral("开始导入...") << Qt::endl;
-        FClock.start();
+        FThrottle.Restart();
     }
-    void Progress(quint8, const TImportCounts& counts) override
+    void Counted(quint8, const TImportCounts& counts) override
     {
-        if (FClock.elapsed() < 1000)
+        if (!FThrottle.Due())
             return;
         FOut << QStringLiteral("正在导入... ") << countsText(counts);
         if (FPercent >= 0)
             FOut << QStringLiteral(", 已读文件的%1%").arg(FPercent);
         FOut << Qt::endl;
-        FClock.start();
+        FThrottle.Restart();
     }
-    void Position(qint64 bytesRead, qint64 totalBytes) override { FPercent = int(bytesRead * 100 / totalBytes); }
+    void Progress(qint64 bytesRead, qint64 totalBytes) override
+    {
+        if (totalBytes > 0)
+            FPercent = int(bytesRead * 100 / totalBytes);
+    }
 
 private:
     QTextStream& FOut;
-    QElapsedTimer FClock;
+    TProgressThrottle FThrottle {1000};
     int FPercent = -1; ///< of the file read; -1 for a pipe
 };
 } // namespace

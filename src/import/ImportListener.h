@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "base/WorkerProgress.h"
+
 #include <QtGlobal>
 
 /// The running counts of one import run.
@@ -11,35 +12,27 @@ struct TImportCounts
     int Failed = 0;
 };
 
-/// Receives the progress of an import run. Called on the run's own thread, in file order; the run waits
-/// while a call is handled. The import window forwards the calls to its windows, the headless import prints
-/// them, tests record them.
-class TImportListener
+/// Hears how an import run goes: a worker's sink (see TProgressSink) whose steps are bytes of the file, and
+/// every order besides. Called on the run's own thread, in file order; the run waits while a call is handled.
+/// The import window forwards the calls to its windows, the headless import prints them, tests record them.
+///
+/// - Started(totalBytes): the file is open, nothing is read yet; totalBytes is 0 when the size is not known
+///   (a pipe).
+/// - Progress(bytesRead, totalBytes): how far the run has read the file, at most once an interval and only
+///   when it moved on; the last position before Ended, also of a stopped or failed run, and the whole when
+///   the run read to the end. Never when totalBytes is 0.
+/// - Counted: every order, never throttled.
+/// - Ended(bytesRead, error): the run is over; error says why it ended early, empty when it read the whole
+///   file or was asked to stop. The counts of the orders really stored (a batch that could not be committed
+///   is not counted) are the reader's by then.
+class TImportListener : public TProgressSink
 {
 public:
-    virtual ~TImportListener() = default;
-    /// The file is open; nothing is read yet.
-    virtual void Started() { }
     /// One more order: kind ImportInserted, ImportUpdated or ImportFailed (base/EventManager.h), and the
     /// counts after it.
-    virtual void Progress(quint8 kind, const TImportCounts& counts)
+    virtual void Counted(quint8 kind, const TImportCounts& counts)
     {
         Q_UNUSED(kind);
         Q_UNUSED(counts);
-    }
-    /// How far the run has read the file, out of totalBytes (never 0); now and then, when it moves on, and
-    /// once with the whole when the run read to the end. Not for a file whose size is not known (a pipe).
-    virtual void Position(qint64 bytesRead, qint64 totalBytes)
-    {
-        Q_UNUSED(bytesRead);
-        Q_UNUSED(totalBytes);
-    }
-    /// The run has ended. The counts are those of the orders really stored (a batch that could not be
-    /// committed is not counted); error says why the run ended early, empty when it read the whole file or
-    /// was asked to stop.
-    virtual void Ended(const TImportCounts& counts, const QString& error)
-    {
-        Q_UNUSED(counts);
-        Q_UNUSED(error);
     }
 };

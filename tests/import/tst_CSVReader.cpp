@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -129,12 +130,12 @@ struct TNoticeLog : TImportListener
 {
     QStringList Notices;
     std::function<void(quint8, int)> Also;
-    void Started() override { Add(ImportStarted, 0); }
-    void Progress(quint8 kind, const TImportCounts& counts) override
+    void Started(qint64) override { Add(ImportStarted, 0); }
+    void Counted(quint8 kind, const TImportCounts& counts) override
     {
         Add(kind, kind == ImportInserted ? counts.New : kind == ImportUpdated ? counts.Updated : counts.Failed);
     }
-    void Ended(const TImportCounts&, const QString&) override { Add(ImportFinished, 0); }
+    void Ended(qint64, const QString&) override { Add(ImportFinished, 0); }
     void Add(quint8 kind, int value)
     {
         Notices << QStringLiteral("%1:%2").arg(kind).arg(value);
@@ -142,15 +143,25 @@ struct TNoticeLog : TImportListener
             Also(kind, value);
     }
 };
-/// The positions a run reports.
+/// The positions a run reports, and when each came (nanoseconds after the start).
 struct TPositionLog : TImportListener
 {
     QList<qint64> Read;
     QList<qint64> Totals;
-    void Position(qint64 bytesRead, qint64 totalBytes) override
+    QList<qint64> At;
+    QElapsedTimer Clock;
+    std::function<void(const TImportCounts&)> OnCount;
+    void Started(qint64) override { Clock.start(); }
+    void Progress(qint64 bytesRead, qint64 totalBytes) override
     {
         Read << bytesRead;
         Totals << totalBytes;
+        At << Clock.nsecsElapsed();
+    }
+    void Counted(quint8, const TImportCounts& counts) override
+    {
+        if (OnCount)
+            OnCount(counts);
     }
 };
 } // namespace
@@ -192,6 +203,8 @@ private slots:
     void longRunBuildsIndexesAgain();
     void positionRunsToTheWhole_data();
     void positionRunsToTheWhole();
+    void throttledPositionEndsWithTheLast_data();
+    void throttledPositionEndsWithTheLast();
 };
 
 void tst_CSVReader::provinceOf_data()
@@ -999,6 +1012,7 @@ void tst_CSVReader::positionRunsToTheWhole()
     TTestStore store;
     TPositionLog log;
     TCSVReader reader(path, store.File(), &log);
+    reader.SetProgressInterval(0); // every step heard
     reader.Execute();
     QCOMPARE(reader.NewCount(), 3000);
 
@@ -1012,6 +1026,64 @@ void tst_CSVReader::positionRunsToTheWhole()
     for (qsizetype i = 1; i < log.Read.size(); ++i)
         QVERIFY(log.Read[i] > log.Read[i - 1]);
     QCOMPARE(log.Read.last(), total);
+}
+
+void tst_CSVReader::throttledPositionEndsWithTheLast_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("read to the end") << "whole";
+    QTest::newRow("stopped midway") << "stopped";
+    QTest::newRow("failed at the first order") << "failed";
+}
+
+void tst_CSVReader::throttledPositionEndsWithTheLast()
+{
+    QFETCH(QString, end);
+    QTemporaryDir dir;
+    TExportGenerator::TOptions options;
+    options.Count = 3000;
+    options.Layout = TExportGenerator::Layout2025;
+    const QString path = dir.filePath("orders.csv");
+    QVERIFY(TExportGenerator::Write(path, options));
+    const auto run = [&](int intervalMs, TPositionLog& log) {
+        TTestStore store;
+        TCSVReader reader(path, store.File(), &log);
+        if (intervalMs >= 0)
+            reader.SetProgressInterval(intervalMs);
+        if (end == "failed")
+            reader.SetStoreSetup([](TSqliteDatabase& db) { db.Exec(QStringLiteral("pragma query_only = 1")); });
+        log.OnCount = [&](const TImportCounts& counts) {
+            QThread::usleep(100); // a store slow enough for the interval to matter
+            if (end == "stopped" && counts.New == 1500)
+                reader.RequestStop();
+        };
+        reader.Execute();
+        QCOMPARE(reader.ErrorText().isEmpty(), end != "failed");
+        QCOMPARE(reader.Stopped(), end == "stopped");
+        QCOMPARE(reader.NewCount(), end == "whole" ? 3000 : end == "stopped" ? 1500 : 0);
+    };
+    TPositionLog every, throttled;
+    run(0, every);
+    run(-1, throttled); // the default interval
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!every.Read.isEmpty());
+    const qint64 size = QFileInfo(path).size();
+    if (end == "whole")
+        QCOMPARE(every.Read.last(), size);
+    else
+        QVERIFY(every.Read.last() > 0 && every.Read.last() < size);
+
+    // The run ends with the last position it reached, however soon after the one before it ended.
+    QVERIFY(!throttled.Read.isEmpty());
+    QCOMPARE(throttled.Read.last(), every.Read.last());
+    QVERIFY(throttled.Read.size() <= every.Read.size());
+    // Before that, at most one an interval (from the start on), only forwards.
+    for (qsizetype i = 0; i + 1 < throttled.Read.size(); ++i) {
+        const qint64 gap = throttled.At[i] - (i > 0 ? throttled.At[i - 1] : 0);
+        QVERIFY2(gap >= (TWorkerProgress::DefaultIntervalMs - 1) * 1000000LL, qPrintable(QString::number(gap)));
+        QVERIFY(throttled.Read[i + 1] > throttled.Read[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CSVReader)
