@@ -8,6 +8,7 @@
 //
 // COUNT defaults to 1,000,000. Without --db the stores are built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there).
+#include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
@@ -43,11 +44,6 @@ double cpuSeconds(int who)
     rusage usage {};
     getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int fill(const QString& file, int count)
-{
-    return EnsureSyntheticStore(file, count, out);
 }
 
 /// The headless export in this process: "seconds peak-KiB orders" on the last line.
@@ -147,28 +143,18 @@ void row(const QString& what, const QString& figure, const QString& target = QSt
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    SetShopIdentity(QStringLiteral("BENCH"));
-    if (args.size() == 3 && args[0] == QLatin1String("--fill"))
-        return fill(args[1], args[2].toInt());
+    if (const std::optional<int> filled = StartBench(argc, argv, args))
+        return *filled;
     if (args.size() >= 3 && args[0] == QLatin1String("--headless")) {
         QCoreApplication app(argc, argv);
         return headless(args[1], args[2], args.contains(QLatin1String("--utf8")));
     }
 
     QApplication app(argc, argv);
-    int count = 1000000;
-    QString database;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            database = args[++i];
-        else
-            count = args[i].toInt();
-    }
+    const TBenchOptions options = ParseBenchArgs(args);
+    const int count = options.Count;
+    QString database = options.Database;
     QTemporaryDir dir;
     if (database.isEmpty())
         database = dir.filePath(QStringLiteral("orders.dat"));

@@ -6,11 +6,11 @@
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
 // child process, so the memory figure is the window's alone.
+#include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
-#include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/main/AppMainForm.h"
 #include "ui/main/OrderListModel.h"
@@ -30,11 +30,6 @@
 
 namespace {
 QTextStream out(stdout);
-
-int fill(const QString& file, int count)
-{
-    return EnsureSyntheticStore(file, count, out);
-}
 
 /// Runs the action and paints the list as the user would see it; the milliseconds taken.
 double timed(TAppMainForm& form, const std::function<void()>& action)
@@ -57,24 +52,14 @@ void report(const QString& what, double ms, double target)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    SetShopIdentity(QStringLiteral("BENCH"));
-    if (args.size() == 3 && args[0] == QLatin1String("--fill"))
-        return fill(args[1], args[2].toInt());
+    if (const std::optional<int> filled = StartBench(argc, argv, args))
+        return *filled;
 
     QApplication app(argc, argv);
-    int count = 1000000;
-    QString file;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            file = args[++i];
-        else
-            count = args[i].toInt();
-    }
+    const TBenchOptions options = ParseBenchArgs(args);
+    const int count = options.Count;
+    QString file = options.Database;
     QTemporaryDir dir;
     if (file.isEmpty())
         file = dir.filePath(QStringLiteral("orders.dat"));

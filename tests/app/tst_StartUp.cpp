@@ -1,8 +1,8 @@
 // Starts the real program, as a user would, on an empty home folder.
 #include "app/StartUp.h"
+#include "common/OrderBuilders.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
-#include "store/DataModuleFixture.h"
 #include "store/OrderTable.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 // The main list's controller on a real store in a temporary folder, without a window: paging, the search
 // that holds for its pages, the filter, the sort and what a load hands the window.
 #include "browse/OrderListController.h"
+#include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -10,30 +11,13 @@
 #include <memory>
 
 namespace {
+// The month of sales; every third order's amount falls as the others rise, so amount order is not date order.
 TDBOrderDetailModel makeOrder(int i)
 {
-    TDBOrderDetailModel o;
-    o.OrderID = QStringLiteral("9000%1").arg(i, 2, 10, QChar('0'));
-    o.Username = QStringLiteral("买家%1").arg(i);
-    o.Payables = 10 + i * 0.2;
-    o.Postage = 5;
-    o.TotalAmount = i % 3 ? 10 + i * 0.2 : 100 - i;
-    o.ActuallyPaid = 10 + i * 0.2;
-    o.OrderStatus = i % 5 == 0 ? QStringLiteral("交易关闭") : QStringLiteral("交易成功");
-    o.OrderCreateDate = QStringLiteral("2014-03-%1 10:00:00").arg(i, 2, 10, QChar('0'));
-    o.OrderPayDate = QStringLiteral("2014-03-%1 10:05:00").arg(i, 2, 10, QChar('0'));
-    o.ItemTitle = i % 2 ? QStringLiteral("羊毛围巾") : QStringLiteral("连衣裙");
-    o.LogisticsID = QStringLiteral("SF%1").arg(i);
-    o.ItemCount = 1;
+    TDBOrderDetailModel o = MarchOrder(i);
+    if (i % 3 == 0)
+        o.TotalAmount = 100 - i;
     return o;
-}
-
-QStringList ids(const QList<TDBOrderDetailModel>& orders)
-{
-    QStringList result;
-    for (const TDBOrderDetailModel& o : orders)
-        result << o.OrderID;
-    return result;
 }
 
 /// The controls as the window shows them after start-up: every status, the store's whole date span.
@@ -122,7 +106,7 @@ void tst_OrderListController::pagesCountsAndTotals()
     QCOMPARE(page.Total, 25);
     // Only page 1 reads the totals; the window keeps those it shows.
     QVERIFY(!page.TotalsRead);
-    QCOMPARE(ids(FList->PageOrders()).last(), QStringLiteral("900001"));
+    QCOMPARE(OrderIds(FList->PageOrders()).last(), QStringLiteral("900001"));
 
     // A new filter starts again on page 1 with one page until the load counts them.
     FList->Restart();
@@ -147,7 +131,7 @@ void tst_OrderListController::searchHoldsForItsPages()
     QVERIFY(FList->SetPage(2));
     QCOMPARE(FList->LoadCurrentPage(controls).Rows, 1);
     QCOMPARE(FList->Filter().Username, QStringLiteral("买家1"));
-    QCOMPARE(ids(FList->PageOrders()), QStringList {"900001"});
+    QCOMPARE(OrderIds(FList->PageOrders()), QStringList {"900001"});
 
     FList->ClearSearch();
     FList->Restart();
@@ -193,7 +177,7 @@ void tst_OrderListController::sortTurnsEachTimeAndALoadUndoesIt()
     FList->LoadCurrentPage(allOrders());
     // Amounts 10.20, 10.40, 97.00, 10.80.
     QVERIFY(FList->SortBy(QStringLiteral("总金额"), 5));
-    QCOMPARE(ids(FList->PageOrders()), QStringList({"900003", "900004", "900002", "900001"}));
+    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900003", "900004", "900002", "900001"}));
     QCOMPARE(FList->SortedColumn(), 5);
     QCOMPARE(FList->SortedOrder(), Qt::DescendingOrder);
     QVERIFY(TOrderListController::SortAscending);
@@ -204,12 +188,12 @@ void tst_OrderListController::sortTurnsEachTimeAndALoadUndoesIt()
     QVERIFY(TOrderListController::SortAscending);
 
     QVERIFY(FList->SortBy(QStringLiteral("会员名"), 7));
-    QCOMPARE(ids(FList->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
+    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
     QCOMPARE(FList->SortedOrder(), Qt::AscendingOrder);
 
     FList->LoadCurrentPage(allOrders());
     QCOMPARE(FList->SortedColumn(), -1);
-    QCOMPARE(ids(FList->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
 }
 
 void tst_OrderListController::emptyStoreAndStoreChoices()

@@ -1,4 +1,5 @@
 #include "browse/OrderSort.h"
+#include "common/OrderBuilders.h"
 #include "store/DataModule1.h"
 
 #include <QTest>
@@ -7,21 +8,11 @@ namespace {
 TDBOrderDetailModel order(const QString& id, double total = 0, const QString& name = QString(),
     const QString& payDate = QString(), int count = 0)
 {
-    TDBOrderDetailModel o;
-    o.OrderID = id;
-    o.TotalAmount = total;
+    TDBOrderDetailModel o = BuildOrder(id, QString(), total);
     o.Username = name;
     o.OrderPayDate = payDate;
     o.ItemCount = count;
     return o;
-}
-
-QStringList ids(const QList<TDBOrderDetailModel>& orders)
-{
-    QStringList result;
-    for (const auto& o : orders)
-        result << o.OrderID;
-    return result;
 }
 } // namespace
 
@@ -72,7 +63,7 @@ void tst_OrderSort::sorts()
         order("d", 100.00, "王五", "2014-12-01 00:00:00", 1),
     };
     QVERIFY(TOrderSort::Sort(orders, caption, ascending, QLocale(QLocale::C)));
-    QCOMPARE(ids(orders), expected);
+    QCOMPARE(OrderIds(orders), expected);
 }
 
 void tst_OrderSort::captionWithoutComparisonChangesNothing()
@@ -83,7 +74,7 @@ void tst_OrderSort::captionWithoutComparisonChangesNothing()
     QVERIFY(!TOrderSort::HasComparison("宝贝种类"));
     QVERIFY(!TOrderSort::Sort(orders, "宝贝种类", true));
     QVERIFY(!TOrderSort::Sort(orders, "", true));
-    QCOMPARE(ids(orders), QStringList({"b", "a"}));
+    QCOMPARE(OrderIds(orders), QStringList({"b", "a"}));
     QVERIFY(TOrderSort::HasComparison("应付邮费"));
     QVERIFY(TOrderSort::HasComparison("创建时间"));
 }
@@ -136,7 +127,7 @@ void tst_OrderSort::readsTheStoresListDates()
     y.OrderCreateDate = a;
     QList<TDBOrderDetailModel> orders = {x, y};
     QVERIFY(TOrderSort::Sort(orders, "创建时间", true));
-    QCOMPARE(ids(orders), QStringList({"y", "x"}));
+    QCOMPARE(OrderIds(orders), QStringList({"y", "x"}));
 }
 
 QTEST_GUILESS_MAIN(tst_OrderSort)

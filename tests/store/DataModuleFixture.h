@@ -1,58 +1,12 @@
 #pragma once
 
+#include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
 
 #include <QTemporaryDir>
-
-// Orders for the store tests: every field holds a value, the ones below chosen for what they exercise.
-inline TDBOrderDetailModel MakeOrder(const QString& id, const QString& created)
-{
-    TDBOrderDetailModel o;
-    for (const TOrderField& f : TOrderFields::All()) {
-        switch (f.Form) {
-        case TValueForm::Text:
-        case TValueForm::DateTime:
-            f.SetText(o, f.Column.toLower());
-            break;
-        case TValueForm::Integer:
-            f.SetInteger(o, f.Index + 1);
-            break;
-        case TValueForm::Money:
-            f.SetMoney(o, f.Index + 0.5);
-            break;
-        }
-    }
-    o.OrderID = id;
-    o.Username = QStringLiteral("王小明");
-    o.UserPayID = QStringLiteral("wxm@example.com");
-    o.Payables = 12.3456; // "%f" rounding: 12.35
-    o.Postage = 2.675; // just below 2.675 in binary: 2.67
-    o.PayScore = 3;
-    o.TotalAmount = 14.99;
-    o.BackScore = -1;
-    o.ActuallyPaid = 15;
-    o.ActualScore = 4;
-    o.OrderStatus = QStringLiteral("交易成功");
-    o.LeaveMessage = QStringLiteral("请尽快发货 🙂");
-    o.recvUserName = QStringLiteral("王小明");
-    o.addressee = QStringLiteral("浙江省 杭州市 西湖区");
-    o.DeliveryType = QStringLiteral("快递");
-    o.ContactTel = QStringLiteral("0571-1234567");
-    o.ContactPhone = QStringLiteral("13800000000");
-    o.OrderCreateDate = created;
-    o.OrderPayDate = created;
-    o.ItemTitle = QStringLiteral("羊毛围巾");
-    o.ItemCategory = QStringLiteral("1");
-    o.LogisticsID = QStringLiteral("SF100");
-    o.LogisticsCompany = QStringLiteral("顺丰");
-    o.OrderRemark = QStringLiteral("老客户");
-    o.ItemCount = 2;
-    o.province = QStringLiteral("浙江省");
-    return o;
-}
 
 // The stored row as the store wrote it, read back without the list query's conversions.
 inline TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, const QString& created)

@@ -96,8 +96,7 @@ QStringList AllPages(TDataModule1& store, const TOrderFilter& filter, int expect
         const int got = store.QueryOrderPage(records, page, filter, matches, totals);
         if (matches != expectedCount || got != records.size())
             return {QStringLiteral("wrong count on page %1").arg(page)};
-        for (const TDBOrderDetailModel& o : records)
-            ids.append(o.OrderID);
+        ids += OrderIds(records);
     }
     return ids;
 }
@@ -305,10 +304,7 @@ void tst_DataModulePage::filters()
     int matches = -1;
     TOrderTotals totals;
     QCOMPARE(store.QueryOrderPage(records, 1, filter, matches, totals), ids.size());
-    QStringList got;
-    for (const TDBOrderDetailModel& o : records)
-        got.append(o.OrderID);
-    QCOMPARE(got, ids);
+    QCOMPARE(OrderIds(records), ids);
     QCOMPARE(matches, ids.size());
     CompareTotals(totals, Expect(store, filter).Totals);
 

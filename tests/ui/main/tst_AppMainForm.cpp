@@ -4,6 +4,7 @@
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "browse/MainWindowState.h"
+#include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -35,41 +36,21 @@
 #include <memory>
 
 namespace {
-// Order i (1-based) is created on day i of March 2014, so order 25 is the newest.
+// The month of sales with what the details window, the copy menu and the columns show besides.
 TDBOrderDetailModel makeOrder(int i)
 {
-    TDBOrderDetailModel o;
-    o.OrderID = QStringLiteral("9000%1").arg(i, 2, 10, QChar('0'));
-    o.Username = QStringLiteral("买家%1").arg(i);
+    TDBOrderDetailModel o = MarchOrder(i);
     o.UserPayID = QStringLiteral("buyer%1@example.com").arg(i);
-    o.Payables = 10 + i * 0.2;
-    o.Postage = 5;
     o.PayScore = 1;
-    o.TotalAmount = 10 + i * 0.2;
     o.BackScore = 2;
-    o.ActuallyPaid = 10 + i * 0.2;
     o.ActualScore = 3;
-    o.OrderStatus = i % 5 == 0 ? QStringLiteral("交易关闭") : QStringLiteral("交易成功");
     o.recvUserName = QStringLiteral("收货人");
     o.addressee = QStringLiteral("浙江省 杭州市 西湖区");
     o.DeliveryType = QStringLiteral("快递");
     o.ContactPhone = QStringLiteral("13800000000");
-    o.OrderCreateDate = QStringLiteral("2014-03-%1 10:00:00").arg(i, 2, 10, QChar('0'));
-    o.OrderPayDate = QStringLiteral("2014-03-%1 10:05:00").arg(i, 2, 10, QChar('0'));
-    o.ItemTitle = i % 2 ? QStringLiteral("羊毛围巾") : QStringLiteral("连衣裙");
     o.ItemCategory = QStringLiteral("1");
-    o.LogisticsID = QStringLiteral("SF%1").arg(i);
     o.LogisticsCompany = QStringLiteral("顺丰");
-    o.ItemCount = 1;
     return o;
-}
-
-QStringList ids(const QList<TDBOrderDetailModel>& orders)
-{
-    QStringList result;
-    for (const auto& o : orders)
-        result << o.OrderID;
-    return result;
 }
 } // namespace
 
@@ -368,33 +349,33 @@ void tst_AppMainForm::sortDirectionIsOneFlag()
     }
     store(orders);
     openForm();
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
 
     const int amount = sectionOf("总金额");
     FForm->lvDataColumnClick(amount);
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
     QCOMPARE(FForm->ListModel()->index(0, 0).data().toString(), QStringLiteral("900004"));
     FForm->lvDataColumnClick(amount);
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
 
     // A column without a comparison leaves the page and the direction as they are.
     FForm->lvDataColumnClick(sectionOf("宝贝种类"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
     FForm->lvDataColumnClick(amount);
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
     // The next sort, on another column, runs the other way.
     FForm->lvDataColumnClick(sectionOf("会员名"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900003", "900001", "900004", "900002"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900004", "900002"}));
 
     // Dates as the store shows them sort as dates.
     FForm->lvDataColumnClick(sectionOf("创建时间"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
     FForm->lvDataColumnClick(sectionOf("创建时间"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
 
     // Loading a page brings back the store's order.
     FForm->btnQueryDateTimeClick();
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
 }
 
 void tst_AppMainForm::textSearchHoldsForItsPages()
@@ -413,7 +394,7 @@ void tst_AppMainForm::textSearchHoldsForItsPages()
     FForm->btnNextClick();
     QCOMPARE(FForm->Filter().Username, QStringLiteral("买家1"));
     QCOMPARE(panel(1), QStringLiteral("记录数: 1/11  页数: 2/2"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900001"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900001"}));
     FForm->btnFirstClick();
     QCOMPARE(panel(1), QStringLiteral("记录数: 10/11  页数: 1/2"));
     QCOMPARE(panel(2), searchTotals);
@@ -433,7 +414,7 @@ void tst_AppMainForm::searchPrecedenceAndDateRange()
     child<QLineEdit>("edtUsername")->setText(QStringLiteral("买家"));
     child<QLineEdit>("edtOrderId")->setText(QStringLiteral("900007"));
     FForm->btnQueryOrderClick();
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900007"}));
 
     // The pickers always limit the list, an order number search included.
     child<QDateEdit>("dtpStartDate")->setDate(QDate(2014, 3, 10));
@@ -450,7 +431,7 @@ void tst_AppMainForm::searchPrecedenceAndDateRange()
     QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
     child<QLineEdit>("edtLogisticsID")->setText(QStringLiteral("SF7"));
     FForm->btnQueryOrderClick();
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900007"}));
 }
 
 void tst_AppMainForm::itemAndStatusChoices()
@@ -506,14 +487,14 @@ void tst_AppMainForm::searchEditPlaceholders()
     QTRY_VERIFY(tracking->hasFocus());
     QTest::keyClicks(tracking, "SF12");
     QTest::keyClick(tracking, Qt::Key_Return);
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900012"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900012"}));
     QCOMPARE(tracking->text(), QStringLiteral("SF12"));
     QVERIFY(tracking->hasFocus());
     tracking->selectAll();
     QTest::keyClicks(tracking, "SF7");
     QTest::keyClick(tracking, Qt::Key_Return);
     QCOMPARE(FForm->Filter().LogisticsID, QStringLiteral("SF7"));
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900007"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900007"}));
 
     // A text typed but not searched changes nothing until 查询.
     auto* name = child<QLineEdit>("edtUsername");
@@ -907,7 +888,7 @@ void tst_AppMainForm::sortArrowShowsTheSort()
     click("总金额");
     QCOMPARE(header()->sortIndicatorSection(), sectionOf("总金额"));
     QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(ids(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
     click("会员名");
     QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
     QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);

@@ -2,6 +2,7 @@
 // they open acting on the main window, the About window, and closing with and without a notification area.
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
+#include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -109,11 +110,9 @@ void tst_AppMainMenu::storeOrders(const QStringList& titles)
     QVERIFY(writer.TableExists(table) || writer.CreateOrderTable(table));
     QVERIFY(writer.PrepareOrderTable(table));
     for (int i = 0; i < titles.size(); ++i) {
-        TDBOrderDetailModel o;
-        o.OrderID = QString::number(1000 + i);
-        o.OrderCreateDate = QStringLiteral("2014-03-%1 10:00:00").arg(i + 1, 2, 10, QChar('0'));
-        o.OrderStatus = QStringLiteral("交易成功");
-        o.ItemTitle = titles.at(i);
+        TDBOrderDetailModel o =
+            BuildOrder(QString::number(1000 + i), QStringLiteral("2014-03-%1 10:00:00").arg(i + 1, 2, 10, QChar('0')),
+                0, QStringLiteral("交易成功"), titles.at(i));
         o.ItemCount = 1;
         QVERIFY(writer.InsertOrder(o));
     }
