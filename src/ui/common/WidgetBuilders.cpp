@@ -17,6 +17,13 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
     return button;
 }
 
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& caption)
+{
+    QPushButton* button = NewButton(parent, name, caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);

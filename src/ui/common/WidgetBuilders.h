@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QToolBar>
 
@@ -16,6 +17,9 @@ class QWidget;
 /// by that name) as a child of parent and sets nothing else unless its comment says so; the caller places it.
 /// Window thread only.
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
+/// A button of a dialog that does not become its default when focused: Enter keeps doing what the dialog
+/// makes it do.
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
 QLineEdit* NewLineEdit(QWidget* parent, const char* name);
 QComboBox* NewComboBox(QWidget* parent, const char* name);
@@ -25,6 +29,13 @@ QDateEdit* NewDateEdit(QWidget* parent, const char* name);
 QTimeEdit* NewTimeEdit(QWidget* parent, const char* name);
 /// A tool bar fixed along the window's top: it cannot be moved, floated or hidden from the context menu.
 QToolBar* NewFixedToolBar(QMainWindow* window, const char* name, int height);
+
+/// Puts the widget at a fixed place in its parent, for the windows laid out by coordinates.
+template <typename W> W* Placed(W* widget, const QRect& geometry)
+{
+    widget->setGeometry(geometry);
+    return widget;
+}
 
 /// Puts the widget at the end of the tool bar at a fixed width.
 template <typename W> W* AddFixedWidth(QToolBar* bar, W* widget, int width)
