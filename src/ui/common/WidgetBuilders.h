@@ -6,8 +6,10 @@
 
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMainWindow;
 class QPushButton;
 class QTimeEdit;
@@ -23,6 +25,8 @@ QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& c
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text);
 QLineEdit* NewLineEdit(QWidget* parent, const char* name);
 QComboBox* NewComboBox(QWidget* parent, const char* name);
+QListWidget* NewListWidget(QWidget* parent, const char* name);
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title);
 /// A date picker showing "yyyy-MM-dd", with a calendar to pick from.
 QDateEdit* NewDateEdit(QWidget* parent, const char* name);
 /// A time picker showing "HH:mm:ss".

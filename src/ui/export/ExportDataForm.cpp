@@ -48,8 +48,7 @@ TExportDataForm* gExportDataForm = nullptr;
 
 QListWidget* checkList(QWidget* parent, const char* name)
 {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
+    QListWidget* list = NewListWidget(parent, name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }
@@ -115,9 +114,7 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
         QStringLiteral("可以方便的导出任意数据项(包括用户名,电话,联系方式,支付宝账号,宝贝列表等信息)"),
         {22, 54, 775, 22});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("导出范围"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(12, 86, 791, 470);
+    GroupBox1 = Placed(NewGroupBox(this, "GroupBox1", QStringLiteral("导出范围")), QRect(12, 86, 791, 470));
 
     Label3 = label(GroupBox1, "Label3", QStringLiteral("时间范围:"), {16, 30, 72, 24});
     auto datePicker = [this](const char* name, int x) {

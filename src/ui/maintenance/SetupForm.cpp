@@ -50,8 +50,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     Label2 = NewLabel(TabSheet1, "Label2", QStringLiteral("报表页脚显示"));
     edtShopTitle = NewLineEdit(TabSheet1, "edtShopTitle");
     Label3 = NewLabel(TabSheet1, "Label3", QStringLiteral("显示的数据项"));
-    cbItems = new QListWidget(TabSheet1);
-    cbItems->setObjectName(QStringLiteral("cbItems"));
+    cbItems = NewListWidget(TabSheet1, "cbItems");
     // Four columns filled from the top down, as a check list box with columns shows them.
     const int rows = (int(TOrderFields::SettingsOrder().size()) + kColumns - 1) / kColumns;
     cbItems->setFlow(QListView::TopToBottom);

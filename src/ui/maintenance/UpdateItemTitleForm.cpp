@@ -38,8 +38,7 @@ TUpdateItemTitleForm::TUpdateItemTitleForm(TDataModule1* dataModule, QWidget* pa
     edtTitleFilter = NewLineEdit(this, "edtTitleFilter");
     edtTitleFilter->setPlaceholderText(QStringLiteral("输入文字筛选宝贝标题"));
     edtTitleFilter->setClearButtonEnabled(true);
-    lbItems = new QListWidget(this);
-    lbItems->setObjectName(QStringLiteral("lbItems"));
+    lbItems = NewListWidget(this, "lbItems");
     lbItems->setUniformItemSizes(true);
 
     Label3 = NewLabel(this, "Label3", QStringLiteral("原标题"));

@@ -108,9 +108,7 @@ void TFormReport::BuildControls()
     large.setBold(true);
     Label9->setFont(large);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("统计范围"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 50, 692, 470);
+    GroupBox1 = Placed(NewGroupBox(this, "GroupBox1", QStringLiteral("统计范围")), QRect(16, 50, 692, 470));
     label(GroupBox1, "Label1", QStringLiteral("时间范围:"), QRect(16, 30, 70, 24));
     auto datePicker = [this](const char* name, const QRect& geometry) {
         QDateEdit* picker = Placed(NewDateEdit(GroupBox1, name), geometry);
@@ -129,16 +127,12 @@ void TFormReport::BuildControls()
     btnSelectDate = button(GroupBox1, "btnSelectDate", QStringLiteral("自定义日期"), QRect(556, 27, 110, 28));
 
     label(GroupBox1, "Label2", QStringLiteral("订单状态:"), QRect(16, 70, 70, 24));
-    cbStatusItems = new QListWidget(GroupBox1);
-    cbStatusItems->setObjectName(QStringLiteral("cbStatusItems"));
-    cbStatusItems->setGeometry(90, 70, 454, 110);
+    cbStatusItems = Placed(NewListWidget(GroupBox1, "cbStatusItems"), QRect(90, 70, 454, 110));
     btnStatusSelAll = button(GroupBox1, "btnStatusSelAll", QStringLiteral("全选"), QRect(556, 70, 80, 28));
     btnStatusUnSelAll = button(GroupBox1, "btnStatusUnSelAll", QStringLiteral("全不选"), QRect(556, 104, 80, 28));
 
     label(GroupBox1, "Label3", QStringLiteral("宝贝列表:"), QRect(16, 194, 70, 24));
-    cbItemList = new QListWidget(GroupBox1);
-    cbItemList->setObjectName(QStringLiteral("cbItemList"));
-    cbItemList->setGeometry(90, 194, 454, 230);
+    cbItemList = Placed(NewListWidget(GroupBox1, "cbItemList"), QRect(90, 194, 454, 230));
     btnSelectAll = button(GroupBox1, "btnSelectAll", QStringLiteral("全选"), QRect(556, 194, 80, 28));
     btnUnSelectAll = button(GroupBox1, "btnUnSelectAll", QStringLiteral("全不选"), QRect(556, 228, 80, 28));
 
