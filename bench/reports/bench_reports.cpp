@@ -75,8 +75,8 @@ TReportRunInput Input(int kind, TDateTime start, TDateTime end)
 {
     TReportRunInput input;
     input.Choices.Kind = TReportKind(kind);
-    input.Choices.SortItem = ReportKindInfo(kind)->DefaultSort;
-    input.Choices.Ascending = ReportKindInfo(kind)->DefaultAscending;
+    input.Choices.SortItem = ReportKindInfo(TReportKind(kind)).DefaultSort;
+    input.Choices.Ascending = ReportKindInfo(TReportKind(kind)).DefaultAscending;
     input.Choices.StartDateTime = start;
     input.Choices.EndDateTime = end;
     input.Table = GetOrderTableName();
@@ -149,7 +149,7 @@ int SalesList(const QString& file, int orders, bool exports)
     for (const char* name : {"report.pdf", "report.xlsx"}) {
         timer.restart();
         QString error;
-        if (!ReportExport::Export(*big.Report, 0, dir.filePath(QLatin1String(name)), &error)) {
+        if (!ReportExport::Export(*big.Report, TReportKind::SalesList, dir.filePath(QLatin1String(name)), &error)) {
             out << error << Qt::endl;
             return 1;
         }
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         }
         ShowPage(*outcome.Report, 0);
         const double firstPage = timer.nsecsElapsed() / 1e9;
-        out << "  kind " << kind << " (" << ReportKindInfo(kind)->Caption
+        out << "  kind " << kind << " (" << ReportKindInfo(TReportKind(kind)).Caption
             << "): " << outcome.Report->Data().Master.RowCount() << " rows, "
             << outcome.Report->Data().Detail.RowCount() << " detail rows, " << outcome.Report->PageCount() << " pages"
             << Qt::endl;

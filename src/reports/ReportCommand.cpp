@@ -28,21 +28,22 @@ bool ReadTime(const QString& text, const char* option, TDateTime& value, QTextSt
 int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
     bool numeric = false;
-    const int kind = request.Kind.toInt(&numeric);
-    const TReportKindInfo* info = numeric ? ReportKindInfo(kind) : nullptr;
-    if (!info) {
+    const int number = request.Kind.toInt(&numeric);
+    TReportKind kind = TReportKind::SalesList;
+    if (!numeric || !ReportKindFromNumber(number, kind)) {
         err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(request.Kind) << Qt::endl;
         return ReportExitArguments;
     }
+    const TReportKindInfo& info = ReportKindInfo(kind);
     const ReportExport::TFormat format = ReportExport::FormatOfFile(request.Out);
     if (format == ReportExport::TFormat::Unknown) {
         err << QStringLiteral("不支持的文件类型: %1 (可用 .pdf .xlsx .csv .html .png)").arg(request.Out) << Qt::endl;
         return ReportExitArguments;
     }
     TReportChoices choices;
-    choices.Kind = info->Kind;
-    choices.SortItem = info->DefaultSort;
-    choices.Ascending = info->DefaultAscending;
+    choices.Kind = info.Kind;
+    choices.SortItem = info.DefaultSort;
+    choices.Ascending = info.DefaultAscending;
     if (!request.Sort.isEmpty()) {
         TSortItem item = TSortItem::OrderTime;
         if (!SortItemFromCaption(request.Sort, item) || !SortItems(kind).contains(item)) {
@@ -108,7 +109,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
         return ReportExitWriteFailed;
     }
     out << QStringLiteral("%1: %2 行, %3 页 -> %4")
-               .arg(info->Caption)
+               .arg(info.Caption)
                .arg(outcome.Report->Data().Master.RowCount())
                .arg(outcome.Report->PageCount())
                .arg(QDir::toNativeSeparators(request.Out))

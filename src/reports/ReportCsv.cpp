@@ -57,11 +57,9 @@ private:
 };
 } // namespace
 
-bool WriteReportCsv(const TReportData& data, int kind, QIODevice& out)
+bool WriteReportCsv(const TReportData& data, TReportKind kind, QIODevice& out)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    if (!info)
-        return false;
+    const TReportKindInfo& info = ReportKindInfo(kind);
     TCsvOut csv(out);
     if (out.write("\xEF\xBB\xBF") != 3)
         return false;
@@ -74,12 +72,12 @@ bool WriteReportCsv(const TReportData& data, int kind, QIODevice& out)
             csv.Field(master, r, c);
         ok = csv.EndLine();
     }
-    if (ok && info->HasDetail()) {
+    if (ok && info.HasDetail()) {
         const TReportDataset& detail = data.Detail;
-        const bool withKey = info->TimeFormat.isEmpty();
+        const bool withKey = info.TimeFormat.isEmpty();
         ok = csv.EndLine();
         if (withKey)
-            csv.Field(info->KeyColumn);
+            csv.Field(info.KeyColumn);
         for (const QString& column : detail.Columns())
             csv.Field(column);
         ok = ok && csv.EndLine();

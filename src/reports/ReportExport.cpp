@@ -128,7 +128,7 @@ QStringList ReportExport::PngFileNames(const QString& fileName, int pages)
 }
 
 bool ReportExport::Export(
-    const TPreparedReport& report, int kind, const QString& fileName, QString* error, const TProgress& progress)
+    const TPreparedReport& report, TReportKind kind, const QString& fileName, QString* error, const TProgress& progress)
 {
     switch (FormatOfFile(fileName)) {
     case TFormat::Pdf:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportKind.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,7 +28,7 @@ QStringList PngFileNames(const QString& fileName, int pages);
 
 /// Writes the report in the format of the file's extension. False with a message in Chinese in `error`
 /// when the format is unknown, the file cannot be written, or `progress` stopped it.
-bool Export(const TPreparedReport& report, int kind, const QString& fileName, QString* error = nullptr,
+bool Export(const TPreparedReport& report, TReportKind kind, const QString& fileName, QString* error = nullptr,
     const TProgress& progress = {});
 bool ExportPdf(const TPreparedReport& report, const QString& fileName, QString* error, const TProgress& progress = {});
 bool ExportPng(const TPreparedReport& report, const QString& fileName, QString* error, const TProgress& progress = {});

@@ -137,18 +137,24 @@ const std::array<TReportKindInfo, 9>& Kinds()
 }
 } // namespace
 
-const TReportKindInfo* ReportKindInfo(int kind)
+bool ReportKindFromNumber(int number, TReportKind& kind)
 {
-    for (const TReportKindInfo& info : Kinds())
-        if (info.Number() == kind)
-            return &info;
-    return nullptr;
+    for (const TReportKindInfo& info : Kinds()) {
+        if (info.Number() == number) {
+            kind = info.Kind;
+            return true;
+        }
+    }
+    return false;
 }
 
 const TReportKindInfo& ReportKindInfo(TReportKind kind)
 {
     // Every enumerator has its entry.
-    return *ReportKindInfo(int(kind));
+    for (const TReportKindInfo& info : Kinds())
+        if (info.Kind == kind)
+            return info;
+    Q_UNREACHABLE();
 }
 
 QList<TReportKind> ReportKinds()
@@ -176,12 +182,11 @@ QString SortItemCaption(TSortItem item)
     return {};
 }
 
-QList<TSortItem> SortItems(int kind)
+QList<TSortItem> SortItems(TReportKind kind)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
     QList<TSortItem> items {
         TSortItem::OrderTime, TSortItem::OrderCount, TSortItem::OrderAmount, TSortItem::ItemTitle, TSortItem::Postage};
-    if (info && !info->OffersOrderTime)
+    if (!ReportKindInfo(kind).OffersOrderTime)
         items.removeFirst();
     return items;
 }

@@ -80,8 +80,9 @@ struct TReportKindInfo
     const TReportSort& Sort(TSortItem item) const { return Sorts[size_t(item)]; }
 };
 
-/// The kind of a number (command line, tool bar); null for a number that names no report.
-const TReportKindInfo* ReportKindInfo(int kind);
+/// The kind of a number (command line, tool bar); false for a number that names no report. The one place a
+/// number becomes a kind.
+bool ReportKindFromNumber(int number, TReportKind& kind);
 const TReportKindInfo& ReportKindInfo(TReportKind kind);
 /// Every kind, ascending.
 QList<TReportKind> ReportKinds();
@@ -89,6 +90,6 @@ QList<TReportKind> ReportKinds();
 /// The sort list's caption of an entry ("订单时间", ...).
 QString SortItemCaption(TSortItem item);
 /// The entries the sort list offers for a kind, in order.
-QList<TSortItem> SortItems(int kind);
+QList<TSortItem> SortItems(TReportKind kind);
 /// The entry of a caption; false for a caption that names none.
 bool SortItemFromCaption(const QString& caption, TSortItem& item);

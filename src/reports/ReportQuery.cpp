@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -84,15 +85,13 @@ TReportQueryResult Fail(TSqliteDatabase& db, QString* error)
 }
 } // namespace
 
-TReportData EmptyReportData(int kind)
+TReportData EmptyReportData(TReportKind kind)
 {
     TReportData data;
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    if (!info)
-        return data;
-    data.Master = TReportDataset(info->MasterDataset, info->MasterColumns, MasterTypes(*info));
-    if (info->HasDetail())
-        data.Detail = TReportDataset(info->DetailDataset, info->DetailColumns, DetailTypes(*info));
+    const TReportKindInfo& info = ReportKindInfo(kind);
+    data.Master = TReportDataset(info.MasterDataset, info.MasterColumns, MasterTypes(info));
+    if (info.HasDetail())
+        data.Detail = TReportDataset(info.DetailDataset, info.DetailColumns, DetailTypes(info));
     return data;
 }
 
@@ -114,8 +113,7 @@ TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, 
         if (++rows % kProgressEvery == 0) {
             if (progress.Stopped())
                 return TReportQueryResult::Cancelled;
-            if (progress.OnRows)
-                progress.OnRows(rows);
+            progress.Advance(rows);
         }
     }
     if (master.HasError())
@@ -152,8 +150,8 @@ TReportQueryResult ScanOrders(TSqliteDatabase& db, const QString& table, const T
             if (progress.Stopped())
                 return TReportQueryResult::Cancelled;
             const int read = rowsRead.fetch_add(kProgressEvery) + kProgressEvery;
-            if (tells && progress.OnRows)
-                progress.OnRows(read);
+            if (tells)
+                progress.Advance(read);
         }
     }
     if (scan.HasError())
@@ -291,14 +289,9 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
 {
-    const TReportKindInfo* info = ReportKindInfo(int(choices.Kind));
-    if (!info) {
-        if (error)
-            *error = QStringLiteral("unknown report kind %1").arg(int(choices.Kind));
-        return TReportQueryResult::Failed;
-    }
-    data = EmptyReportData(info->Number());
-    if (!info->Groups())
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    data = EmptyReportData(choices.Kind);
+    if (!info.Groups())
         return QueryReportMaster(db, table, choices, data.Master, progress, error);
-    return QueryByScan(db, table, choices, *info, data, progress, error, secondDb);
+    return QueryByScan(db, table, choices, info, data, progress, error, secondDb);
 }

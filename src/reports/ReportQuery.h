@@ -2,10 +2,9 @@
 
 #include "ReportDataset.h"
 #include "ReportSelection.h"
+#include "base/WorkerProgress.h"
 
 #include <QString>
-#include <atomic>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,19 +23,25 @@ struct TReportData
     int DetailEnd(int masterRow) const { return DetailRange.empty() ? 0 : DetailRange[masterRow].second; }
 };
 
-/// Feedback while rows are read: how many so far, and a flag that asks the run to stop.
+/// Feedback while rows are read: how many so far, and the flag that asks the run to stop. Rows is advanced
+/// on the reading thread only (a second reading thread gets a copy without it).
 struct TReportProgress
 {
-    std::function<void(int rows)> OnRows;
-    const std::atomic_bool* Stop = nullptr;
+    TWorkerProgress* Rows = nullptr;
+    const TStopFlag* Stop = nullptr;
 
-    bool Stopped() const { return Stop && Stop->load(std::memory_order_relaxed); }
+    bool Stopped() const { return Stop && Stop->Requested(); }
+    void Advance(int rows) const
+    {
+        if (Rows)
+            Rows->Advance(rows);
+    }
 };
 
 enum class TReportQueryResult { Ok, Failed, Cancelled };
 
 /// The empty master and detail datasets of a kind, with their names, columns and types.
-TReportData EmptyReportData(int kind);
+TReportData EmptyReportData(TReportKind kind);
 
 /// Reads the master rows of the choices and their detail rows on the calling thread's connection `db`. The
 /// master rows come in the order of BuildOrderBy; each master row's detail rows are those of its key (also of a

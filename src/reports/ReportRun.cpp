@@ -2,19 +2,18 @@
 
 #include <QDir>
 
-QString ReportTemplateFile(const QString& templateFolder, int kind)
+QString ReportTemplateFile(const QString& templateFolder, TReportKind kind)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    return QDir(templateFolder).filePath(info ? info->TemplateFile : QString());
+    return QDir(templateFolder).filePath(ReportKindInfo(kind).TemplateFile);
 }
 
 TReportRunOutcome RunReport(
     TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* secondDb)
 {
     TReportRunOutcome outcome;
-    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, int(input.Choices.Kind)));
+    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
     TReportTemplate reportTemplate;
-    if (!reportTemplate.Load(file, int(input.Choices.Kind), &outcome.Detail)) {
+    if (!reportTemplate.Load(file, input.Choices.Kind, &outcome.Detail)) {
         outcome.Result = TReportRunOutcome::TemplateBroken;
         outcome.Message = TemplateBrokenMessage(file);
         outcome.Detail = file + QStringLiteral(": ") + outcome.Detail;
@@ -35,9 +34,9 @@ TReportRunOutcome RunReport(
     auto report = std::make_shared<TPreparedReport>(std::move(reportTemplate), std::move(data));
     report->SetMemoText(QStringLiteral("mmReportTitle"), input.ShopTitle);
     report->SetMemoText(QStringLiteral("mmReportDateRange"),
-        DateRangeText(int(input.Choices.Kind), input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));
+        DateRangeText(input.Choices.Kind, input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));
     report->SetVariable(QStringLiteral("WhereSQL"), WhereSQLText(input.Choices));
-    if (!report->Prepare(progress.Stop)) {
+    if (!report->Prepare(progress.Stop ? progress.Stop->Flag() : nullptr)) {
         outcome.Result = TReportRunOutcome::Cancelled;
         return outcome;
     }
@@ -50,12 +49,21 @@ TReportJob::TReportJob(const QString& databaseFile, TReportRunInput input)
     , FInput(std::move(input))
 { }
 
-TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
+TReportRunOutcome TReportJob::Run(TProgressSink* sink)
+{
+    TWorkerProgress rows(sink);
+    rows.Start(0); // how many rows there are is known only at the end
+    const TReportRunOutcome outcome = RunOn(rows);
+    rows.End(outcome.Message);
+    return outcome;
+}
+
+TReportRunOutcome TReportJob::RunOn(TWorkerProgress& rows)
 {
     TReportRunOutcome outcome;
     {
         const std::lock_guard<std::mutex> lock(FLock);
-        if (FStop) {
+        if (FStop.Requested()) {
             outcome.Result = TReportRunOutcome::Cancelled;
             return outcome;
         }
@@ -70,11 +78,11 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
             FSecondDb.Close(); // read on one connection instead
     }
     TReportProgress progress;
-    progress.OnRows = onRows;
+    progress.Rows = &rows;
     progress.Stop = &FStop;
     outcome = RunReport(FDb, FInput, progress, FSecondDb.IsOpen() ? &FSecondDb : nullptr);
     // An interrupted statement fails; it was the cancelling.
-    if (FStop && outcome.Result != TReportRunOutcome::Ok) {
+    if (FStop.Requested() && outcome.Result != TReportRunOutcome::Ok) {
         outcome.Result = TReportRunOutcome::Cancelled;
         outcome.Message.clear();
         outcome.Report.reset();
@@ -84,7 +92,9 @@ TReportRunOutcome TReportJob::Run(const std::function<void(int rows)>& onRows)
 
 void TReportJob::Cancel()
 {
-    FStop = true;
+    FStop.Request();
+    // The flag is polled between rows; a long statement (sorting, a first row far off) ends only when
+    // interrupted.
     const std::lock_guard<std::mutex> lock(FLock);
     FDb.Interrupt();
     FSecondDb.Interrupt();

@@ -2,11 +2,10 @@
 
 #include "PreparedReport.h"
 #include "ReportQuery.h"
+#include "base/WorkerProgress.h"
 #include "store/Sqlite.h"
 
 #include <QString>
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -32,7 +31,7 @@ struct TReportRunOutcome
 };
 
 /// The template file of a kind in a ReportSource folder.
-QString ReportTemplateFile(const QString& templateFolder, int kind);
+QString ReportTemplateFile(const QString& templateFolder, TReportKind kind);
 
 /// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
 /// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.
@@ -49,15 +48,20 @@ public:
     TReportJob(const TReportJob&) = delete;
     TReportJob& operator=(const TReportJob&) = delete;
 
-    /// Any one thread, once: opens the file and runs. `onRows` hears the rows read so far, on that thread.
-    TReportRunOutcome Run(const std::function<void(int rows)>& onRows = {});
-    /// Any thread: the run ends soon after as Cancelled.
+    /// Any one thread, once: opens the file and runs. `sink` hears, on that thread, Started with a total of
+    /// 0 (unknown), the rows read so far now and then, and Ended with the outcome's message (empty on
+    /// success and when cancelled).
+    TReportRunOutcome Run(TProgressSink* sink = nullptr);
+    /// Any thread: requests the stop and interrupts the running statements; the run ends soon after as
+    /// Cancelled.
     void Cancel();
 
 private:
+    TReportRunOutcome RunOn(TWorkerProgress& rows);
+
     QString FDatabaseFile;
     TReportRunInput FInput;
-    std::atomic_bool FStop {false};
+    TStopFlag FStop;
     std::mutex FLock; ///< guards opening the connection against Cancel
     TSqliteDatabase FDb;
     TSqliteDatabase FSecondDb;

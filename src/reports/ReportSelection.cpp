@@ -109,18 +109,16 @@ QString WhereSQLText(const TReportChoices& choices)
     return QStringLiteral("    ") + BuildWhereSQL(choices).LiteralConditions() + PaidCondition(choices);
 }
 
-QString BuildOrderBy(int kind, TSortItem item, bool ascending)
+QString BuildOrderBy(TReportKind kind, TSortItem item, bool ascending)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    return (info ? info->Sort(item).OrderBy : QString())
-        + (ascending ? QStringLiteral("  Asc ") : QStringLiteral("  Desc "));
+    return ReportKindInfo(kind).Sort(item).OrderBy + (ascending ? QStringLiteral("  Asc ") : QStringLiteral("  Desc "));
 }
 
 QString MasterSql(const TReportChoices& choices, const QString& table)
 {
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
     return MasterSelect(info, choices) + table + QLatin1Char(' ') + BuildReportWhere(choices).Where()
-        + PaidCondition(choices) + GroupClause(info) + BuildOrderBy(info.Number(), choices.SortItem, choices.Ascending);
+        + PaidCondition(choices) + GroupClause(info) + BuildOrderBy(info.Kind, choices.SortItem, choices.Ascending);
 }
 
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange)
@@ -135,15 +133,15 @@ QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdR
         + PaidCondition(choices) + (rowIdRange ? QStringLiteral(" and rowid between ? and ? ") : QString());
 }
 
-QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime)
+QString DateRangeText(TReportKind kind, TDateTime start, TDateTime end, bool byPayTime)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
+    const TReportKindInfo& info = ReportKindInfo(kind);
     QString startText = DateTimeToStoreText(start);
     QString endText = DateTimeToStoreText(end);
-    if (!info || info->DateRangeDays) {
+    if (info.DateRangeDays) {
         startText = startText.left(10);
         endText = endText.left(10);
     }
     const QString head = byPayTime ? QStringLiteral("付款时间: ") : QStringLiteral("统计时间: ");
-    return head + (info ? info->DateRangeFormat : QStringLiteral("%1  至 %2  ")).arg(startText, endText);
+    return head + info.DateRangeFormat.arg(startText, endText);
 }

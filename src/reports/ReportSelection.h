@@ -36,7 +36,7 @@ TOrderSelection BuildReportWhere(const TReportChoices& choices);
 TOrderSelection BuildWhereSQL(const TReportChoices& choices);
 /// The order-by clause of a kind's master query, e.g. " order by OrderCreateDate   Desc ": the kind's sort
 /// entry (ReportKindInfo) and the direction.
-QString BuildOrderBy(int kind, TSortItem item, bool ascending);
+QString BuildOrderBy(TReportKind kind, TSortItem item, bool ascending);
 /// BuildWhereSQL as text for templates: four spaces and the conditions with every value as a quoted SQL
 /// literal.
 QString WhereSQLText(const TReportChoices& choices);
@@ -51,4 +51,4 @@ QString MasterSql(const TReportChoices& choices, const QString& table);
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange);
 
 /// The text of the memo mmReportDateRange: the range as the pickers show it, the format of the kind.
-QString DateRangeText(int kind, TDateTime start, TDateTime end, bool byPayTime = false);
+QString DateRangeText(TReportKind kind, TDateTime start, TDateTime end, bool byPayTime = false);

@@ -191,7 +191,7 @@ const TReportMemo* TReportTemplate::FindMemo(const QString& name) const
     return nullptr;
 }
 
-bool TReportTemplate::Load(const QString& fileName, int kind, QString* error)
+bool TReportTemplate::Load(const QString& fileName, TReportKind kind, QString* error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -202,14 +202,13 @@ bool TReportTemplate::Load(const QString& fileName, int kind, QString* error)
     return Parse(file.readAll(), kind, error);
 }
 
-bool TReportTemplate::Parse(const QByteArray& xml, int kind, QString* errorOut)
+bool TReportTemplate::Parse(const QByteArray& xml, TReportKind kind, QString* errorOut)
 {
     *this = TReportTemplate();
     TBinding binding;
     binding.Data = EmptyReportData(kind);
     binding.Detail = binding.Data.Detail.ColumnCount() > 0;
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    binding.ByDayAlias = info && info->ByDayAlias;
+    binding.ByDayAlias = ReportKindInfo(kind).ByDayAlias;
     QString error;
     auto fail = [&](const QString& reason, qint64 line) {
         if (errorOut)
@@ -217,8 +216,6 @@ bool TReportTemplate::Parse(const QByteArray& xml, int kind, QString* errorOut)
         *this = TReportTemplate();
         return false;
     };
-    if (!binding.Data.Master.ColumnCount())
-        return fail(QStringLiteral("unknown report kind %1").arg(kind), 0);
 
     QXmlStreamReader reader(xml);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("report"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportKind.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -79,9 +81,9 @@ class TReportTemplate
 public:
     /// Reads and binds the file for a report kind. False, with a reason in `error`, when the file is missing,
     /// unreadable or not a template of that kind.
-    bool Load(const QString& fileName, int kind, QString* error = nullptr);
+    bool Load(const QString& fileName, TReportKind kind, QString* error = nullptr);
     /// The same from the file's contents.
-    bool Parse(const QByteArray& xml, int kind, QString* error = nullptr);
+    bool Parse(const QByteArray& xml, TReportKind kind, QString* error = nullptr);
 
     QString Title() const { return FTitle; }
     double PageWidth() const { return FPageWidth; }

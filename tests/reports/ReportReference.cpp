@@ -101,7 +101,7 @@ TReportQueryResult QueryReportDataByStatements(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, TReportData& data)
 {
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
-    data = EmptyReportData(info.Number());
+    data = EmptyReportData(info.Kind);
     const TReportQueryResult master = QueryReportMaster(db, table, choices, data.Master);
     if (master != TReportQueryResult::Ok || !info.HasDetail())
         return master;

@@ -7,7 +7,7 @@ namespace {
 // A by-day report of `days` days; day d has d % 5 detail rows.
 TReportData ByDayData(int days)
 {
-    TReportData data = EmptyReportData(2);
+    TReportData data = EmptyReportData(TReportKind::Days);
     for (int d = 0; d < days; ++d) {
         const QString day = QStringLiteral("2024-%1-%2")
                                 .arg(1 + d / 28, 2, 10, QLatin1Char('0'))
@@ -54,7 +54,8 @@ void tst_PreparedReport::pagesRepeatHeadersAndKeepMastersWithDetails()
     QFETCH(int, days);
     TReportTemplate reportTemplate;
     QString error;
-    QVERIFY2(reportTemplate.Load(QStringLiteral(QM_REPORT_SOURCE_DIR "/OrderByDayReport.fr3"), 2, &error),
+    QVERIFY2(
+        reportTemplate.Load(QStringLiteral(QM_REPORT_SOURCE_DIR "/OrderByDayReport.fr3"), TReportKind::Days, &error),
         qPrintable(error));
     TPreparedReport report(reportTemplate, ByDayData(days));
     QVERIFY(report.Prepare());
@@ -111,7 +112,7 @@ void tst_PreparedReport::pagesRepeatHeadersAndKeepMastersWithDetails()
 void tst_PreparedReport::stopEndsPreparing()
 {
     TReportTemplate reportTemplate;
-    QVERIFY(reportTemplate.Load(QStringLiteral(QM_REPORT_SOURCE_DIR "/OrderByDayReport.fr3"), 2));
+    QVERIFY(reportTemplate.Load(QStringLiteral(QM_REPORT_SOURCE_DIR "/OrderByDayReport.fr3"), TReportKind::Days));
     TPreparedReport report(reportTemplate, ByDayData(100));
     const std::atomic_bool stop {true};
     QVERIFY(!report.Prepare(&stop));

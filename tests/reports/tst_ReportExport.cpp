@@ -29,7 +29,7 @@ private slots:
     void previewTurnsPagesZoomsAndFinds();
 
 private:
-    std::shared_ptr<TPreparedReport> Prepare(int kind);
+    std::shared_ptr<TPreparedReport> Prepare(TReportKind kind);
     static QString Run(const QString& program, const QStringList& arguments);
 
     std::unique_ptr<TStoreFixture> FFixture;
@@ -51,11 +51,11 @@ void tst_ReportExport::cleanupTestCase()
     TMessageBox::SetRecorder(nullptr);
 }
 
-std::shared_ptr<TPreparedReport> tst_ReportExport::Prepare(int kind)
+std::shared_ptr<TPreparedReport> tst_ReportExport::Prepare(TReportKind kind)
 {
     TReportRunInput input;
-    input.Choices.Kind = TReportKind(kind);
-    input.Choices.SortItem = ReportKindInfo(kind)->DefaultSort;
+    input.Choices.Kind = kind;
+    input.Choices.SortItem = ReportKindInfo(kind).DefaultSort;
     input.Table = GetOrderTableName();
     input.TemplateFolder = QStringLiteral(QM_REPORT_SOURCE_DIR);
     input.ShopTitle = QStringLiteral("羊毛小铺");
@@ -74,11 +74,11 @@ QString tst_ReportExport::Run(const QString& program, const QStringList& argumen
 
 void tst_ReportExport::pdfTextReadsBackInChinese()
 {
-    const auto report = Prepare(2);
+    const auto report = Prepare(TReportKind::Days);
     QVERIFY(report);
     const QString file = FOut.filePath(QStringLiteral("按天.pdf"));
     QString error;
-    QVERIFY2(ReportExport::Export(*report, 2, file, &error), qPrintable(error));
+    QVERIFY2(ReportExport::Export(*report, TReportKind::Days, file, &error), qPrintable(error));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
@@ -101,22 +101,22 @@ void tst_ReportExport::pdfTextReadsBackInChinese()
 
 void tst_ReportExport::everyFormatIsWritten()
 {
-    const auto report = Prepare(0);
+    const auto report = Prepare(TReportKind::SalesList);
     QVERIFY(report);
     QCOMPARE(report->PageCount(), 2);
     QString error;
 
     const QString csv = FOut.filePath(QStringLiteral("清单.csv"));
-    QVERIFY2(ReportExport::Export(*report, 0, csv, &error), qPrintable(error));
+    QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, csv, &error), qPrintable(error));
     QBuffer expected;
     expected.open(QIODevice::WriteOnly);
-    QVERIFY(WriteReportCsv(report->Data(), 0, expected));
+    QVERIFY(WriteReportCsv(report->Data(), TReportKind::SalesList, expected));
     QFile csvFile(csv);
     QVERIFY(csvFile.open(QIODevice::ReadOnly));
     QCOMPARE(csvFile.readAll(), expected.data());
 
     const QString png = FOut.filePath(QStringLiteral("清单.png"));
-    QVERIFY2(ReportExport::Export(*report, 0, png, &error), qPrintable(error));
+    QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, png, &error), qPrintable(error));
     const QStringList images = ReportExport::PngFileNames(png, 2);
     QCOMPARE(images,
         (QStringList {FOut.filePath(QStringLiteral("清单-1.png")), FOut.filePath(QStringLiteral("清单-2.png"))}));
@@ -127,7 +127,7 @@ void tst_ReportExport::everyFormatIsWritten()
     QCOMPARE(ReportExport::PngFileNames(png, 1), QStringList {png});
 
     const QString html = FOut.filePath(QStringLiteral("清单.html"));
-    QVERIFY2(ReportExport::Export(*report, 0, html, &error), qPrintable(error));
+    QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, html, &error), qPrintable(error));
     QFile htmlFile(html);
     QVERIFY(htmlFile.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(htmlFile.readAll());
@@ -136,7 +136,7 @@ void tst_ReportExport::everyFormatIsWritten()
     QVERIFY(page.contains(QStringLiteral("第 2 页 / 共 2 页")));
 
     const QString xlsx = FOut.filePath(QStringLiteral("清单.xlsx"));
-    QVERIFY2(ReportExport::Export(*report, 0, xlsx, &error), qPrintable(error));
+    QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, xlsx, &error), qPrintable(error));
     QFile xlsxFile(xlsx);
     QVERIFY(xlsxFile.open(QIODevice::ReadOnly));
     QCOMPARE(xlsxFile.read(2), QByteArray("PK"));
@@ -151,28 +151,30 @@ void tst_ReportExport::everyFormatIsWritten()
 
 void tst_ReportExport::unknownOrUnwritableFileIsRefused()
 {
-    const auto report = Prepare(6);
+    const auto report = Prepare(TReportKind::Provinces);
     QVERIFY(report);
     QString error;
-    QVERIFY(!ReportExport::Export(*report, 6, FOut.filePath(QStringLiteral("x.doc")), &error));
+    QVERIFY(!ReportExport::Export(*report, TReportKind::Provinces, FOut.filePath(QStringLiteral("x.doc")), &error));
     QCOMPARE(error, QStringLiteral("不支持的文件类型: x.doc (可用 .pdf .xlsx .csv .html .png)"));
     for (const char* name : {"x.pdf", "x.csv", "x.xlsx", "x.html", "x.png"}) {
         const QString file = FOut.filePath(QStringLiteral("no-such-folder/")) + QLatin1String(name);
-        QVERIFY2(!ReportExport::Export(*report, 6, file, &error), name);
+        QVERIFY2(!ReportExport::Export(*report, TReportKind::Provinces, file, &error), name);
         QVERIFY2(error.startsWith(QStringLiteral("无法写入文件: ")), qPrintable(error));
     }
 }
 
 void tst_ReportExport::stoppedExportLeavesNoFile()
 {
-    const auto report = Prepare(0);
+    const auto report = Prepare(TReportKind::SalesList);
     QVERIFY(report);
     QCOMPARE(report->PageCount(), 2);
     for (const char* name : {"stopped.pdf", "stopped.xlsx", "stopped.html", "stopped.png"}) {
         const QString file = FOut.filePath(QLatin1String(name));
         QString error;
         // Stopped before the second page, as 取消 in the progress window does.
-        QVERIFY2(!ReportExport::Export(*report, 0, file, &error, [](int page, int) { return page < 1; }), name);
+        QVERIFY2(!ReportExport::Export(
+                     *report, TReportKind::SalesList, file, &error, [](int page, int) { return page < 1; }),
+            name);
         QCOMPARE(error, QStringLiteral("导出已取消"));
         const QStringList written = ReportExport::PngFileNames(file, 2) << file;
         for (const QString& path : written)
@@ -182,9 +184,9 @@ void tst_ReportExport::stoppedExportLeavesNoFile()
 
 void tst_ReportExport::previewTurnsPagesZoomsAndFinds()
 {
-    const auto report = Prepare(0);
+    const auto report = Prepare(TReportKind::SalesList);
     QVERIFY(report);
-    TReportPreview preview(report, 0);
+    TReportPreview preview(report, TReportKind::SalesList);
     QCOMPARE(preview.Zoom(), 1.0);
     QCOMPARE(preview.findChild<QComboBox*>(QStringLiteral("cbZoom"))->currentText(), QStringLiteral("100%"));
     QCOMPARE(preview.CurrentPage(), 0);

@@ -22,11 +22,28 @@ QString GoldenFile(const QString& name)
     return QStringLiteral(QM_TEST_DATA_DIR "/reports/") + name;
 }
 
+// What a job's sink hears, in order; `stop` (when set) is cancelled on Started, as a window's 取消 may be.
+class TRecordingSink : public TProgressSink
+{
+public:
+    void Started(qint64 total) override
+    {
+        Heard << QStringLiteral("started %1").arg(total);
+        if (Stop)
+            Stop->Cancel();
+    }
+    void Progress(qint64 done, qint64 total) override { Heard << QStringLiteral("rows %1 of %2").arg(done).arg(total); }
+    void Ended(qint64, const QString& error) override { Heard << QStringLiteral("ended: ") + error; }
+
+    QStringList Heard;
+    TReportJob* Stop = nullptr;
+};
+
 QByteArray Csv(const TPreparedReport& report, TReportKind kind)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!WriteReportCsv(report.Data(), int(kind), buffer))
+    if (!WriteReportCsv(report.Data(), kind, buffer))
         return "write failed";
     return buffer.data();
 }
@@ -126,6 +143,7 @@ private slots:
     void memosAndVariables();
     void unusableTemplateIsRefusedWithItsName_data();
     void unusableTemplateIsRefusedWithItsName();
+    void jobTellsItsSinkAndStops();
 
 private:
     TReportRunOutcome Run(const TReportChoices& choices, const QString& folder = kTemplates);
@@ -176,8 +194,8 @@ void tst_ReportKinds::csvMatchesGoldenFile_data()
         // The window's defaults: the store's whole span, every status and title, the kind's sort.
         TReportChoices c;
         c.Kind = k;
-        c.SortItem = ReportKindInfo(kind)->DefaultSort;
-        c.Ascending = ReportKindInfo(kind)->DefaultAscending;
+        c.SortItem = ReportKindInfo(k).DefaultSort;
+        c.Ascending = ReportKindInfo(k).DefaultAscending;
         QTest::addRow("kind %d", kind) << c << QStringLiteral("kind%1.csv").arg(kind);
     }
     TReportChoices paid;
@@ -330,16 +348,15 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
     for (bool odd : {true, false}) {
         for (const auto& [name, selection] : selections) {
             for (TReportKind k : ReportKinds()) {
-                const int kind = int(k);
-                if (kind == 0)
+                if (k == TReportKind::SalesList)
                     continue;
-                for (TSortItem item : SortItems(kind)) {
+                for (TSortItem item : SortItems(k)) {
                     for (bool ascending : {false, true}) {
                         TReportChoices c = selection;
                         c.Kind = k;
                         c.SortItem = item;
                         c.Ascending = ascending;
-                        QTest::addRow("%s, %s, kind %d, %s %s", odd ? "odd" : "fixture", name, kind,
+                        QTest::addRow("%s, %s, kind %d, %s %s", odd ? "odd" : "fixture", name, int(k),
                             qPrintable(SortItemCaption(item)), ascending ? "asc" : "desc")
                             << odd << c;
                     }
@@ -382,7 +399,8 @@ void tst_ReportKinds::memosAndVariables()
     const TReportRunOutcome outcome = Run(c);
     QVERIFY(outcome.Report);
     QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("MMREPORTTITLE")), QStringLiteral("小店"));
-    QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("mmReportDateRange")), DateRangeText(1, FFirst, FLast));
+    QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("mmReportDateRange")),
+        DateRangeText(TReportKind::Items, FFirst, FLast));
     QCOMPARE(outcome.Report->NamedMemoText(QStringLiteral("mmReportDateRange")),
         QStringLiteral("统计时间: 2023-01-01 00:00:00  至  2025-11-15 22:12:58  "));
     // Each page shows the title, the date range and its number.
@@ -426,6 +444,47 @@ void tst_ReportKinds::unusableTemplateIsRefusedWithItsName()
     QCOMPARE(int(outcome.Result), int(TReportRunOutcome::TemplateBroken));
     QCOMPARE(outcome.Message, QStringLiteral("报表模板文件不存在或已损坏: ") + file);
     QVERIFY(!outcome.Report);
+}
+
+void tst_ReportKinds::jobTellsItsSinkAndStops()
+{
+    TReportRunInput input;
+    input.Choices.Kind = TReportKind::Items;
+    input.Table = GetOrderTableName();
+    input.TemplateFolder = kTemplates;
+    {
+        TReportJob job(FFixture->File(), input);
+        TRecordingSink sink;
+        const TReportRunOutcome outcome = job.Run(&sink);
+        QVERIFY(outcome.Report);
+        // The total is unknown up front; the fixture is too small for a count of rows on the way.
+        QCOMPARE(sink.Heard, (QStringList {QStringLiteral("started 0"), QStringLiteral("ended: ")}));
+    }
+    {
+        // Cancelled once started: no report, and the sink still hears the end, without a message.
+        TReportJob job(FFixture->File(), input);
+        TRecordingSink sink;
+        sink.Stop = &job;
+        const TReportRunOutcome outcome = job.Run(&sink);
+        QCOMPARE(int(outcome.Result), int(TReportRunOutcome::Cancelled));
+        QVERIFY(!outcome.Report);
+        QCOMPARE(sink.Heard, (QStringList {QStringLiteral("started 0"), QStringLiteral("ended: ")}));
+    }
+    {
+        // A failure ends with the message the user is shown.
+        QTemporaryDir empty;
+        input.TemplateFolder = empty.path();
+        TReportJob job(FFixture->File(), input);
+        TRecordingSink sink;
+        const TReportRunOutcome outcome = job.Run(&sink);
+        QCOMPARE(int(outcome.Result), int(TReportRunOutcome::TemplateBroken));
+        QVERIFY(!outcome.Message.isEmpty());
+        QCOMPARE(sink.Heard, (QStringList {QStringLiteral("started 0"), QStringLiteral("ended: ") + outcome.Message}));
+    }
+    // Without a sink the headless report runs all the same.
+    input.TemplateFolder = kTemplates;
+    TReportJob job(FFixture->File(), input);
+    QVERIFY(job.Run().Report);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportKinds)

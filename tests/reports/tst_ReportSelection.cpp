@@ -53,14 +53,15 @@ void tst_ReportSelection::kindNumbers()
     QList<int> listed;
     for (TReportKind kind : ReportKinds()) {
         listed << int(kind);
-        QCOMPARE(&ReportKindInfo(kind), ReportKindInfo(int(kind)));
+        QCOMPARE(ReportKindInfo(kind).Kind, kind);
+        QCOMPARE(ReportKindInfo(kind).Number(), int(kind));
     }
     QCOMPARE(listed, numbers);
     for (int n = -1; n <= 10; ++n) {
-        const TReportKindInfo* info = ReportKindInfo(n);
-        QCOMPARE(info != nullptr, numbers.contains(n));
-        if (info)
-            QCOMPARE(info->Number(), n);
+        TReportKind kind = TReportKind::Hours;
+        QCOMPARE(ReportKindFromNumber(n, kind), numbers.contains(n));
+        if (numbers.contains(n))
+            QCOMPARE(int(kind), n);
     }
 }
 
@@ -115,8 +116,8 @@ void tst_ReportSelection::orderBy()
     QFETCH(TSortItem, item);
     QFETCH(bool, ascending);
     QFETCH(QString, expected);
-    QCOMPARE(BuildOrderBy(kind, item, ascending), expected);
-    QVERIFY(SortItems(kind).contains(item));
+    QCOMPARE(BuildOrderBy(TReportKind(kind), item, ascending), expected);
+    QVERIFY(SortItems(TReportKind(kind)).contains(item));
 }
 
 void tst_ReportSelection::conditions_data()
@@ -220,7 +221,8 @@ void tst_ReportSelection::dateRangeText()
     QFETCH(bool, byPayTime);
     QFETCH(QString, expected);
     QCOMPARE(
-        DateRangeText(kind, At("2024-01-02 03:04:05") + 0.5 / 86400, At("2024-12-31 23:59:59"), byPayTime), expected);
+        DateRangeText(TReportKind(kind), At("2024-01-02 03:04:05") + 0.5 / 86400, At("2024-12-31 23:59:59"), byPayTime),
+        expected);
 }
 
 void tst_ReportSelection::boundAndLiteralFormsSelectTheSameRows_data()
@@ -235,7 +237,7 @@ void tst_ReportSelection::boundAndLiteralFormsSelectTheSameRows_data()
     for (TReportKind kind : ReportKinds()) {
         TReportChoices c = plain;
         c.Kind = kind;
-        c.SortItem = SortItems(int(kind)).at(1);
+        c.SortItem = SortItems(kind).at(1);
         QTest::addRow("kind %d", int(kind)) << c;
     }
     TReportChoices paid = plain;

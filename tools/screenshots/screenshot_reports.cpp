@@ -63,7 +63,7 @@ int main(int argc, char** argv)
 
     int result = 1;
     TFormReport::SetPreviewShower([&](TFormReport*, std::shared_ptr<const TPreparedReport> report) {
-        TReportPreview preview(report, 2);
+        TReportPreview preview(report, TReportKind::Days);
         preview.resize(1100, 1000);
         preview.show();
         QCoreApplication::processEvents();

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
@@ -14,6 +16,13 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& caption)
+{
+    QPushButton* button = NewButton(parent, name, caption);
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -36,6 +45,20 @@ QComboBox* NewComboBox(QWidget* parent, const char* name)
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
     return combo;
+}
+
+QListWidget* NewListWidget(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    return list;
+}
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
 }
 
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)

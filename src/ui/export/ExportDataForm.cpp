@@ -7,6 +7,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,8 +48,7 @@ TExportDataForm* gExportDataForm = nullptr;
 
 QListWidget* checkList(QWidget* parent, const char* name)
 {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
+    QListWidget* list = NewListWidget(parent, name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }
@@ -98,17 +98,10 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     setFixedSize(815, 672);
 
     auto label = [](QWidget* owner, const char* name, const QString& text, const QRect& at) {
-        auto* l = new QLabel(text, owner);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(at);
-        return l;
+        return Placed(NewLabel(owner, name, text), at);
     };
     auto button = [](QWidget* owner, const char* name, const QString& text, const QRect& at) {
-        auto* b = new QPushButton(text, owner);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(at);
-        b->setAutoDefault(false);
-        return b;
+        return Placed(NewDialogButton(owner, name, text), at);
     };
 
     Label1 = label(this, "Label1", QStringLiteral("导出数据到CSV文件(可以使用Excel,WPS等软件打开)"), {20, 14, 775, 36});
@@ -121,25 +114,14 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
         QStringLiteral("可以方便的导出任意数据项(包括用户名,电话,联系方式,支付宝账号,宝贝列表等信息)"),
         {22, 54, 775, 22});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("导出范围"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(12, 86, 791, 470);
+    GroupBox1 = Placed(NewGroupBox(this, "GroupBox1", QStringLiteral("导出范围")), QRect(12, 86, 791, 470));
 
     Label3 = label(GroupBox1, "Label3", QStringLiteral("时间范围:"), {16, 30, 72, 24});
     auto datePicker = [this](const char* name, int x) {
-        auto* picker = new QDateEdit(GroupBox1);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker->setCalendarPopup(true);
-        picker->setGeometry(x, 28, 120, 28);
-        return picker;
+        return Placed(NewDateEdit(GroupBox1, name), QRect(x, 28, 120, 28));
     };
     auto timePicker = [this](const char* name, int x) {
-        auto* picker = new QTimeEdit(GroupBox1);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        picker->setGeometry(x, 28, 96, 28);
-        return picker;
+        return Placed(NewTimeEdit(GroupBox1, name), QRect(x, 28, 96, 28));
     };
     dtpStartDate = datePicker("dtpStartDate", 92);
     dtpStartTime = timePicker("dtpStartTime", 216);
@@ -162,13 +144,9 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     Button1 = button(GroupBox1, "Button1", QStringLiteral("全不选"), {516, 206, 70, 28});
 
     Label7 = label(GroupBox1, "Label7", QStringLiteral("排序规则"), {16, 250, 72, 24});
-    cbSortItem = new QComboBox(GroupBox1);
-    cbSortItem->setObjectName(QStringLiteral("cbSortItem"));
-    cbSortItem->setGeometry(92, 248, 160, 28);
+    cbSortItem = Placed(NewComboBox(GroupBox1, "cbSortItem"), QRect(92, 248, 160, 28));
     cbSortItem->addItems(ExportSortEntries());
-    cbSortType = new QComboBox(GroupBox1);
-    cbSortType->setObjectName(QStringLiteral("cbSortType"));
-    cbSortType->setGeometry(258, 248, 84, 28);
+    cbSortType = Placed(NewComboBox(GroupBox1, "cbSortType"), QRect(258, 248, 84, 28));
     cbSortType->addItems({QStringLiteral("降序"), QStringLiteral("升序")});
 
     Label2 = label(GroupBox1, "Label2", QStringLiteral("导出的列:"), {16, 294, 72, 24});
@@ -184,9 +162,7 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     btnSelectAll = button(GroupBox1, "btnSelectAll", QStringLiteral("全选"), {92, 430, 70, 28});
     btnUnSelectAll = button(GroupBox1, "btnUnSelectAll", QStringLiteral("全不选"), {168, 430, 70, 28});
 
-    btnExport = new QPushButton(QStringLiteral("开始导出"), this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setGeometry(317, 576, 180, 50);
+    btnExport = Placed(NewButton(this, "btnExport", QStringLiteral("开始导出")), QRect(317, 576, 180, 50));
     QFont large = btnExport->font();
     large.setPointSize(14);
     large.setBold(true);

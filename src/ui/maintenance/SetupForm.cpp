@@ -7,6 +7,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,21 +22,6 @@
 namespace {
 constexpr int kColumns = 4; // of the column entries
 constexpr int kEntryHeight = 26;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 } // namespace
 
 TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* parent)
@@ -55,19 +41,16 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
 
     TabSheet1 = new QWidget(PageControl1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    Label1 = label(TabSheet1, "Label1", QStringLiteral("数据分页条数"));
-    EdtPageSize = new QLineEdit(TabSheet1);
-    EdtPageSize->setObjectName(QStringLiteral("EdtPageSize"));
+    Label1 = NewLabel(TabSheet1, "Label1", QStringLiteral("数据分页条数"));
+    EdtPageSize = NewLineEdit(TabSheet1, "EdtPageSize");
     // Digits only, typed or pasted.
     EdtPageSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtPageSize));
     EdtPageSize->setMaximumWidth(120);
-    Label2 = label(TabSheet1, "Label2", QStringLiteral("报表页脚显示"));
-    edtShopTitle = new QLineEdit(TabSheet1);
-    edtShopTitle->setObjectName(QStringLiteral("edtShopTitle"));
-    Label3 = label(TabSheet1, "Label3", QStringLiteral("显示的数据项"));
-    cbItems = new QListWidget(TabSheet1);
-    cbItems->setObjectName(QStringLiteral("cbItems"));
+    Label2 = NewLabel(TabSheet1, "Label2", QStringLiteral("报表页脚显示"));
+    edtShopTitle = NewLineEdit(TabSheet1, "edtShopTitle");
+    Label3 = NewLabel(TabSheet1, "Label3", QStringLiteral("显示的数据项"));
+    cbItems = NewListWidget(TabSheet1, "cbItems");
     // Four columns filled from the top down, as a check list box with columns shows them.
     const int rows = (int(TOrderFields::SettingsOrder().size()) + kColumns - 1) / kColumns;
     cbItems->setFlow(QListView::TopToBottom);
@@ -76,8 +59,8 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     cbItems->setGridSize(QSize(144, kEntryHeight));
     cbItems->setFixedHeight(rows * kEntryHeight + 2 * cbItems->frameWidth() + 4);
     cbItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    btnSelectAll = button(TabSheet1, "btnSelectAll", QStringLiteral("全选"));
-    btnUnSelectAll = button(TabSheet1, "btnUnSelectAll", QStringLiteral("全不选"));
+    btnSelectAll = NewDialogButton(TabSheet1, "btnSelectAll", QStringLiteral("全选"));
+    btnUnSelectAll = NewDialogButton(TabSheet1, "btnUnSelectAll", QStringLiteral("全不选"));
 
     auto* values = new QGridLayout;
     values->addWidget(Label1, 0, 0);
@@ -99,9 +82,9 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
 
     TabSheet2 = new QWidget(PageControl1);
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    btnClearTable = button(TabSheet2, "btnClearTable", QStringLiteral("清空所有订单数据"));
+    btnClearTable = NewDialogButton(TabSheet2, "btnClearTable", QStringLiteral("清空所有订单数据"));
     btnClearTable->setMinimumSize(180, 36);
-    Label4 = label(TabSheet2, "Label4", QStringLiteral("您可以再次通过导入功能导入淘宝的销售订单数据"));
+    Label4 = NewLabel(TabSheet2, "Label4", QStringLiteral("您可以再次通过导入功能导入淘宝的销售订单数据"));
     auto* sheet2 = new QVBoxLayout(TabSheet2);
     sheet2->addSpacing(24);
     sheet2->addWidget(btnClearTable, 0, Qt::AlignLeft);
@@ -109,9 +92,9 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     sheet2->addStretch();
     PageControl1->addTab(TabSheet2, QStringLiteral("数据维护"));
 
-    btnSave = button(this, "btnSave", QStringLiteral("保存"));
+    btnSave = NewDialogButton(this, "btnSave", QStringLiteral("保存"));
     btnSave->setDefault(true);
-    btnClose = button(this, "btnClose", QStringLiteral("关闭"));
+    btnClose = NewDialogButton(this, "btnClose", QStringLiteral("关闭"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btnSave);

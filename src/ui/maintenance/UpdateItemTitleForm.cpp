@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "maintenance/ItemTitleMerge.h"
 #include "store/DataModule1.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,15 +13,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-namespace {
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-} // namespace
 
 TUpdateItemTitleForm::TUpdateItemTitleForm(TDataModule1* dataModule, QWidget* parent)
     : QDialog(parent)
@@ -33,43 +25,36 @@ TUpdateItemTitleForm::TUpdateItemTitleForm(TDataModule1* dataModule, QWidget* pa
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(691, 446);
 
-    Label1 = label(this, "Label1", QStringLiteral("修改订单数据的宝贝标题,以便更好的统计数据"));
+    Label1 = NewLabel(this, "Label1", QStringLiteral("修改订单数据的宝贝标题,以便更好的统计数据"));
     QFont large = Label1->font();
     large.setPixelSize(20);
     large.setBold(true);
     Label1->setFont(large);
-    Label2 = label(this, "Label2",
+    Label2 = NewLabel(this, "Label2",
         QStringLiteral("由于同一宝贝在销售过程中有修改过标题的情况下,虽然是同一宝贝但是标题不一致而无法放在一起统计,"
                        "此功能将相同的宝贝标题修改为一致，以更准确,更方便的进行销量统计."));
     Label2->setWordWrap(true);
 
-    edtTitleFilter = new QLineEdit(this);
-    edtTitleFilter->setObjectName(QStringLiteral("edtTitleFilter"));
+    edtTitleFilter = NewLineEdit(this, "edtTitleFilter");
     edtTitleFilter->setPlaceholderText(QStringLiteral("输入文字筛选宝贝标题"));
     edtTitleFilter->setClearButtonEnabled(true);
-    lbItems = new QListWidget(this);
-    lbItems->setObjectName(QStringLiteral("lbItems"));
+    lbItems = NewListWidget(this, "lbItems");
     lbItems->setUniformItemSizes(true);
 
-    Label3 = label(this, "Label3", QStringLiteral("原标题"));
-    edtOldTitle = new QLineEdit(this);
-    edtOldTitle->setObjectName(QStringLiteral("edtOldTitle"));
+    Label3 = NewLabel(this, "Label3", QStringLiteral("原标题"));
+    edtOldTitle = NewLineEdit(this, "edtOldTitle");
     edtOldTitle->setReadOnly(true);
     edtOldTitle->setFrame(false);
     edtOldTitle->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
-    Label4 = label(this, "Label4", QStringLiteral("新标题"));
+    Label4 = NewLabel(this, "Label4", QStringLiteral("新标题"));
     QFont bold = Label4->font();
     bold.setBold(true);
     Label4->setFont(bold);
-    edtNewTitle = new QLineEdit(this);
-    edtNewTitle->setObjectName(QStringLiteral("edtNewTitle"));
+    edtNewTitle = NewLineEdit(this, "edtNewTitle");
 
-    btnUpdateTitle = new QPushButton(QStringLiteral("修改标题"), this);
-    btnUpdateTitle->setObjectName(QStringLiteral("btnUpdateTitle"));
+    btnUpdateTitle = NewButton(this, "btnUpdateTitle", QStringLiteral("修改标题"));
     btnUpdateTitle->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("关闭"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button2 = NewDialogButton(this, "Button2", QStringLiteral("关闭"));
 
     auto* titles = new QGridLayout;
     titles->addWidget(Label3, 0, 0);

@@ -7,6 +7,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -95,18 +96,11 @@ void TFormReport::BuildControls()
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(724, 608);
 
-    auto label = [this](QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-        auto* l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(geometry);
-        return l;
+    auto label = [](QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+        return Placed(NewLabel(parent, name, caption), geometry);
     };
     auto button = [](QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        b->setAutoDefault(false);
-        return b;
+        return Placed(NewDialogButton(parent, name, caption), geometry);
     };
     Label9 = label(this, "Label9", QStringLiteral("设置数据统计范围"), QRect(20, 12, 400, 32));
     QFont large = font();
@@ -114,26 +108,16 @@ void TFormReport::BuildControls()
     large.setBold(true);
     Label9->setFont(large);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("统计范围"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 50, 692, 470);
+    GroupBox1 = Placed(NewGroupBox(this, "GroupBox1", QStringLiteral("统计范围")), QRect(16, 50, 692, 470));
     label(GroupBox1, "Label1", QStringLiteral("时间范围:"), QRect(16, 30, 70, 24));
     auto datePicker = [this](const char* name, const QRect& geometry) {
-        auto* picker = new QDateEdit(GroupBox1);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker->setCalendarPopup(true);
+        QDateEdit* picker = Placed(NewDateEdit(GroupBox1, name), geometry);
         // Any date is accepted; nothing limits the range.
         picker->setMinimumDate(QDate(100, 1, 1));
-        picker->setGeometry(geometry);
         return picker;
     };
     auto timePicker = [this](const char* name, const QRect& geometry) {
-        auto* picker = new QTimeEdit(GroupBox1);
-        picker->setObjectName(QLatin1String(name));
-        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        picker->setGeometry(geometry);
-        return picker;
+        return Placed(NewTimeEdit(GroupBox1, name), geometry);
     };
     dtpStartDate = datePicker("dtpStartDate", QRect(90, 28, 116, 26));
     dtpStartTime = timePicker("dtpStartTime", QRect(210, 28, 90, 26));
@@ -143,16 +127,12 @@ void TFormReport::BuildControls()
     btnSelectDate = button(GroupBox1, "btnSelectDate", QStringLiteral("自定义日期"), QRect(556, 27, 110, 28));
 
     label(GroupBox1, "Label2", QStringLiteral("订单状态:"), QRect(16, 70, 70, 24));
-    cbStatusItems = new QListWidget(GroupBox1);
-    cbStatusItems->setObjectName(QStringLiteral("cbStatusItems"));
-    cbStatusItems->setGeometry(90, 70, 454, 110);
+    cbStatusItems = Placed(NewListWidget(GroupBox1, "cbStatusItems"), QRect(90, 70, 454, 110));
     btnStatusSelAll = button(GroupBox1, "btnStatusSelAll", QStringLiteral("全选"), QRect(556, 70, 80, 28));
     btnStatusUnSelAll = button(GroupBox1, "btnStatusUnSelAll", QStringLiteral("全不选"), QRect(556, 104, 80, 28));
 
     label(GroupBox1, "Label3", QStringLiteral("宝贝列表:"), QRect(16, 194, 70, 24));
-    cbItemList = new QListWidget(GroupBox1);
-    cbItemList->setObjectName(QStringLiteral("cbItemList"));
-    cbItemList->setGeometry(90, 194, 454, 230);
+    cbItemList = Placed(NewListWidget(GroupBox1, "cbItemList"), QRect(90, 194, 454, 230));
     btnSelectAll = button(GroupBox1, "btnSelectAll", QStringLiteral("全选"), QRect(556, 194, 80, 28));
     btnUnSelectAll = button(GroupBox1, "btnUnSelectAll", QStringLiteral("全不选"), QRect(556, 228, 80, 28));
 
@@ -162,14 +142,10 @@ void TFormReport::BuildControls()
     chkPayTime->setGeometry(90, 432, 300, 26);
 
     label(this, "Label5", QStringLiteral("数据排序"), QRect(24, 546, 64, 26));
-    cbSortItem = new QComboBox(this);
-    cbSortItem->setObjectName(QStringLiteral("cbSortItem"));
-    cbSortItem->setGeometry(92, 544, 130, 28);
-    for (TSortItem item : SortItems(0))
+    cbSortItem = Placed(NewComboBox(this, "cbSortItem"), QRect(92, 544, 130, 28));
+    for (TSortItem item : SortItems(TReportKind::SalesList))
         cbSortItem->addItem(SortItemCaption(item), int(item));
-    cbSortType = new QComboBox(this);
-    cbSortType->setObjectName(QStringLiteral("cbSortType"));
-    cbSortType->setGeometry(232, 544, 90, 28);
+    cbSortType = Placed(NewComboBox(this, "cbSortType"), QRect(232, 544, 90, 28));
     cbSortType->addItems({QStringLiteral("降序"), QStringLiteral("升序")});
 
     btnReport = button(this, "btnReport", QStringLiteral("生成报表"), QRect(540, 532, 168, 52));
@@ -226,19 +202,20 @@ void TFormReport::SetClock(TClock clock)
     PopupMenuDate->SetClock(std::move(clock));
 }
 
-void TFormReport::SetReportKind(quint8 kind)
+void TFormReport::SetReportKind(quint8 number)
 {
-    const TReportKindInfo* info = ReportKindInfo(kind);
-    if (!info)
+    TReportKind kind = TReportKind::SalesList;
+    if (!ReportKindFromNumber(number, kind))
         return;
+    const TReportKindInfo& info = ReportKindInfo(kind);
     FReportKind = kind;
-    setWindowTitle(info->Caption);
+    setWindowTitle(info.Caption);
     // Kinds without a date column do not offer 订单时间.
     cbSortItem->clear();
     for (TSortItem item : SortItems(kind))
         cbSortItem->addItem(SortItemCaption(item), int(item));
-    cbSortItem->setCurrentIndex(cbSortItem->findData(int(info->DefaultSort)));
-    cbSortType->setCurrentIndex(info->DefaultAscending ? 1 : 0);
+    cbSortItem->setCurrentIndex(cbSortItem->findData(int(info.DefaultSort)));
+    cbSortType->setCurrentIndex(info.DefaultAscending ? 1 : 0);
 }
 
 QStringList TFormReport::Ticked(const QListWidget* list)
@@ -290,7 +267,7 @@ TReportChoices TFormReport::ReadChoices()
     FStatusList = Ticked(cbStatusItems);
     FItemList = Ticked(cbItemList);
     TReportChoices choices;
-    choices.Kind = TReportKind(FReportKind); // a number SetReportKind accepted
+    choices.Kind = FReportKind;
     choices.StartDateTime = FStartDateTime;
     choices.EndDateTime = FEndDateTime;
     choices.StatusList = FStatusList;
@@ -314,7 +291,7 @@ QString TFormReport::BuildWhereSQL() const
     return WhereSQLText(FChoices);
 }
 
-QString TFormReport::BuildOrderBy(quint8 kind) const
+QString TFormReport::BuildOrderBy(TReportKind kind) const
 {
     return ::BuildOrderBy(kind, FChoices.SortItem, FChoices.Ascending);
 }
@@ -355,12 +332,26 @@ void TFormReport::btnReportClick()
             progress->show();
     });
 
+    // Posts the rows read and never waits: the window thread may be waiting for the run in CancelRun.
+    class TRowsSink : public TProgressSink
+    {
+    public:
+        explicit TRowsSink(TFormReport* form)
+            : FForm(form)
+        { }
+        void Progress(qint64 done, qint64) override
+        {
+            QMetaObject::invokeMethod(
+                FForm, [form = FForm, rows = int(done)] { form->ShowRows(rows); }, Qt::QueuedConnection);
+        }
+
+    private:
+        TFormReport* const FForm;
+    };
     std::shared_ptr<TReportJob> job = FJob;
     FThread = QThread::create([this, job] {
-        const TReportRunOutcome outcome = job->Run([this](int rows) {
-            QMetaObject::invokeMethod(
-                this, [this, rows] { ShowRows(rows); }, Qt::QueuedConnection);
-        });
+        TRowsSink sink(this);
+        const TReportRunOutcome outcome = job->Run(&sink);
         QMetaObject::invokeMethod(
             this, [this, outcome] { RunFinished(outcome); }, Qt::QueuedConnection);
     });

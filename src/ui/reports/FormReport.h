@@ -44,9 +44,10 @@ public:
     using TShowHook = std::function<void(TFormReport* form)>;
     static void SetShowHook(TShowHook hook);
 
-    /// The kind, caption and sort defaults (steps 2 and 3 of opening).
-    void SetReportKind(quint8 kind);
-    quint8 ReportKind() const { return FReportKind; }
+    /// The kind of a tool bar number, its caption and sort defaults (steps 2 and 3 of opening); a number
+    /// that names no report changes nothing.
+    void SetReportKind(quint8 number);
+    TReportKind ReportKind() const { return FReportKind; }
     /// The clock the quick date ranges read; tests fix "now".
     void SetClock(TClock clock);
     TPopupMenuDate* DateMenu() const { return PopupMenuDate; }
@@ -62,7 +63,7 @@ public:
     QString BuildReportWhere() const;
     /// The conditions of the last run as text for templates: values as quoted SQL literals.
     QString BuildWhereSQL() const;
-    QString BuildOrderBy(quint8 kind) const;
+    QString BuildOrderBy(TReportKind kind) const;
     /// A template variable's value: "WhereSQL" (exact case) answers BuildWhereSQL, others stay unanswered.
     bool frxReport1GetValue(const QString& name, QString& value) const;
     /// Whether a report is being prepared.
@@ -84,7 +85,7 @@ private:
     static void TickAll(QListWidget* list, bool ticked);
 
     TDataModule1* FDataModule;
-    quint8 FReportKind = 0;
+    TReportKind FReportKind = TReportKind::SalesList;
     TDateTime FFirstOrderDate = 0;
     TDateTime FLastOrderDate = 0;
     TDateTime FStartDateTime = 0;

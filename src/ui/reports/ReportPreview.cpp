@@ -4,6 +4,7 @@
 #include "reports/PreparedReport.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
+#include "ui/common/WidgetBuilders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +97,7 @@ void TReportPageView::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, FPixmap);
 }
 
-TReportPreview::TReportPreview(std::shared_ptr<const TPreparedReport> report, int kind, QWidget* parent)
+TReportPreview::TReportPreview(std::shared_ptr<const TPreparedReport> report, TReportKind kind, QWidget* parent)
     : QDialog(parent)
     , FReport(std::move(report))
     , FKind(kind)
@@ -143,14 +144,12 @@ TReportPreview::TReportPreview(std::shared_ptr<const TPreparedReport> report, in
     edtPage->setRange(1, qMax(1, FReport->PageCount()));
     edtPage->setKeyboardTracking(false);
     ToolBar->addWidget(edtPage);
-    lbPageCount = new QLabel(QStringLiteral(" / %1 ").arg(FReport->PageCount()), this);
-    lbPageCount->setObjectName(QStringLiteral("lbPageCount"));
+    lbPageCount = NewLabel(this, "lbPageCount", QStringLiteral(" / %1 ").arg(FReport->PageCount()));
     ToolBar->addWidget(lbPageCount);
     QAction* btnNext = action("btnNext", QStringLiteral("下一页"));
     QAction* btnLast = action("btnLast", QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End));
     ToolBar->addSeparator();
-    cbZoom = new QComboBox(this);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom = NewComboBox(this, "cbZoom");
     for (double zoom : kZooms)
         cbZoom->addItem(QStringLiteral("%1%").arg(qRound(zoom * 100)), zoom);
     cbZoom->addItem(QStringLiteral("页宽"), -1.0);
@@ -158,8 +157,7 @@ TReportPreview::TReportPreview(std::shared_ptr<const TPreparedReport> report, in
     cbZoom->setCurrentIndex(2);
     ToolBar->addWidget(cbZoom);
     ToolBar->addSeparator();
-    edtFind = new QLineEdit(this);
-    edtFind->setObjectName(QStringLiteral("edtFind"));
+    edtFind = NewLineEdit(this, "edtFind");
     edtFind->setPlaceholderText(QStringLiteral("查找内容"));
     edtFind->setMaximumWidth(200);
     ToolBar->addWidget(edtFind);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ReportKind.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QRectF>
@@ -46,7 +48,7 @@ class TReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    TReportPreview(std::shared_ptr<const TPreparedReport> report, int kind, QWidget* parent = nullptr);
+    TReportPreview(std::shared_ptr<const TPreparedReport> report, TReportKind kind, QWidget* parent = nullptr);
     ~TReportPreview() override;
 
     /// Shows the preview maximised and returns when it is closed.
@@ -80,7 +82,7 @@ private:
     QString DefaultFileName() const;
 
     std::shared_ptr<const TPreparedReport> FReport;
-    int FKind;
+    TReportKind FKind;
     std::unique_ptr<QPrinter> FPrinter;
     int FFindPage = 0;
     int FFindItem = -1;

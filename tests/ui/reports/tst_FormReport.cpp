@@ -178,7 +178,7 @@ void tst_FormReport::tickButtonsAndConditions()
     QCOMPARE(whereSQL, form.BuildWhereSQL());
     QVERIFY(whereSQL.contains(QStringLiteral("ItemTitle in (")));
     QVERIFY(!form.frxReport1GetValue(QStringLiteral("wheresql"), whereSQL));
-    QCOMPARE(form.BuildOrderBy(8), QStringLiteral(" order by  TotalTotalAmount   Desc "));
+    QCOMPARE(form.BuildOrderBy(TReportKind::OrderStatuses), QStringLiteral(" order by  TotalTotalAmount   Desc "));
 }
 
 void tst_FormReport::quickRangeFillsThePickers()
@@ -251,7 +251,7 @@ void tst_FormReport::mainWindowEntriesOpenTheirKind()
         TAppMainForm main(&store);
         QVERIFY(main.FormCreate());
         QList<int> opened;
-        TFormReport::SetShowHook([&](TFormReport* form) { opened << form->ReportKind(); });
+        TFormReport::SetShowHook([&](TFormReport* form) { opened << int(form->ReportKind()); });
         const char* buttons[] = {"btnReport_Details", "btnReportByItem", "btnReport_Day", "btnReport_Month",
             "btnReport_Year", "btnReport_Province", "btnReport_ProvinceDetails", "btnReport_OrderStatus",
             "btnReport_OrderHours"};
