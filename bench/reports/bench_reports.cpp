@@ -7,6 +7,7 @@
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there).
+#include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/PreparedReport.h"
 #include "reports/ReportExport.h"
@@ -32,11 +33,6 @@ QTextStream out(stdout);
 QString TemplateFolder()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportSource"));
-}
-
-int Fill(const QString& file, int count)
-{
-    return EnsureSyntheticStore(file, count, out);
 }
 
 void Line(const QString& what, double value, const char* unit, double target)
@@ -165,26 +161,16 @@ int SalesList(const QString& file, int orders, bool exports)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    SetShopIdentity(QStringLiteral("BENCH"));
-    if (args.size() == 3 && args[0] == QLatin1String("--fill"))
-        return Fill(args[1], args[2].toInt());
+    if (const std::optional<int> filled = StartBench(argc, argv, args))
+        return *filled;
     QApplication app(argc, argv);
     if (args.size() == 4 && args[0] == QLatin1String("--sales"))
         return SalesList(args[1], args[2].toInt(), args[3] == QLatin1String("exports"));
 
-    int count = 1000000;
-    QString file;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            file = args[++i];
-        else
-            count = args[i].toInt();
-    }
+    const TBenchOptions options = ParseBenchArgs(args);
+    const int count = options.Count;
+    QString file = options.Database;
     QTemporaryDir dir;
     if (file.isEmpty())
         file = dir.filePath(QStringLiteral("orders.dat"));
