@@ -54,7 +54,15 @@ QList<TReportColumnType> DetailTypes(const TReportKindInfo& info)
     return {T::Money, T::Money, T::Integer, T::Text};
 }
 
-void AppendCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column)
+TReportQueryResult Fail(TSqliteDatabase& db, QString* error)
+{
+    if (error)
+        *error = db.LastError();
+    return TReportQueryResult::Failed;
+}
+} // namespace
+
+void AppendReportCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column)
 {
     if (q.IsNull(column)) {
         set.AppendNull();
@@ -76,14 +84,6 @@ void AppendCell(TReportDataset& set, TReportColumnType type, const TSqliteStatem
         break;
     }
 }
-
-TReportQueryResult Fail(TSqliteDatabase& db, QString* error)
-{
-    if (error)
-        *error = db.LastError();
-    return TReportQueryResult::Failed;
-}
-} // namespace
 
 TReportData EmptyReportData(TReportKind kind)
 {
@@ -109,7 +109,7 @@ TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, 
     int rows = 0;
     while (master.Next()) {
         for (int c = 0; c < columns; ++c)
-            AppendCell(set, types[c], master, c);
+            AppendReportCell(set, types[c], master, c);
         if (++rows % kProgressEvery == 0) {
             if (progress.Stopped())
                 return TReportQueryResult::Cancelled;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TSqliteDatabase;
+class TSqliteStatement;
 
 /// The rows of one report: the master rows in the chosen order and, for kinds with detail rows, each
 /// master row's detail rows (its orders split by item title, largest amount first).
@@ -39,6 +40,10 @@ struct TReportProgress
 };
 
 enum class TReportQueryResult { Ok, Failed, Cancelled };
+
+/// Appends the value of a statement's column to a dataset's current row, in the column's type (NULL stays
+/// NULL; an amount becomes whole cents).
+void AppendReportCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column);
 
 /// The empty master and detail datasets of a kind, with their names, columns and types.
 TReportData EmptyReportData(TReportKind kind);

@@ -1,36 +1,14 @@
 #include "base/XlsxBook.h"
+#include "common/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
 #include <xlsxwriter.h>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace {
-#ifdef Q_OS_UNIX
-// Limits the size of every file the process writes, as a full disk would, for the life of the object.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
-
-private:
-    rlimit FOld {};
-};
-#endif
 
 QByteArray readAll(const QString& path)
 {

@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 #include "XlsxSheet.h"
 #include "base/TextCodec.h"
+#include "common/FileSizeLimit.h"
 #include "export/CSVWriter.h"
 #include "export/ExportQuery.h"
 #include "store/OrderTable.h"
@@ -8,10 +9,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 Q_DECLARE_METATYPE(TExportFormat)
 
@@ -23,26 +20,6 @@ TExportStatement allOrders()
 {
     return BuildExportSQL(TExportChoice(), GetOrderTableName());
 }
-
-#ifdef Q_OS_UNIX
-// Limits the size of every file the process writes, as a full disk would, for the life of the object.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FOld); }
-
-private:
-    rlimit FOld {};
-};
-#endif
 } // namespace
 
 class tst_CSVWriter : public QObject

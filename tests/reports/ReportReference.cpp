@@ -3,32 +3,9 @@
 #include "store/Sqlite.h"
 
 #include <QHash>
-#include <cmath>
 
 namespace {
 using T = TReportColumnType;
-
-void AppendCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column)
-{
-    if (q.IsNull(column)) {
-        set.AppendNull();
-        return;
-    }
-    switch (type) {
-    case T::Text:
-        set.AppendText(q.Text(column));
-        break;
-    case T::DateTime:
-        set.AppendDateTime(q.Text(column));
-        break;
-    case T::Integer:
-        set.AppendInteger(q.Int64(column));
-        break;
-    case T::Money:
-        set.AppendCents(std::llround(q.Double(column) * 100));
-        break;
-    }
-}
 
 // Where each key's detail rows lie in the detail dataset.
 struct TDetailRuns
@@ -72,7 +49,7 @@ bool QueryDetails(TSqliteDatabase& db, const QString& table, const TReportChoice
                 runs.Runs.insert(key, {row, row});
         }
         for (int c = 0; c < set.ColumnCount(); ++c)
-            AppendCell(set, set.Type(c), detail, c + first);
+            AppendReportCell(set, set.Type(c), detail, c + first);
         ++row;
     }
     closeRun();
