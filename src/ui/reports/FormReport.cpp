@@ -326,7 +326,7 @@ void TFormReport::btnReportClick()
     FProgress->setAutoClose(false);
     FProgress->setAutoReset(false);
     FProgress->setMinimumDuration(kProgressDelayMs);
-    connect(FProgress, &QProgressDialog::canceled, this, &TFormReport::CancelRun);
+    connect(FProgress, &QProgressDialog::canceled, this, [this] { CancelRun(true); });
     QTimer::singleShot(kProgressDelayMs, FProgress, [this, progress = FProgress] {
         if (FProgress == progress)
             progress->show();
@@ -365,7 +365,7 @@ void TFormReport::ShowRows(int rows)
         FProgress->setLabelText(QStringLiteral("正在生成报表, 已读取 %1 行...").arg(rows));
 }
 
-void TFormReport::CancelRun()
+void TFormReport::CancelRun(bool fromProgressBox)
 {
     if (FJob)
         FJob->Cancel();
@@ -376,9 +376,14 @@ void TFormReport::CancelRun()
     }
     FJob.reset();
     if (FProgress) {
-        // Possibly inside its own 取消 signal.
         FProgress->hide();
-        FProgress->deleteLater();
+        // Deleted now, unless inside its own 取消 signal (which has cancelled it): a box left for later
+        // deletion shows itself again after its own delay, over the modal preview, whose event loop does not
+        // delete it.
+        if (fromProgressBox)
+            FProgress->deleteLater();
+        else
+            delete FProgress;
         FProgress = nullptr;
     }
     if (btnReport)

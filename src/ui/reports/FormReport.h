@@ -80,7 +80,8 @@ private:
     void SetPickers(TDateTime start, TDateTime end);
     void RunFinished(const TReportRunOutcome& outcome);
     void ShowRows(int rows);
-    void CancelRun();
+    /// Stops a run and closes its progress box; fromProgressBox when called from the box's 取消.
+    void CancelRun(bool fromProgressBox = false);
     static QStringList Ticked(const QListWidget* list);
     static void TickAll(QListWidget* list, bool ticked);
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -29,6 +30,8 @@ private slots:
     void tickButtonsAndConditions();
     void quickRangeFillsThePickers();
     void generatingShowsThePreparedReport();
+    void progressBoxClosesBeforeThePreview_data();
+    void progressBoxClosesBeforeThePreview();
     void mainWindowEntriesOpenTheirKind();
 
 private:
@@ -239,6 +242,47 @@ void tst_FormReport::generatingShowsThePreparedReport()
         if (FixtureSelected(choices, o))
             paid += o.TotalCents;
     QCOMPARE(total, paid);
+}
+
+void tst_FormReport::progressBoxClosesBeforeThePreview_data()
+{
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("quick report, box not yet shown") << false;
+    QTest::newRow("long report, box shown") << true;
+}
+
+void tst_FormReport::progressBoxClosesBeforeThePreview()
+{
+    QFETCH(bool, boxShown);
+    TFormReport form(&FFixture->Store);
+    form.SetReportKind(2);
+    form.show();
+    auto visibleBoxes = [] {
+        int boxes = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(widget) && widget->isVisible())
+                ++boxes;
+        return boxes;
+    };
+    int previews = 0;
+    TFormReport::SetPreviewShower([&](TFormReport* shownBy, std::shared_ptr<const TPreparedReport>) {
+        ++previews;
+        // Gone, not merely hidden: a box left to be deleted later still shows itself after its own delay,
+        // over the modal preview, which is open for as long as the seller reads it.
+        QVERIFY(!shownBy->findChild<QProgressDialog*>());
+        QCOMPARE(visibleBoxes(), 0);
+    });
+    QTest::mouseClick(child<QPushButton>(form, "btnReport"), Qt::LeftButton);
+    if (boxShown) {
+        // As after half a second of a long run.
+        auto* box = form.findChild<QProgressDialog*>(QStringLiteral("ProgressReport"));
+        QVERIFY(box);
+        box->show();
+        QCOMPARE(visibleBoxes(), 1);
+    }
+    QTRY_COMPARE(previews, 1);
+    QVERIFY(!form.Running());
+    QVERIFY(!form.findChild<QProgressDialog*>());
 }
 
 void tst_FormReport::mainWindowEntriesOpenTheirKind()
