@@ -160,6 +160,7 @@ void TFormReport::BuildControls()
     PopupMenuDate->AttachButton(btnSelectDate);
 
     connect(btnReport, &QPushButton::clicked, this, &TFormReport::btnReportClick);
+    connect(chkPayTime, &QCheckBox::toggled, this, &TFormReport::chkPayTimeClick);
     connect(btnStatusSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusSelAllClick);
     connect(btnStatusUnSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusUnSelAllClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TFormReport::btnSelectAllClick);
@@ -172,9 +173,7 @@ void TFormReport::BuildControls()
 
 void TFormReport::FormCreate()
 {
-    FFirstOrderDate = 0;
-    FLastOrderDate = 0;
-    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
+    ReadOrderDates();
     SetPickers(FFirstOrderDate, FLastOrderDate);
     QStringList titles;
     FDataModule->GetItemTitles(titles);
@@ -190,6 +189,27 @@ void TFormReport::FormCreate()
     QStringList statuses;
     FDataModule->GetOrderStatuses(statuses);
     fill(cbStatusItems, statuses);
+}
+
+void TFormReport::ReadOrderDates()
+{
+    FFirstOrderDate = 0;
+    FLastOrderDate = 0;
+    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
+    // By payment time the whole range ends at the newest payment, which may come after the newest order
+    // was placed.
+    if (chkPayTime->isChecked())
+        FDataModule->GetFirstLastPayDate(FFirstOrderDate, FLastOrderDate);
+}
+
+void TFormReport::chkPayTimeClick()
+{
+    // The pickers follow the basis while they show the whole range; a range the seller chose stays.
+    const bool wholeRange = PickerDateTime(dtpStartDate, dtpStartTime) == WholeSeconds(FFirstOrderDate)
+        && PickerDateTime(dtpEndDate, dtpEndTime) == WholeSeconds(FLastOrderDate);
+    ReadOrderDates();
+    if (wholeRange)
+        SetPickers(FFirstOrderDate, FLastOrderDate);
 }
 
 void TFormReport::SetPickers(TDateTime start, TDateTime end)
