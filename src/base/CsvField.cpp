@@ -33,6 +33,29 @@ void AppendCsvField(QByteArray& out, QByteArrayView text, TCsvQuoting quoting)
     out += '"';
 }
 
+bool StartsLikeFormula(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCsvLine::GuardFormula(qsizetype start)
+{
+    if (StartsLikeFormula(QByteArrayView(FOut).sliced(start)))
+        FOut.insert(start, '\'');
+}
+
 qsizetype TCsvLine::BeginField()
 {
     if (!FStyle.CommaAfterEach && !FFirst)

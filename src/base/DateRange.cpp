@@ -54,7 +54,7 @@ TDateRange TDateRange::MonthsToNow(const QDateTime& now, int months)
 TDateRange TDateRange::WholeMonth(const QDateTime& now, int monthsBack)
 {
     const QDate month = monthStart(now.date().addMonths(-monthsBack));
-    return {dayStart(month), dayStart(month.addMonths(1))};
+    return {dayStart(month), dayEnd(month.addMonths(1).addDays(-1))};
 }
 
 TDateRange TDateRange::WholeYear(int year)
@@ -74,4 +74,19 @@ QList<int> TDateRange::SpannedYears(TDateTime first, TDateTime last)
     for (int year = firstYear + spans; year >= firstYear; --year)
         years << year;
     return years;
+}
+
+bool ParseRangeTime(const QString& text, TRangeEnd end, TDateTime& value)
+{
+    const QString t = text.trimmed();
+    const QDateTime full = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
+    if (full.isValid()) {
+        value = DateTimeFromParts(full.date(), full.time());
+        return true;
+    }
+    const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return false;
+    value = end == TRangeEnd::End ? dayEnd(date) : dayStart(date);
+    return true;
 }

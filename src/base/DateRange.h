@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 #include <functional>
 
 /// The source of "now"; tests fix it.
@@ -28,8 +29,8 @@ struct TDateRange
     /// From the same date and time months calendar months back to now, both ends to the whole second. A day
     /// the earlier month lacks becomes its last day (31 August, six months back: 28 or 29 February).
     static TDateRange MonthsToNow(const QDateTime& now, int months);
-    /// The calendar month monthsBack months before this one: its first day 00:00:00 to the first day of the
-    /// month after it, 00:00:00.
+    /// The calendar month monthsBack months before this one: its first day 00:00:00 to its last day 23:59:59,
+    /// so that an order at midnight on the 1st falls in one month only.
     static TDateRange WholeMonth(const QDateTime& now, int monthsBack);
     /// 1 January 00:00:00 to 31 December 23:59:59 of that year.
     static TDateRange WholeYear(int year);
@@ -38,3 +39,10 @@ struct TDateRange
     /// two dates, counted up from the first date's year.
     static QList<int> SpannedYears(TDateTime first, TDateTime last);
 };
+
+/// Which end of a range a time given on the command line is.
+enum class TRangeEnd { Start, End };
+
+/// A time as every headless command takes it: "yyyy-MM-dd hh:mm:ss", or a date alone, which means the whole
+/// day: its 00:00:00 at the start of a range and its 23:59:59 at the end. False for a text of any other form.
+bool ParseRangeTime(const QString& text, TRangeEnd end, TDateTime& value);

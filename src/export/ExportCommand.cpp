@@ -2,6 +2,7 @@
 
 #include "CSVWriter.h"
 #include "ExportQuery.h"
+#include "base/DateRange.h"
 #include "base/WorkerProgress.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -37,22 +38,6 @@ private:
     QTextStream& FOut;
     TProgressThrottle FThrottle {1000};
 };
-
-/// A time of the command line; `end` makes a date alone its last second. False for a text of no such form.
-bool parseTime(const QString& text, bool end, TDateTime& value)
-{
-    const QString t = text.trimmed();
-    const QDateTime full = QDateTime::fromString(t, QLatin1String(StoreDateTimeFormat));
-    if (full.isValid()) {
-        value = StoreTextToDateTime(t);
-        return true;
-    }
-    const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return false;
-    value = StoreTextToDateTime(date.toString(QStringLiteral("yyyy-MM-dd")) + (end ? " 23:59:59" : " 00:00:00"));
-    return true;
-}
 
 /// The values to select by: none when they cover every value the store holds, as ticking every entry does.
 QStringList conditionList(const QStringList& given, const QStringList& stored, const QString& what, QTextStream& err)
@@ -106,8 +91,9 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
     }
     choice.Descending = !request.Ascending;
     TDateTime from = 0, to = 0;
-    for (const auto& [text, end, value] : {std::tuple(request.From, false, &from), std::tuple(request.To, true, &to)}) {
-        if (!text.isEmpty() && !parseTime(text, end, *value)) {
+    for (const auto& [text, end, value] :
+        {std::tuple(request.From, TRangeEnd::Start, &from), std::tuple(request.To, TRangeEnd::End, &to)}) {
+        if (!text.isEmpty() && !ParseRangeTime(text, end, *value)) {
             err << QStringLiteral("时间 \"%1\" 的格式不对, 应为 yyyy-MM-dd hh:mm:ss 或 yyyy-MM-dd").arg(text)
                 << Qt::endl;
             return ExportExitBadRequest;

@@ -38,16 +38,11 @@ public:
         if (FUtf8)
             FBuffer += "\xEF\xBB\xBF";
         for (const QString& caption : captions)
-            AddText(caption.toUtf8());
+            AddField(caption.toUtf8(), TCsvText::Own);
         return EndRow();
     }
-    void AddText(const QByteArray& utf8) override
-    {
-        if (FUtf8)
-            FLine.Field(utf8);
-        else
-            FLine.FieldWith([this, &utf8](QByteArray& out) { FEncoder.Append(out, utf8); });
-    }
+    /// The text columns hold what buyers and the marketplace wrote.
+    void AddText(const QByteArray& utf8) override { AddField(utf8, TCsvText::Outside); }
     void AddInteger(qint64 value) override
     {
         FLine.FieldWith([value](QByteArray& out) { TExportValues::AppendInteger(out, value); });
@@ -60,7 +55,7 @@ public:
     {
         FScratch.clear();
         FValues.AppendDateTime(FScratch, storeText);
-        AddText(FScratch);
+        AddField(FScratch, TCsvText::Own);
     }
     bool EndRow() override
     {
@@ -89,6 +84,14 @@ public:
 
 private:
     static constexpr qsizetype BufferSize = 1 << 20;
+
+    void AddField(QByteArrayView utf8, TCsvText kind)
+    {
+        if (FUtf8)
+            FLine.Field(utf8, kind);
+        else
+            FLine.FieldWith([this, utf8](QByteArray& out) { FEncoder.Append(out, utf8); }, kind);
+    }
 
     bool Flush()
     {

@@ -3,6 +3,7 @@
 #include "ReportExport.h"
 #include "ReportRun.h"
 #include "base/AppCore.h"
+#include "base/DateRange.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -12,14 +13,12 @@
 #include <QTextStream>
 
 namespace {
-bool ReadTime(const QString& text, const char* option, TDateTime& value, QTextStream& err)
+bool ReadTime(const QString& text, const char* option, TRangeEnd end, TDateTime& value, QTextStream& err)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || ParseRangeTime(text, end, value))
         return true;
-    value = StoreTextToDateTime(text);
-    if (value != 0)
-        return true;
-    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\")").arg(QLatin1String(option), text)
+    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\" 或 \"yyyy-MM-dd\")")
+               .arg(QLatin1String(option), text)
         << Qt::endl;
     return false;
 }
@@ -70,13 +69,16 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
         err << QStringLiteral("数据库无法打开: %1").arg(QDir::toNativeSeparators(databaseFile)) << Qt::endl;
         return ReportExitStoreFailed;
     }
-    // Like the window: the store's first and last order dates unless a range is given.
+    // Like the window: the store's first and last order dates unless a range is given; by payment time, the
+    // first and last payment, so that orders paid after the newest one was placed are not left out.
     TDateTime first = 0, last = 0;
     store.GetFirstLastOrderDate(first, last);
+    if (choices.ByPayTime)
+        store.GetFirstLastPayDate(first, last);
     choices.StartDateTime = first;
     choices.EndDateTime = last;
-    if (!ReadTime(request.From, "from", choices.StartDateTime, err)
-        || !ReadTime(request.To, "to", choices.EndDateTime, err))
+    if (!ReadTime(request.From, "from", TRangeEnd::Start, choices.StartDateTime, err)
+        || !ReadTime(request.To, "to", TRangeEnd::End, choices.EndDateTime, err))
         return ReportExitArguments;
 
     TReportRunInput input;

@@ -13,13 +13,15 @@ public:
         : FOut(out)
         , FLine(FBuffer, TCsvStyle::Plain())
     { }
-    void Field(const QString& text) { FLine.Field(text.toUtf8()); }
+    void Field(const QString& text, TCsvText kind = TCsvText::Own) { FLine.Field(text.toUtf8(), kind); }
     /// A cell; numbers written straight from their value, as TReportDataset::Text() writes them (a report of
-    /// a few hundred thousand rows is mostly numbers).
+    /// a few hundred thousand rows is mostly numbers). Text columns hold what buyers and the marketplace
+    /// wrote (titles, statuses, provinces).
     void Field(const TReportDataset& set, int row, int column)
     {
         if (set.IsNull(row, column) || !set.IsNumeric(column)) {
-            Field(set.Text(row, column));
+            Field(
+                set.Text(row, column), set.Type(column) == TReportColumnType::Text ? TCsvText::Outside : TCsvText::Own);
             return;
         }
         const qint64 value = set.Number(row, column);
@@ -85,7 +87,7 @@ bool WriteReportCsv(const TReportData& data, TReportKind kind, QIODevice& out)
             const QString key = withKey ? master.Text(m, 0) : QString();
             for (int d = data.DetailBegin(m); ok && d < data.DetailEnd(m); ++d) {
                 if (withKey)
-                    csv.Field(key);
+                    csv.Field(key, master.Type(0) == TReportColumnType::Text ? TCsvText::Outside : TCsvText::Own);
                 for (int c = 0; c < detail.ColumnCount(); ++c)
                     csv.Field(detail, d, c);
                 ok = csv.EndLine();

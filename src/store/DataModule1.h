@@ -101,6 +101,8 @@ public:
     {
         return FListQuery.GetFirstLastOrderDate(first, last);
     }
+    /// The oldest and newest payment times; both left as they were when no order is paid.
+    bool GetFirstLastPayDate(TDateTime& first, TDateTime& last) { return FListQuery.GetFirstLastPayDate(first, last); }
 
     /// Appends one page (1-based) of the orders matching the filter, newest first and then by order number;
     /// sets the match count and, on page 1, the totals. The records' creation and payment times are

@@ -146,6 +146,24 @@ bool TOrderListQuery::GetFirstLastOrderDate(TDateTime& first, TDateTime& last)
     return true;
 }
 
+bool TOrderListQuery::GetFirstLastPayDate(TDateTime& first, TDateTime& last)
+{
+    if (!FConnection.Connected())
+        return false;
+    TSqliteStatement span(Db(),
+        QStringLiteral("Select min(orderpaydate),max(orderpaydate) from %1 where orderpaydate <> ''")
+            .arg(FConnection.TableName()));
+    if (!span.Next())
+        return false;
+    const TDateTime oldest = StoreTextToDateTime(span.Text(0));
+    const TDateTime newest = StoreTextToDateTime(span.Text(1));
+    if (oldest == 0 || newest == 0)
+        return true;
+    first = oldest;
+    last = newest;
+    return true;
+}
+
 namespace {
 using TColumn = TOrderSelection::TColumn;
 

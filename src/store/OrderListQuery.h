@@ -67,6 +67,9 @@ public:
     /// The oldest creation time and the newest order's payment time (its creation time when unpaid).
     /// Both left as they were on an empty table.
     bool GetFirstLastOrderDate(TDateTime& first, TDateTime& last);
+    /// The oldest and newest payment times: the whole range of a selection by payment time. Both left as they
+    /// were when no order is paid.
+    bool GetFirstLastPayDate(TDateTime& first, TDateTime& last);
 
     /// Appends one page (1-based) of the orders matching the filter, newest first and then by order number;
     /// sets the match count and, on page 1, the totals. The records' creation and payment times are

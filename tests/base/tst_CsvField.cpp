@@ -8,6 +8,8 @@ class tst_CsvField : public QObject
 private slots:
     void field_data();
     void field();
+    void outsideTexts_data();
+    void outsideTexts();
     void lines_data();
     void lines();
 };
@@ -58,6 +60,54 @@ void tst_CsvField::field()
         csv.FieldWith([&text](QByteArray& buffer) { buffer.append(text); });
         csv.End();
         QCOMPARE(line, expected + ',' + expected + ",\n");
+    }
+}
+
+void tst_CsvField::outsideTexts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("orderExport");
+    QTest::newRow("a formula") << QByteArray("=1+1") << true << QByteArray("'=1+1") << QByteArray("\"'=1+1\",");
+    QTest::newRow("a link, quoted and guarded") << QByteArray("=HYPERLINK(\"http://x\",\"a\")") << true
+                                                << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\"")
+                                                << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",");
+    QTest::newRow("a command") << QByteArray("=cmd|' /C calc'!A0") << true << QByteArray("'=cmd|' /C calc'!A0")
+                               << QByteArray("\"'=cmd|' /C calc'!A0\",");
+    QTest::newRow("plus") << QByteArray("+86 138") << true << QByteArray("'+86 138") << QByteArray("\"'+86 138\",");
+    QTest::newRow("minus") << QByteArray("-2+3") << true << QByteArray("'-2+3") << QByteArray("\"'-2+3\",");
+    QTest::newRow("at") << QByteArray("@SUM(A1)") << true << QByteArray("'@SUM(A1)") << QByteArray("\"'@SUM(A1)\",");
+    QTest::newRow("tab") << QByteArray("\t=1") << true << QByteArray("'\t=1") << QByteArray("\"'\t=1\",");
+    QTest::newRow("CR, quoted") << QByteArray("\r=1") << true << QByteArray("\"'\r=1\"") << QByteArray("\"'\r=1\",");
+    QTest::newRow("a sign inside") << QByteArray("a=b-c") << true << QByteArray("a=b-c") << QByteArray("\"a=b-c\",");
+    QTest::newRow("a blank first") << QByteArray(" =1") << true << QByteArray(" =1") << QByteArray("\" =1\",");
+    QTest::newRow("already guarded") << QByteArray("'=1") << true << QByteArray("'=1") << QByteArray("\"'=1\",");
+    QTest::newRow("empty") << QByteArray() << true << QByteArray() << QByteArray("\"\",");
+    // GB18030 "加厚" then "=": a lead byte is never one of the six.
+    QTest::newRow("GBK first") << QByteArray("\xBC\xD3\xBA\xF1=") << true << QByteArray("\xBC\xD3\xBA\xF1=")
+                               << QByteArray("\"\xBC\xD3\xBA\xF1=\",");
+    QTest::newRow("a negative number") << QByteArray("-12.50") << false << QByteArray("-12.50")
+                                       << QByteArray("\"-12.50\",");
+    QTest::newRow("own text") << QByteArray("=own") << false << QByteArray("=own") << QByteArray("\"=own\",");
+}
+
+void tst_CsvField::outsideTexts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, outside);
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, orderExport);
+    const TCsvText kind = outside ? TCsvText::Outside : TCsvText::Own;
+    for (const bool exported : {false, true}) {
+        // The field written whole, and appended straight into the buffer (as an encoder does): the same.
+        QByteArray line;
+        TCsvLine csv(line, exported ? TCsvStyle::OrderExport() : TCsvStyle::Plain());
+        csv.Field(text, kind);
+        csv.FieldWith([&text](QByteArray& buffer) { buffer.append(text); }, kind);
+        csv.End();
+        const QByteArray one = exported ? orderExport : plain;
+        QCOMPARE(line, exported ? one + one + "\r\n" : one + ',' + one + '\n');
     }
 }
 

@@ -23,6 +23,8 @@ class tst_DateRange : public QObject
 private slots:
     void ranges_data();
     void ranges();
+    void commandLineTimes_data();
+    void commandLineTimes();
     void spannedYears_data();
     void spannedYears();
 };
@@ -54,11 +56,11 @@ void tst_DateRange::ranges_data()
     QTest::newRow("a whole month back from the 31st")
         << march31 << TRangeOf([](const QDateTime& now) { return TDateRange::WholeMonth(now, 1); })
         << "2014-02-01 00:00:00.000"
-        << "2014-03-01 00:00:00.000";
+        << "2014-02-28 23:59:59.000";
     QTest::newRow("a whole month back across a year end")
         << QDateTime(QDate(2014, 1, 15), QTime(9, 0))
         << TRangeOf([](const QDateTime& now) { return TDateRange::WholeMonth(now, 1); }) << "2013-12-01 00:00:00.000"
-        << "2014-01-01 00:00:00.000";
+        << "2013-12-31 23:59:59.000";
     const auto halfYear = [](const QDateTime& now) { return TDateRange::MonthsToNow(now, 6); };
     QTest::newRow("six months back to the second, short month")
         << QDateTime(QDate(2014, 8, 31), QTime(15, 20, 5, 300)) << TRangeOf(halfYear) << "2014-02-28 15:20:05.000"
@@ -77,6 +79,38 @@ void tst_DateRange::ranges()
     const TDateRange range = rangeOf(now);
     QCOMPARE(text(range.Start), start);
     QCOMPARE(text(range.End), end);
+}
+
+void tst_DateRange::commandLineTimes_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("value"); ///< empty: refused
+    const int start = int(TRangeEnd::Start), last = int(TRangeEnd::End);
+    QTest::newRow("a date alone starts its day") << "2020-06-30" << start << "2020-06-30 00:00:00.000";
+    QTest::newRow("a date alone ends its day") << "2020-06-30" << last << "2020-06-30 23:59:59.000";
+    QTest::newRow("the last day of a leap February") << " 2024-02-29 " << last << "2024-02-29 23:59:59.000";
+    QTest::newRow("the last day of a year") << "2013-12-31" << last << "2013-12-31 23:59:59.000";
+    QTest::newRow("a full time is kept as given, at either end")
+        << "2020-06-30 00:00:00" << last << "2020-06-30 00:00:00.000";
+    QTest::newRow("a full time at the start") << "2020-06-30 12:34:56" << start << "2020-06-30 12:34:56.000";
+    QTest::newRow("slashes") << "2020/06/30" << last << QString();
+    QTest::newRow("no such day") << "2023-02-29" << last << QString();
+    QTest::newRow("a time without seconds") << "2020-06-30 12:34" << start << QString();
+    QTest::newRow("a word") << "yesterday" << start << QString();
+}
+
+void tst_DateRange::commandLineTimes()
+{
+    QFETCH(QString, given);
+    QFETCH(int, end);
+    QFETCH(QString, value);
+    TDateTime parsed = -1;
+    QCOMPARE(ParseRangeTime(given, TRangeEnd(end), parsed), !value.isEmpty());
+    if (value.isEmpty())
+        QCOMPARE(parsed, TDateTime(-1));
+    else
+        QCOMPARE(text(parsed), value);
 }
 
 void tst_DateRange::spannedYears_data()

@@ -40,6 +40,9 @@ class tst_DateRangeMenu : public QObject
 private slots:
     void ranges_data();
     void ranges();
+    void quickRangesAtTurns_data();
+    void quickRangesAtTurns();
+    void neighbouringRangesShareNoSecond();
     void monthCaptions_data();
     void monthCaptions();
     void entryOrderDiffersByWindow();
@@ -60,7 +63,7 @@ void tst_DateRangeMenu::ranges_data()
                                       << "2014-03-31 16:45:10.250";
     QTest::newRow("s_D1 on 31 March") << march31 << "s_D1"
                                       << "2014-02-01 00:00:00.000"
-                                      << "2014-03-01 00:00:00.000";
+                                      << "2014-02-28 23:59:59.000";
     QTest::newRow("今天") << march31 << "pop_Today"
                           << "2014-03-31 00:00:00.000"
                           << "2014-03-31 23:59:59.000";
@@ -77,13 +80,13 @@ void tst_DateRangeMenu::ranges_data()
     const QDateTime january15(QDate(2014, 1, 15), QTime(9, 0));
     QTest::newRow("s_D1 on 15 January") << january15 << "s_D1"
                                         << "2013-12-01 00:00:00.000"
-                                        << "2014-01-01 00:00:00.000";
+                                        << "2013-12-31 23:59:59.000";
     QTest::newRow("今年 on 15 January") << january15 << "pop_ToYear"
                                         << "2014-01-01 00:00:00.000"
                                         << "2014-01-15 09:00:00.000";
     QTest::newRow("s_D12 on 15 January") << january15 << "s_D12"
                                          << "2013-01-01 00:00:00.000"
-                                         << "2013-02-01 00:00:00.000";
+                                         << "2013-01-31 23:59:59.000";
 
     QTest::newRow("最近一周 at 10:00 on 10 June") << QDateTime(QDate(2014, 6, 10), QTime(10, 0)) << "pop_Week"
                                                   << "2014-06-03 00:00:00.000"
@@ -116,6 +119,97 @@ void tst_DateRangeMenu::ranges()
     QVERIFY(TDateRangeMenu::Range(name, now, at(2012, 11, 15, 8, 30), at(2013, 10, 1, 21), s, e));
     QCOMPARE(text(s), start);
     QCOMPARE(text(e), end);
+}
+
+void tst_DateRangeMenu::quickRangesAtTurns_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    // Half a minute into a new year, and into March of a leap year.
+    const QDateTime year(QDate(2014, 1, 1), QTime(0, 0, 30, 500));
+    const QDateTime month(QDate(2016, 3, 1), QTime(0, 0, 30, 500));
+    const struct
+    {
+        const QDateTime& Now;
+        const char* Name;
+        const char* Start;
+        const char* End;
+    } rows[] = {
+        {year, "pop_Today", "2014-01-01 00:00:00.000", "2014-01-01 23:59:59.000"},
+        {year, "pop_Yestoday", "2013-12-31 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {year, "pop_ThreeDay", "2013-12-30 00:00:00.000", "2013-12-30 23:59:59.000"},
+        {year, "pop_FourDay", "2013-12-29 00:00:00.000", "2013-12-29 23:59:59.000"},
+        {year, "pop_Week", "2013-12-25 00:00:00.000", "2014-01-01 23:59:59.000"},
+        {year, "pop_Tomonth", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
+        {year, "pop_ToYear", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
+        {year, "s_D1", "2013-12-01 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {year, "s_D2", "2013-11-01 00:00:00.000", "2013-11-30 23:59:59.000"},
+        {year, "s_D6", "2013-07-01 00:00:00.000", "2013-07-31 23:59:59.000"},
+        {year, "s_D6_6", "2013-07-01 00:00:30.000", "2014-01-01 00:00:30.000"},
+        {year, "s_D12", "2013-01-01 00:00:00.000", "2013-01-31 23:59:59.000"},
+        {year, "s_D12_12", "2013-01-01 00:00:30.000", "2014-01-01 00:00:30.000"},
+        {year, "pop_CYear2013", "2013-01-01 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {month, "pop_Today", "2016-03-01 00:00:00.000", "2016-03-01 23:59:59.000"},
+        {month, "pop_Yestoday", "2016-02-29 00:00:00.000", "2016-02-29 23:59:59.000"},
+        {month, "pop_ThreeDay", "2016-02-28 00:00:00.000", "2016-02-28 23:59:59.000"},
+        {month, "pop_FourDay", "2016-02-27 00:00:00.000", "2016-02-27 23:59:59.000"},
+        {month, "pop_Week", "2016-02-23 00:00:00.000", "2016-03-01 23:59:59.000"},
+        {month, "pop_Tomonth", "2016-03-01 00:00:00.000", "2016-03-01 00:00:30.500"},
+        {month, "pop_ToYear", "2016-01-01 00:00:00.000", "2016-03-01 00:00:30.500"},
+        {month, "s_D1", "2016-02-01 00:00:00.000", "2016-02-29 23:59:59.000"},
+        {month, "s_D2", "2016-01-01 00:00:00.000", "2016-01-31 23:59:59.000"},
+        {month, "s_D3", "2015-12-01 00:00:00.000", "2015-12-31 23:59:59.000"},
+        {month, "s_D6_6", "2015-09-01 00:00:30.000", "2016-03-01 00:00:30.000"},
+        {month, "s_D12", "2015-03-01 00:00:00.000", "2015-03-31 23:59:59.000"},
+        {month, "s_D12_12", "2015-03-01 00:00:30.000", "2016-03-01 00:00:30.000"},
+        {month, "pop_CYear2015", "2015-01-01 00:00:00.000", "2015-12-31 23:59:59.000"},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s at %s", row.Name, qPrintable(row.Now.toString("yyyy-MM-dd")))
+            << row.Now << QString::fromLatin1(row.Name) << QString::fromLatin1(row.Start)
+            << QString::fromLatin1(row.End);
+}
+
+void tst_DateRangeMenu::quickRangesAtTurns()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, name);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    TDateTime s = -1, e = -1;
+    QVERIFY(TDateRangeMenu::Range(name, now, at(2012, 11, 15, 8, 30), at(2013, 10, 1, 21), s, e));
+    QCOMPARE(text(s), start);
+    QCOMPARE(text(e), end);
+}
+
+void tst_DateRangeMenu::neighbouringRangesShareNoSecond()
+{
+    // Days, months and years that follow each other leave no second out and count none twice: an order at
+    // midnight on the 1st falls in exactly one of them.
+    const QStringList days = {"pop_FourDay", "pop_ThreeDay", "pop_Yestoday", "pop_Today"};
+    const QStringList months = {"s_D12", "s_D11", "s_D10", "s_D9", "s_D8", "s_D7", "s_D6", "s_D5", "s_D4", "s_D3",
+        "s_D2", "s_D1", "pop_Tomonth"};
+    for (const QDateTime& now : {QDateTime(QDate(2014, 1, 1), QTime(0, 0, 30)),
+             QDateTime(QDate(2016, 3, 1), QTime(0, 0, 30)), QDateTime(QDate(2015, 12, 31), QTime(23, 59, 59))}) {
+        const QStringList years = {TDateRangeMenu::YearPrefix + QString::number(now.date().year() - 2),
+            TDateRangeMenu::YearPrefix + QString::number(now.date().year() - 1), "pop_ToYear"};
+        for (const QStringList& chain : {days, months, years}) {
+            for (int i = 1; i < chain.size(); ++i) {
+                TDateTime s0 = 0, e0 = 0, s1 = 0, e1 = 0;
+                QVERIFY(TDateRangeMenu::Range(chain[i - 1], now, 0, 0, s0, e0));
+                QVERIFY(TDateRangeMenu::Range(chain[i], now, 0, 0, s1, e1));
+                QDate endDate, startDate;
+                QTime endTime, startTime;
+                SplitDateTime(e0, endDate, endTime);
+                SplitDateTime(s1, startDate, startTime);
+                QVERIFY2(QDateTime(endDate, endTime).addSecs(1) == QDateTime(startDate, startTime),
+                    qPrintable(
+                        QStringLiteral("%1 ends %2, %3 starts %4").arg(chain[i - 1], text(e0), chain[i], text(s1))));
+            }
+        }
+    }
 }
 
 void tst_DateRangeMenu::monthCaptions_data()

@@ -32,6 +32,7 @@ private slots:
     void goldenFiles();
     void utf8FileHoldsTheSameLines();
     void workbookReadBack();
+    void outsideTextsNeverRunAsFormulas();
     void noticesComeCoalescedWithTrueCounts();
     void everyRowCanBeReported();
     void noMatchingOrderWritesNothing();
@@ -129,6 +130,46 @@ void tst_CSVWriter::workbookReadBack()
     QCOMPARE(cells["G3"].Value, QStringLiteral("12.5"));
     QCOMPARE(cells["N4"].Value, QStringLiteral("-3"));
     QVERIFY(!cells.contains("A5"));
+}
+
+void tst_CSVWriter::outsideTextsNeverRunAsFormulas()
+{
+    // What a buyer typed: a spreadsheet program would run each of these texts if it began a cell.
+    TDBOrderDetailModel o = MakeOrder(QStringLiteral("35153131473293599"), QStringLiteral("2019-05-01 10:00:00"));
+    o.ItemTitle = QStringLiteral("=HYPERLINK(\"http://x.cn\",\"领红包\")");
+    o.Username = QStringLiteral("@小明");
+    o.addressee = QStringLiteral("\t北京市");
+    o.ContactPhone = QStringLiteral("+8613800000000");
+    o.OrderRemark = QStringLiteral("-别发顺丰");
+    o.TotalAmount = -5.5;
+    o.BackScore = -3;
+    QVERIFY(FStore->Store.InsertOrder(o));
+    const QStringList columns {"宝贝标题", "总金额", "买家会员名", "返点积分", "收货地址", "联系手机", "订单备注"};
+    // Newest first: the order above is the first row. Numbers stay numbers.
+    const QString guarded =
+        QStringLiteral("\"'=HYPERLINK(\"\"http://"
+                       "x.cn\"\",\"\"领红包\"\")\",\"-5.5\",\"'@小明\",\"-3\",\"'\t北京市\",\"'+8613800000000\","
+                       "\"'-别发顺丰\",");
+    for (const TExportFormat format : {TExportFormat::CsvGbk, TExportFormat::CsvUtf8}) {
+        TCSVWriter writer(Out("out.csv"), columns, allOrders(), FStore->File(), format);
+        writer.SetLocale(kChina);
+        writer.Execute();
+        QCOMPARE(writer.ErrorText(), QString());
+        const QByteArray written = ReadAll(Out("out.csv"));
+        const QString text = format == TExportFormat::CsvUtf8 ? QString::fromUtf8(written.mid(3)) : FromGbk(written);
+        QCOMPARE(text.split(QStringLiteral("\r\n")).value(1), guarded);
+    }
+    // A workbook cell is text by its type: written as it is.
+    TCSVWriter writer(Out("out.xlsx"), columns, allOrders(), FStore->File(), TExportFormat::Xlsx);
+    writer.Execute();
+    QCOMPARE(writer.ErrorText(), QString());
+    const QMap<QString, TXlsxCell> cells = ReadSheetCells(ZipMember(Out("out.xlsx"), "xl/worksheets/sheet1.xml"));
+    QCOMPARE(cells["A2"].Type, QStringLiteral("inlineStr"));
+    QCOMPARE(cells["A2"].Value, o.ItemTitle);
+    QCOMPARE(cells["B2"].Type, QString());
+    QCOMPARE(cells["B2"].Value, QStringLiteral("-5.5"));
+    QCOMPARE(cells["C2"].Value, o.Username);
+    QCOMPARE(cells["G2"].Value, o.OrderRemark);
 }
 
 void tst_CSVWriter::noticesComeCoalescedWithTrueCounts()

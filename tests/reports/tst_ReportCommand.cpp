@@ -19,12 +19,14 @@ private slots:
     void cleanupTestCase();
     void writesTheWindowsReport();
     void choicesNarrowTheRows();
+    void rangeEnds_data();
+    void rangeEnds();
     void mistakesEndWithTheirCode_data();
     void mistakesEndWithTheirCode();
     void programRunsItWithoutAWindow();
 
 private:
-    int Run(const QStringList& arguments, QString* errors = nullptr);
+    int Run(const QStringList& arguments, QString* errors = nullptr, const QString& databaseFile = QString());
 
     std::unique_ptr<TStoreFixture> FFixture;
     QTemporaryDir FOut;
@@ -46,7 +48,7 @@ void tst_ReportCommand::cleanupTestCase()
     FFixture.reset();
 }
 
-int tst_ReportCommand::Run(const QStringList& arguments, QString* errors)
+int tst_ReportCommand::Run(const QStringList& arguments, QString* errors, const QString& databaseFile)
 {
     const TAppOptions options = ParseAppOptions(QStringList {QStringLiteral("quillmark")} + arguments);
     if (!options.Error.isEmpty()) {
@@ -56,7 +58,8 @@ int tst_ReportCommand::Run(const QStringList& arguments, QString* errors)
     }
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    const int code = RunReportCommand(ReportRequestOf(options), FFixture->File(), out, err);
+    const int code =
+        RunReportCommand(ReportRequestOf(options), databaseFile.isEmpty() ? FFixture->File() : databaseFile, out, err);
     if (errors)
         *errors = errText;
     return code;
@@ -112,6 +115,56 @@ void tst_ReportCommand::choicesNarrowTheRows()
         previous = sums.Count;
     }
     QCOMPARE(lines.at(groups.size() + 1), QString());
+}
+
+void tst_ReportCommand::rangeEnds_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("no range: every order") << QStringList() << QStringList {"A", "B", "C", "D"};
+    QTest::newRow("a date alone in --to is the end of that day")
+        << QStringList {"--from", "2020-06-01", "--to", "2020-06-30"} << QStringList {"A", "B", "D"};
+    QTest::newRow("a full --to time is kept")
+        << QStringList {"--from", "2020-06-01", "--to", "2020-06-30 00:00:00"} << QStringList {"A", "D"};
+    QTest::newRow("by payment time, no range: every payment")
+        << QStringList {"--paytime"} << QStringList {"A", "B", "C"};
+    QTest::newRow("by payment time, a date alone in --to")
+        << QStringList {"--paytime", "--to", "2020-07-01"} << QStringList {"A", "C"};
+}
+
+void tst_ReportCommand::rangeEnds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, titles);
+    // B is paid after C, the newest order, was placed; C was placed at midnight on the 1st of July.
+    TStoreFixture shop;
+    QVERIFY(shop.Open());
+    const struct
+    {
+        const char* Title;
+        const char* Created;
+        const char* Paid;
+    } orders[] = {{"A", "2020-06-01 10:00:00", "2020-06-01 10:05:00"},
+        {"B", "2020-06-30 18:00:00", "2020-07-03 09:00:00"}, {"C", "2020-07-01 00:00:00", "2020-07-01 00:10:00"},
+        {"D", "2020-06-15 12:00:00", ""}};
+    for (const auto& order : orders) {
+        TDBOrderDetailModel o = MakeOrder(QStringLiteral("R") + order.Title, QLatin1String(order.Created));
+        o.ItemTitle = QLatin1String(order.Title);
+        o.OrderPayDate = QLatin1String(order.Paid);
+        QVERIFY(shop.Store.InsertOrder(o));
+    }
+    shop.Store.Close();
+    const QString csv = FOut.filePath(QStringLiteral("range.csv"));
+    QString errors;
+    QCOMPARE(Run(QStringList {"--report", "0", "--out", csv} + arguments, &errors, shop.File()), 0);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList listed;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1))
+        listed << line.section(QLatin1Char(','), 0, 0);
+    listed.sort();
+    QCOMPARE(listed, titles);
 }
 
 void tst_ReportCommand::mistakesEndWithTheirCode_data()

@@ -269,6 +269,9 @@ void tst_DataModule::failureValues()
     QVERIFY(!FStore->GetFirstLastOrderDate(first, last));
     QCOMPARE(first, 1.0);
     QCOMPARE(last, 2.0);
+    FStore->GetFirstLastPayDate(first, last);
+    QCOMPARE(first, 1.0);
+    QCOMPARE(last, 2.0);
     QList<TDBOrderDetailModel> page;
     int matches = -1;
     TOrderTotals totals;

@@ -163,6 +163,8 @@ void TImportCVSForm::btnImportClick()
         return;
     FNewCount = FUpdateCount = FFailCount = 0;
     FRunEnded = false;
+    FStopAnswered = false;
+    FRunError.clear();
     FProgress = std::make_unique<TImportNotices>();
     // The run opens a connection of its own on its own thread.
     FReader = new TCSVReader(edtFile->text(), FDataModule->DatabaseFile(), FProgress.get());
@@ -220,6 +222,7 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
         const QString counts =
             QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
         const QString error = FReader ? FReader->ErrorText() : QString();
+        FRunError = error;
         if (error.isEmpty() && ProgressBar1->maximum() == 0 && !(FReader && FReader->Stopped())) {
             // The busy bar of a pipe read to its end.
             ProgressBar1->setRange(0, 1);
@@ -259,31 +262,51 @@ void TImportCVSForm::ReaderFinished()
     FThread = nullptr;
     if (!FCloseRequested)
         return;
-    if (stopped)
-        TMessageBox::Information(this,
-            QStringLiteral("导入已停止: 新增%1条,更新%2条,失败%3条, 文件其余部分未导入")
-                .arg(FNewCount)
-                .arg(FUpdateCount)
-                .arg(FFailCount));
+    FCloseRequested = false;
+    SayHowTheRunEnded(stopped);
     done(FCloseResult);
+}
+
+void TImportCVSForm::SayHowTheRunEnded(bool stopped)
+{
+    const QString counts =
+        QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
+    if (stopped)
+        TMessageBox::Information(this, QStringLiteral("导入已停止: %1, 文件其余部分未导入").arg(counts));
+    else if (FStopAnswered && FRunError.isEmpty())
+        // The run reached the end of the file before the stop could take effect.
+        TMessageBox::Information(this, QStringLiteral("导入已完成: %1").arg(counts));
+    else if (FStopAnswered)
+        TMessageBox::Information(this, QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(FRunError, counts));
+    FStopAnswered = false;
 }
 
 void TImportCVSForm::done(int result)
 {
-    if (FThread) {
-        if (FCloseRequested)
+    if (FAsking || FCloseRequested)
+        return;
+    // Closing mid-run: only when the seller says so; then stop before the next order.
+    if (FThread && !FRunEnded) {
+        FAsking = true;
+        const bool stop = TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?"));
+        FAsking = false;
+        if (!stop)
             return;
-        // Closing mid-run: only when the seller says so; then stop before the next order. Either way the window
-        // closes once the worker has committed and ended (after the end notice it is only winding down).
-        if (!FRunEnded) {
-            if (!TMessageBox::Confirm(this, QStringLiteral("正在导入数据,是否停止导入?")))
-                return;
+        FStopAnswered = true;
+        // The question is modal: while it was open the run may have ended, and its worker been deleted.
+        if (FThread && !FRunEnded)
             FReader->RequestStop();
-        }
+    }
+    // Either way the window closes once the worker has committed and ended (after the end notice it is only
+    // winding down); ReaderFinished closes it then.
+    if (FThread) {
         FCloseRequested = true;
         FCloseResult = result;
         return;
     }
+    // The run ended, worker and all, while the question was open: nothing was stopped.
+    if (FStopAnswered)
+        SayHowTheRunEnded(false);
     FEventSource.reset();
     QDialog::done(result);
 }

@@ -20,7 +20,8 @@ class TImportListener;
 /// workbooks alike): the user picks a marketplace export, its header is checked, and 开始导入 runs the
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
 /// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
-/// what it stored, and the window says how far it got before it closes. Window thread only.
+/// what it stored, and the window says how far it got before it closes; a run that ends while the question is
+/// open is not stopped, and the window says it completed. Window thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ private:
     void OnImportProgress(quint8 kind, int value);
     void ShowCounts();
     void ReaderFinished();
+    /// After a close the seller asked for during the run: how it ended (stopped, or completed meanwhile).
+    void SayHowTheRunEnded(bool stopped);
     QString ChooseFile();
 
     TDataModule1* FDataModule;
@@ -62,6 +65,9 @@ private:
     QThread* FThread = nullptr;
     bool FCloseRequested = false;
     bool FRunEnded = false; ///< the end notice has come; the worker is only winding down
+    bool FAsking = false; ///< the stop question is open
+    bool FStopAnswered = false; ///< the seller answered 是 to the stop question of this run
+    QString FRunError; ///< the run's error, kept from its end notice (the worker may be gone when it is needed)
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;

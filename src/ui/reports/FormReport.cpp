@@ -160,6 +160,7 @@ void TFormReport::BuildControls()
     PopupMenuDate->AttachButton(btnSelectDate);
 
     connect(btnReport, &QPushButton::clicked, this, &TFormReport::btnReportClick);
+    connect(chkPayTime, &QCheckBox::toggled, this, &TFormReport::chkPayTimeClick);
     connect(btnStatusSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusSelAllClick);
     connect(btnStatusUnSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusUnSelAllClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TFormReport::btnSelectAllClick);
@@ -172,9 +173,7 @@ void TFormReport::BuildControls()
 
 void TFormReport::FormCreate()
 {
-    FFirstOrderDate = 0;
-    FLastOrderDate = 0;
-    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
+    ReadOrderDates();
     SetPickers(FFirstOrderDate, FLastOrderDate);
     QStringList titles;
     FDataModule->GetItemTitles(titles);
@@ -190,6 +189,27 @@ void TFormReport::FormCreate()
     QStringList statuses;
     FDataModule->GetOrderStatuses(statuses);
     fill(cbStatusItems, statuses);
+}
+
+void TFormReport::ReadOrderDates()
+{
+    FFirstOrderDate = 0;
+    FLastOrderDate = 0;
+    FDataModule->GetFirstLastOrderDate(FFirstOrderDate, FLastOrderDate);
+    // By payment time the whole range ends at the newest payment, which may come after the newest order
+    // was placed.
+    if (chkPayTime->isChecked())
+        FDataModule->GetFirstLastPayDate(FFirstOrderDate, FLastOrderDate);
+}
+
+void TFormReport::chkPayTimeClick()
+{
+    // The pickers follow the basis while they show the whole range; a range the seller chose stays.
+    const bool wholeRange = PickerDateTime(dtpStartDate, dtpStartTime) == WholeSeconds(FFirstOrderDate)
+        && PickerDateTime(dtpEndDate, dtpEndTime) == WholeSeconds(FLastOrderDate);
+    ReadOrderDates();
+    if (wholeRange)
+        SetPickers(FFirstOrderDate, FLastOrderDate);
 }
 
 void TFormReport::SetPickers(TDateTime start, TDateTime end)
@@ -326,7 +346,7 @@ void TFormReport::btnReportClick()
     FProgress->setAutoClose(false);
     FProgress->setAutoReset(false);
     FProgress->setMinimumDuration(kProgressDelayMs);
-    connect(FProgress, &QProgressDialog::canceled, this, &TFormReport::CancelRun);
+    connect(FProgress, &QProgressDialog::canceled, this, [this] { CancelRun(true); });
     QTimer::singleShot(kProgressDelayMs, FProgress, [this, progress = FProgress] {
         if (FProgress == progress)
             progress->show();
@@ -365,7 +385,7 @@ void TFormReport::ShowRows(int rows)
         FProgress->setLabelText(QStringLiteral("正在生成报表, 已读取 %1 行...").arg(rows));
 }
 
-void TFormReport::CancelRun()
+void TFormReport::CancelRun(bool fromProgressBox)
 {
     if (FJob)
         FJob->Cancel();
@@ -376,9 +396,14 @@ void TFormReport::CancelRun()
     }
     FJob.reset();
     if (FProgress) {
-        // Possibly inside its own 取消 signal.
         FProgress->hide();
-        FProgress->deleteLater();
+        // Deleted now, unless inside its own 取消 signal (which has cancelled it): a box left for later
+        // deletion shows itself again after its own delay, over the modal preview, whose event loop does not
+        // delete it.
+        if (fromProgressBox)
+            FProgress->deleteLater();
+        else
+            delete FProgress;
         FProgress = nullptr;
     }
     if (btnReport)

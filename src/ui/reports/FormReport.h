@@ -78,9 +78,14 @@ private:
     void FormCreate();
     void BuildControls();
     void SetPickers(TDateTime start, TDateTime end);
+    /// The first and last order dates of the basis: creation times, or payment times when 按付款时间统计 is
+    /// ticked. They give 所有时间范围 and the pickers' opening range.
+    void ReadOrderDates();
+    void chkPayTimeClick();
     void RunFinished(const TReportRunOutcome& outcome);
     void ShowRows(int rows);
-    void CancelRun();
+    /// Stops a run and closes its progress box; fromProgressBox when called from the box's 取消.
+    void CancelRun(bool fromProgressBox = false);
     static QStringList Ticked(const QListWidget* list);
     static void TickAll(QListWidget* list, bool ticked);
 

@@ -6,6 +6,7 @@
 #include "store/OrderTable.h"
 #include "ui/import/ImportCVSForm.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,8 @@ private slots:
     void runErrorIsShownAndOffersEnterSystem();
     void closingDuringRunAsksFirst_data();
     void closingDuringRunAsksFirst();
+    void stopAnsweredAfterTheRunEnded_data();
+    void stopAnsweredAfterTheRunEnded();
     void helpButtonAsksForExportHelp();
 
 private:
@@ -258,6 +261,56 @@ void tst_ImportCVSForm::closingDuringRunAsksFirst()
     QCOMPARE(FMessages[1].Text, QStringLiteral("导入已停止: 新增%1条,更新0条,失败0条, 文件其余部分未导入").arg(stored));
     auto transaction = FStore->StartTransaction();
     QVERIFY(transaction && transaction->Commit());
+}
+
+void tst_ImportCVSForm::stopAnsweredAfterTheRunEnded_data()
+{
+    QTest::addColumn<bool>("workerGone");
+    QTest::newRow("worker deleted") << true;
+    QTest::newRow("end notice only") << false;
+}
+
+void tst_ImportCVSForm::stopAnsweredAfterTheRunEnded()
+{
+    // The question is modal: the run goes on behind it, and may end (even be cleaned up) before 是 is pressed.
+    QFETCH(bool, workerGone);
+    const QString path = writeLongExport(FDir->filePath("long.csv"), 5000);
+    TMessageBox::SetRecorder([this, workerGone](const TMessageBox::TRecord& record) {
+        FMessages << record;
+        if (record.Icon != TMessageBox::miQuestion)
+            return QMessageBox::Ok;
+        auto ended = [this, workerGone] {
+            return workerGone ? !FForm->IsRunning()
+                              : child<QPushButton>("btnImport")->text() == QStringLiteral("进入系统");
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return QMessageBox::Yes;
+    });
+    QObject mainWindow;
+    TEventSource mainSource(&mainWindow);
+    bool closed = false;
+    mainSource.OnImportEvent = [&](TEventSource*, quint8 kind, int value) {
+        if (kind == ImportInserted && value >= 100 && !closed) {
+            closed = true;
+            FForm->close();
+        }
+    };
+    FChosen = {path};
+    click("btnSelectFile");
+    QSignalSpy finished(FForm, &QDialog::finished);
+    click("btnImport");
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
+    QVERIFY(!FForm->isVisible());
+    QTRY_VERIFY(!FForm->IsRunning());
+    // Nothing was stopped: every order is stored, and the seller is told so, once.
+    QCOMPARE(FStore->GetOrderCount(), 5000);
+    QCOMPARE(FMessages.size(), 2);
+    QCOMPARE(FMessages[0].Text, QStringLiteral("正在导入数据,是否停止导入?"));
+    QCOMPARE(FMessages[1].Text, QStringLiteral("导入已完成: 新增5000条,更新0条,失败0条"));
+    QCOMPARE(finished.count(), 1);
 }
 
 void tst_ImportCVSForm::helpButtonAsksForExportHelp()

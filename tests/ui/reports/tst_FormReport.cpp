@@ -9,9 +9,11 @@
 #include "ui/reports/FormReport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -29,6 +31,9 @@ private slots:
     void tickButtonsAndConditions();
     void quickRangeFillsThePickers();
     void generatingShowsThePreparedReport();
+    void payTimeRangeCoversEveryPayment();
+    void progressBoxClosesBeforeThePreview_data();
+    void progressBoxClosesBeforeThePreview();
     void mainWindowEntriesOpenTheirKind();
 
 private:
@@ -195,11 +200,11 @@ void tst_FormReport::quickRangeFillsThePickers()
     QVERIFY(form.DateMenu()->ApplyEntry(QStringLiteral("s_D1")));
     QCOMPARE(child<QDateEdit>(form, "dtpStartDate")->date(), QDate(2024, 2, 1));
     QCOMPARE(child<QTimeEdit>(form, "dtpStartTime")->time(), QTime(0, 0));
-    QCOMPARE(child<QDateEdit>(form, "dtpEndDate")->date(), QDate(2024, 3, 1));
-    QCOMPARE(child<QTimeEdit>(form, "dtpEndTime")->time(), QTime(0, 0));
+    QCOMPARE(child<QDateEdit>(form, "dtpEndDate")->date(), QDate(2024, 2, 29));
+    QCOMPARE(child<QTimeEdit>(form, "dtpEndTime")->time(), QTime(23, 59, 59));
     const TReportChoices choices = form.ReadChoices();
     QCOMPARE(DateTimeToStoreText(choices.StartDateTime), QStringLiteral("2024-02-01 00:00:00"));
-    QCOMPARE(DateTimeToStoreText(choices.EndDateTime), QStringLiteral("2024-03-01 00:00:00"));
+    QCOMPARE(DateTimeToStoreText(choices.EndDateTime), QStringLiteral("2024-02-29 23:59:59"));
     QVERIFY(form.DateMenu()->ApplyEntry(QStringLiteral("pop_CYear2024")));
     QCOMPARE(child<QDateEdit>(form, "dtpEndDate")->date(), QDate(2024, 12, 31));
     QCOMPARE(child<QTimeEdit>(form, "dtpEndTime")->time(), QTime(23, 59, 59));
@@ -239,6 +244,81 @@ void tst_FormReport::generatingShowsThePreparedReport()
         if (FixtureSelected(choices, o))
             paid += o.TotalCents;
     QCOMPARE(total, paid);
+}
+
+void tst_FormReport::payTimeRangeCoversEveryPayment()
+{
+    // B is paid after C, the newest order, was placed.
+    TStoreFixture shop;
+    QVERIFY(shop.Open());
+    const QStringList rows[] = {{"A", "2020-06-01 10:00:00", "2020-06-01 10:05:00"},
+        {"B", "2020-06-30 18:00:00", "2020-07-03 09:00:00"}, {"C", "2020-07-01 00:00:00", "2020-07-01 00:10:00"},
+        {"D", "2020-06-15 12:00:00", ""}};
+    for (const QStringList& row : rows) {
+        TDBOrderDetailModel o = MakeOrder(row[0], row[1]);
+        o.OrderPayDate = row[2];
+        QVERIFY(shop.Store.InsertOrder(o));
+    }
+    TFormReport form(&shop.Store);
+    form.SetReportKind(0);
+    auto shown = [&form] {
+        const TReportChoices c = form.ReadChoices();
+        return DateTimeToStoreText(c.StartDateTime) + " - " + DateTimeToStoreText(c.EndDateTime);
+    };
+    QCOMPARE(shown(), QStringLiteral("2020-06-01 10:00:00 - 2020-07-01 00:10:00"));
+    auto* payTime = child<QCheckBox>(form, "chkPayTime");
+    payTime->setChecked(true);
+    QCOMPARE(shown(), QStringLiteral("2020-06-01 10:05:00 - 2020-07-03 09:00:00"));
+    QVERIFY(form.DateMenu()->ApplyEntry(QStringLiteral("s_DALL")));
+    QCOMPARE(shown(), QStringLiteral("2020-06-01 10:05:00 - 2020-07-03 09:00:00"));
+    payTime->setChecked(false);
+    QCOMPARE(shown(), QStringLiteral("2020-06-01 10:00:00 - 2020-07-01 00:10:00"));
+    // A range the seller chose stays whatever the basis.
+    form.SetClock([] { return QDateTime(QDate(2020, 7, 15), QTime(10, 0)); });
+    QVERIFY(form.DateMenu()->ApplyEntry(QStringLiteral("s_D1")));
+    payTime->setChecked(true);
+    QCOMPARE(shown(), QStringLiteral("2020-06-01 00:00:00 - 2020-06-30 23:59:59"));
+}
+
+void tst_FormReport::progressBoxClosesBeforeThePreview_data()
+{
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("quick report, box not yet shown") << false;
+    QTest::newRow("long report, box shown") << true;
+}
+
+void tst_FormReport::progressBoxClosesBeforeThePreview()
+{
+    QFETCH(bool, boxShown);
+    TFormReport form(&FFixture->Store);
+    form.SetReportKind(2);
+    form.show();
+    auto visibleBoxes = [] {
+        int boxes = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(widget) && widget->isVisible())
+                ++boxes;
+        return boxes;
+    };
+    int previews = 0;
+    TFormReport::SetPreviewShower([&](TFormReport* shownBy, std::shared_ptr<const TPreparedReport>) {
+        ++previews;
+        // Gone, not merely hidden: a box left to be deleted later still shows itself after its own delay,
+        // over the modal preview, which is open for as long as the seller reads it.
+        QVERIFY(!shownBy->findChild<QProgressDialog*>());
+        QCOMPARE(visibleBoxes(), 0);
+    });
+    QTest::mouseClick(child<QPushButton>(form, "btnReport"), Qt::LeftButton);
+    if (boxShown) {
+        // As after half a second of a long run.
+        auto* box = form.findChild<QProgressDialog*>(QStringLiteral("ProgressReport"));
+        QVERIFY(box);
+        box->show();
+        QCOMPARE(visibleBoxes(), 1);
+    }
+    QTRY_COMPARE(previews, 1);
+    QVERIFY(!form.Running());
+    QVERIFY(!form.findChild<QProgressDialog*>());
 }
 
 void tst_FormReport::mainWindowEntriesOpenTheirKind()
