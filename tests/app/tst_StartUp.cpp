@@ -116,11 +116,22 @@ void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
     file.write(garbage);
     file.close();
 
+    // The file and SQLite's reason, in the window and in every headless command; never the settings file.
+    const QString said = QStringLiteral("无法打开数据库文件 %1: file is not a database").arg(databaseFile());
     QProcess* process = start({});
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(),
-        QStringLiteral("提示信息: 读取数据库配置失败,请检查安装目录下的dbconfig.ini文件"));
+    QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(), QStringLiteral("提示信息: ") + said);
+    const QString orders = QStringLiteral(QM_TEST_DATA_DIR "/export_2019.csv");
+    for (const QStringList& command :
+        {QStringList {"--import", orders}, QStringList {"--export", FHome->Path() + "/o.csv"},
+            QStringList {"--report", "2", "--out", FHome->Path() + "/r.csv"}}) {
+        QProcess* headless = start(command);
+        QVERIFY(headless->waitForFinished(20000));
+        QCOMPARE(headless->exitCode(), 4);
+        const QString errors = QString::fromUtf8(headless->readAllStandardError());
+        QVERIFY2(errors.contains(said) && !errors.contains("dbconfig"), qPrintable(command.first() + ": " + errors));
+    }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), garbage);
 }

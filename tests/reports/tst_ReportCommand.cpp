@@ -204,7 +204,8 @@ void tst_ReportCommand::programRunsItWithoutAWindow()
     QProcess* none = home.Start({"--report", "2", "--out", home.Path() + "/x.csv"});
     QVERIFY(none->waitForFinished(30000));
     QCOMPARE(none->exitCode(), 4);
-    QVERIFY(QString::fromUtf8(none->readAllStandardError()).contains(QStringLiteral("数据库无法打开")));
+    QCOMPARE(QString::fromUtf8(none->readAllStandardError()).trimmed(),
+        QStringLiteral("无法打开数据库文件 %1: 文件不存在").arg(home.DatabaseFile()));
     QVERIFY(QDir().mkpath(home.Path() + "/Documents"));
     QVERIFY(QFile::copy(FFixture->File(), home.DatabaseFile()));
     QProcess* run =
