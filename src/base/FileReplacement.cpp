@@ -6,8 +6,31 @@
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
+
+namespace {
+/// Temporary files of this target that a killed run left: their process is no longer running.
+void RemoveLeftovers(const QString& target)
+{
+#ifdef Q_OS_UNIX
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".%1.").arg(info.fileName());
+    const QDir dir = info.dir();
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        bool number = false;
+        const qint64 pid = name.mid(prefix.size(), name.size() - prefix.size() - 4).toLongLong(&number);
+        if (number && pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0
+            && errno == ESRCH)
+            QFile::remove(dir.filePath(name));
+    }
+#else
+    Q_UNUSED(target)
+#endif
+}
+} // namespace
 
 TFileReplacement::TFileReplacement(const QString& target)
     : FTarget(target)
@@ -25,6 +48,7 @@ bool TFileReplacement::Open()
 {
     Discard();
     FErrorText.clear();
+    RemoveLeftovers(FTarget);
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Fail(FFile.errorString());
     FOpened = true;

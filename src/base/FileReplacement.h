@@ -19,7 +19,8 @@ public:
     /// The temporary name of a target for this process.
     static QString TemporaryName(const QString& target);
 
-    /// Creates the temporary file; false, with the reason in ErrorText, when it cannot.
+    /// Creates the temporary file, first removing those of the same target that a killed run left (their
+    /// process is no longer running); false, with the reason in ErrorText, when it cannot.
     bool Open();
     /// The open temporary file; writes that fail are found by Finish.
     QFile* Device() { return &FFile; }

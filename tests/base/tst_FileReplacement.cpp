@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -16,6 +17,7 @@ private slots:
     void writtenBesideAndRenamed();
     void olderFileSurvives_data();
     void olderFileSurvives();
+    void killedRunsLeftoversAreRemoved();
 };
 
 namespace {
@@ -102,6 +104,35 @@ void tst_FileReplacement::olderFileSurvives()
     QCOMPARE(entries(dir), before);
     if (fault != "folder")
         QCOMPARE(readAll(target), QByteArray("older"));
+}
+
+void tst_FileReplacement::killedRunsLeftoversAreRemoved()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("r.pdf"));
+    // A process that has ended, and one that runs (the first process always does).
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString dead = dir.filePath(QStringLiteral(".r.pdf.%1.tmp").arg(deadPid));
+    const QString running = dir.filePath(QStringLiteral(".r.pdf.1.tmp"));
+    const QString otherTarget = dir.filePath(QStringLiteral(".q.pdf.%1.tmp").arg(deadPid));
+    for (const QString& path : {dead, running, otherTarget}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    TFileReplacement file(target);
+    QVERIFY(file.Open());
+    QVERIFY(!QFile::exists(dead));
+    QVERIFY(QFile::exists(running)); // another run may be writing it now
+    QVERIFY(QFile::exists(otherTarget));
+    QVERIFY(file.Commit());
+#else
+    QSKIP("process ids are checked on Unix");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_FileReplacement)
