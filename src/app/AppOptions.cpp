@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
 #include "base/AppCore.h"
+#include "store/Config.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -150,9 +151,21 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     // An empty name (an unset variable in a scheduled job) must not fall through to the window program.
     if (parser.isSet(importFile) && options.ImportFile.isEmpty())
         options.Error = QStringLiteral("--import 需要一个订单文件的名字");
+    if (parser.isSet(config) && options.ConfigFile.isEmpty())
+        options.Error = QStringLiteral("--config 需要一个设置文件的名字");
     if (parser.isSet(exportFile) && options.Export.FileName.isEmpty())
         options.Error = QStringLiteral("--export 需要一个导出文件的名字");
     return options;
+}
+
+QString ConfigFileError(const TAppOptions& options)
+{
+    if (options.ConfigFile.isEmpty())
+        return QString();
+    const QString problem = TConfig::ReadProblem(options.ConfigFile);
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("设置文件 %1 无法使用: %2").arg(options.ConfigFile, problem);
 }
 
 QString ChooseShopIdentity(const TAppOptions& options, const QString& configIdentity)

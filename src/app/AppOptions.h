@@ -35,5 +35,10 @@ struct TAppOptions
 /// Parses the arguments (the first being the program). Never exits the process.
 TAppOptions ParseAppOptions(const QStringList& arguments);
 
+/// Why the settings file named by --config cannot be used (missing, a folder, unreadable, not a settings
+/// file), naming it; empty when none was named or it reads. Running on other settings instead would put the
+/// orders in another shop or store, so every command refuses to start.
+QString ConfigFileError(const TAppOptions& options);
+
 /// The shop identity to use: --shop, else [SHOP] Identity of the settings, else "TEST".
 QString ChooseShopIdentity(const TAppOptions& options, const QString& configIdentity);

@@ -141,6 +141,12 @@ int RunQuillmark(int argc, char** argv)
         return 0;
     }
 
+    const QString configError = ConfigFileError(options);
+    const bool headless = !options.ImportFile.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven;
+    if (headless && !configError.isEmpty()) {
+        QTextStream(stderr) << configError << Qt::endl;
+        return 2;
+    }
     if (!options.ImportFile.isEmpty())
         return runHeadlessImport(argc, argv, options);
     if (!options.Export.FileName.isEmpty())
@@ -157,6 +163,10 @@ int RunQuillmark(int argc, char** argv)
     // its last visible window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallChineseTranslations(app);
+    if (!configError.isEmpty()) {
+        TMessageBox::Error(nullptr, configError);
+        return 2;
+    }
 
     // Settings come first: the database file and the shop depend on them.
     static TConfig config(settingsFileName(options));

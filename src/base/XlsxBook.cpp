@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 bool ReplaceFile(const QString& from, const QString& to)
@@ -15,6 +20,70 @@ bool ReplaceFile(const QString& from, const QString& to)
 #endif
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+/// The writer closes its file without looking at the last buffer's flush, so a disk that fills at the end goes
+/// unnoticed: a whole archive ends with its end-of-directory record (no comment is written), and is on the disk.
+bool IsWholeZip(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22))
+        return false;
+    if (!file.read(4).startsWith(QByteArray("PK\x05\x06", 4)))
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+/// The writer assembles each part in a temporary file of its own and copies it into the archive without
+/// looking at how writing it went: a part cut short on a full disk still makes a whole-looking workbook. Reads
+/// every part back and checks that it ends with the closing tag of the element it starts with.
+bool PartsAreWhole(const QString& fileName, QString* reason)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip) {
+        *reason = QStringLiteral("文件没有写完整");
+        return false;
+    }
+    bool whole = true;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; whole && i < count; ++i) {
+        zip_file_t* part = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        if (!part) {
+            whole = false;
+            break;
+        }
+        QByteArray head, tail;
+        char buffer[65536];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(part, buffer, sizeof buffer)) > 0) {
+            if (head.size() < 512)
+                head.append(buffer, int(std::min<zip_int64_t>(read, 512 - head.size())));
+            tail.append(buffer, int(read));
+            if (tail.size() > 512)
+                tail.remove(0, tail.size() - 512);
+        }
+        whole = read == 0; // an error, a bad checksum included, reads as -1
+        zip_fclose(part);
+        // The root element: the first tag that is not a declaration.
+        int open = head.indexOf('<');
+        while (whole && open >= 0 && open + 1 < head.size() && (head[open + 1] == '?' || head[open + 1] == '!'))
+            open = head.indexOf('<', open + 1);
+        if (!whole || open < 0)
+            continue; // not XML (a picture): its checksum is all there is to check
+        int end = open + 1;
+        while (end < head.size() && !QByteArray(" \t\r\n/>").contains(head[end]))
+            ++end;
+        const QByteArray root = head.mid(open + 1, end - open - 1);
+        const QByteArray last = tail.trimmed();
+        whole = last.endsWith("</" + root + ">") || (last.endsWith("/>") && last.count('<') <= 2);
+    }
+    zip_close(zip);
+    if (!whole)
+        *reason = QStringLiteral("文件没有写完整");
+    return whole;
+}
 } // namespace
 
 bool TXlsxBook::Open(const QString& fileName, const TOptions& options)
@@ -22,6 +91,7 @@ bool TXlsxBook::Open(const QString& fileName, const TOptions& options)
     Discard();
     FErrorText.clear();
     FFileName = fileName;
+    FCheckParts = options.CheckParts;
     const QFileInfo target(fileName);
     {
         // A name of our own beside the target: the workbook is assembled there and renamed at the end.
@@ -63,6 +133,11 @@ bool TXlsxBook::Commit()
     FBook = nullptr;
     if (closed != LXW_NO_ERROR) {
         FErrorText = QString::fromLatin1(lxw_strerror(closed));
+        Discard();
+        return false;
+    }
+    if (!IsWholeZip(FTempName) || (FCheckParts && !PartsAreWhole(FTempName, &FErrorText))) {
+        FErrorText = QStringLiteral("文件没有写完整");
         Discard();
         return false;
     }

@@ -19,6 +19,9 @@ public:
         bool ConstantMemory = true;
         /// ZIP64 records, for a workbook that may pass 4 GB.
         bool Zip64 = false;
+        /// Reads every part back before the rename: the writer does not see a part of its own cut short on a
+        /// full disk. Costs a second pass over the data, so it is for workbooks of a modest size (reports).
+        bool CheckParts = false;
     };
 
     TXlsxBook() = default;
@@ -46,5 +49,6 @@ private:
     QString FTempName;
     QByteArray FTempDir;
     lxw_workbook* FBook = nullptr;
+    bool FCheckParts = false;
     QString FErrorText;
 };

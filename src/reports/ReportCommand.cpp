@@ -66,7 +66,10 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
 
     TDataModule1 store;
     if (!QFileInfo::exists(databaseFile) || !store.Open(databaseFile)) {
-        err << QStringLiteral("数据库无法打开: %1").arg(QDir::toNativeSeparators(databaseFile)) << Qt::endl;
+        err << QStringLiteral("无法打开数据库文件 %1: %2")
+                   .arg(QDir::toNativeSeparators(databaseFile),
+                       store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
+            << Qt::endl;
         return ReportExitStoreFailed;
     }
     // Like the window: the store's first and last order dates unless a range is given; by payment time, the

@@ -3,6 +3,7 @@
 #include "PreparedReport.h"
 #include "ReportCsv.h"
 #include "ReportPainter.h"
+#include "base/FileReplacement.h"
 #include "base/XlsxBook.h"
 
 #include <QBuffer>
@@ -13,9 +14,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -140,8 +142,8 @@ bool ReportExport::Export(
     case TFormat::Png:
         return ExportPng(report, fileName, error, progress);
     case TFormat::Csv: {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || !WriteReportCsv(report.Data(), kind, file) || !file.commit())
+        TFileReplacement file(fileName);
+        if (!file.Open() || !WriteReportCsv(report.Data(), kind, *file.Device()) || !file.Commit())
             return Failed(error, CannotWrite(fileName));
         return true;
     }
@@ -155,8 +157,12 @@ bool ReportExport::Export(
 bool ReportExport::ExportPdf(
     const TPreparedReport& report, const QString& fileName, QString* error, const TProgress& progress)
 {
+    // The writer paints into the temporary file; a page that failed to reach it is found before the rename.
+    TFileReplacement file(fileName);
+    if (!file.Open())
+        return Failed(error, CannotWrite(fileName));
     {
-        QPdfWriter writer(fileName);
+        QPdfWriter writer(file.Device());
         const TReportTemplate& t = report.Template();
         writer.setPageSize(QPageSize(QSizeF(t.PageWidth(), t.PageHeight()), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -170,7 +176,6 @@ bool ReportExport::ExportPdf(
         for (int page = 0; page < pages; ++page) {
             if (Stopped(progress, page, pages, error)) {
                 painter.end();
-                QFile::remove(fileName);
                 return false;
             }
             if (page > 0)
@@ -180,6 +185,8 @@ bool ReportExport::ExportPdf(
         if (!painter.end())
             return Failed(error, CannotWrite(fileName));
     }
+    if (!file.Commit())
+        return Failed(error, CannotWrite(fileName));
     return true;
 }
 
@@ -188,24 +195,28 @@ bool ReportExport::ExportPng(
 {
     const int pages = report.PageCount();
     const QStringList names = PngFileNames(fileName, pages);
+    // Every page is written in full before any older image is replaced; a stop or a failure takes back the
+    // temporary images already written.
+    std::vector<std::unique_ptr<TFileReplacement>> files;
     for (int page = 0; page < pages; ++page) {
-        if (Stopped(progress, page, pages, error)) {
-            // Half a set of pages is no export: take back the images already written.
-            for (int written = 0; written < page; ++written)
-                QFile::remove(names.at(written));
+        if (Stopped(progress, page, pages, error))
             return false;
-        }
-        if (!PageImage(report, page, kPngDpi).save(names.at(page), "PNG"))
+        files.push_back(std::make_unique<TFileReplacement>(names.at(page)));
+        TFileReplacement& file = *files.back();
+        if (!file.Open() || !PageImage(report, page, kPngDpi).save(file.Device(), "PNG") || !file.Finish())
             return Failed(error, CannotWrite(names.at(page)));
     }
+    for (const auto& file : files)
+        if (!file->Commit())
+            return Failed(error, CannotWrite(file->Target()));
     return true;
 }
 
 bool ReportExport::ExportHtml(
     const TPreparedReport& report, const QString& fileName, QString* error, const TProgress& progress)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TFileReplacement file(fileName);
+    if (!file.Open())
         return Failed(error, CannotWrite(fileName));
     const TReportTemplate& t = report.Template();
     const QString family = ReportPainter::FontFamily(report);
@@ -282,13 +293,13 @@ bool ReportExport::ExportHtml(
         }
         html += "</div>\n";
         if (html.size() > (1 << 20)) {
-            if (file.write(html) != html.size())
+            if (file.Device()->write(html) != html.size())
                 return Failed(error, CannotWrite(fileName));
             html.clear();
         }
     }
     html += "</body>\n</html>\n";
-    if (file.write(html) != html.size() || !file.commit())
+    if (file.Device()->write(html) != html.size() || !file.Commit())
         return Failed(error, CannotWrite(fileName));
     return true;
 }
@@ -358,7 +369,11 @@ bool ReportExport::ExportXlsx(
     // Written beside the target and put in its place only when complete: a stopped or failed export leaves
     // an older file of the name as it was.
     TXlsxBook book;
-    if (!book.Open(fileName, TXlsxBook::TOptions()))
+    // The writer's temporary files fail on a full disk without a word and would leave a whole-looking
+    // workbook short of rows: a report's workbook is small enough to be read back before it replaces a file.
+    TXlsxBook::TOptions options;
+    options.CheckParts = true;
+    if (!book.Open(fileName, options))
         return Failed(error, CannotWrite(fileName));
     lxw_workbook* workbook = book.Workbook();
     QString sheetName = t.Title().isEmpty() ? QStringLiteral("报表") : t.Title();

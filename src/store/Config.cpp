@@ -124,6 +124,13 @@ void TConfig::Load()
             FExtras.append({key, file.ReadString(ExtraSection, key, QString()), false});
 }
 
+QString TConfig::ReadProblem(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return QStringLiteral("文件不存在");
+    return TProfileFile(fileName).ReadError();
+}
+
 bool TConfig::Save()
 {
     TProfileFile file(FFileName);

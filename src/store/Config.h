@@ -52,6 +52,9 @@ public:
     explicit TConfig(const QString& fileName);
 
     void Load();
+    /// Why the file cannot serve as the settings file that was asked for: missing, a folder, unreadable, not
+    /// a settings file. Empty when it can. A default settings file that is missing is simply new.
+    static QString ReadProblem(const QString& fileName);
     /// Writes PageSize, ShopTitle, the list flags and the [Quillmark] values set by SetExtra; everything else
     /// in the file stays as it was.
     /// False, with LastError set, when the file cannot be written, or when it exists but cannot be read

@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -11,16 +12,50 @@ namespace {
 constexpr int kMaxValueLength = 2047; // the profile API's read buffer
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024; // anything larger is not a settings file
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+bool decodesCleanly(const QByteArray& bytes, const char* encoding)
+{
+    QStringDecoder decoder(encoding);
+    const QString text = decoder.decode(bytes);
+    // The GB18030 decoder ICU provides replaces what it cannot read without raising the error flag.
+    return !decoder.hasError() && !text.contains(QChar::ReplacementCharacter);
+}
+
+/// Bytes no text file holds: zero, and the control characters besides tab, line and page breaks, the old
+/// end-of-file mark and escape.
+bool holdsBinaryBytes(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\v' && u != '\f' && u != '\r' && u != 0x1A && u != 0x1B)
+            return true;
+    }
+    return false;
+}
+
+/// Text in one of the encodings a settings file has ever had: GBK (read as GB18030) from the Windows version or
+/// an old editor, UTF-8 with or without its mark from a newer one; whatever its mark says, since the Windows
+/// version reads any of them.
+bool decodesAsText(const QByteArray& body)
+{
+    return decodesCleanly(body, "UTF-8") || decodesCleanly(body, "GB18030");
+}
 } // namespace
 
 TProfileFile::TProfileFile(const QString& fileName)
     : FFileName(fileName)
 {
     QFile file(fileName);
-    if (!file.exists())
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return;
+    if (info.isDir()) {
+        FReadError = QStringLiteral("这是一个文件夹, 不是文件");
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
-        FReadError = file.errorString();
+        FReadError = info.exists() && !info.isReadable() ? QStringLiteral("没有读取这个文件的权限")
+                                                         : QStringLiteral("文件无法打开: %1").arg(file.errorString());
         return;
     }
     if (file.size() > kMaxFileSize) {
@@ -29,12 +64,12 @@ TProfileFile::TProfileFile(const QString& fileName)
     }
     QByteArray data = file.readAll();
     if (data.size() != file.size()) {
-        FReadError = file.errorString();
+        FReadError = QStringLiteral("文件读取出错: %1").arg(file.errorString());
         return;
     }
-    // No text file holds a zero byte.
-    if (data.contains('\0')) {
-        FReadError = QStringLiteral("不是设置文件");
+    const QString notText = QStringLiteral("不是设置文件 (内容不是文本)");
+    if (holdsBinaryBytes(data)) {
+        FReadError = notText;
         return;
     }
     if (data.startsWith(kUtf8Bom)) {
@@ -51,6 +86,25 @@ TProfileFile::TProfileFile(const QString& fileName)
         if (raw.endsWith('\r'))
             raw.chop(1);
         FLines.append(ParseLine(raw));
+    }
+    // Raw bytes of yet another encoding in a value or two still make a settings file (the Windows version
+    // keeps them); bytes that are text in no encoding and mostly not settings lines do not.
+    if (!decodesAsText(data)) {
+        int settingsLines = 0;
+        int otherLines = 0;
+        for (const Line& line : qAsConst(FLines)) {
+            const QByteArray trimmed = line.raw.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            if (!line.section.isEmpty() || !line.key.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+                ++settingsLines;
+            else
+                ++otherLines;
+        }
+        if (otherLines >= settingsLines) {
+            FLines.clear();
+            FReadError = notText;
+        }
     }
 }
 

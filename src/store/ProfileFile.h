@@ -17,8 +17,9 @@ public:
     /// Reads the file; a missing or unreadable file reads as empty.
     explicit TProfileFile(const QString& fileName);
 
-    /// Why a file that exists could not be read as a profile (cannot be opened, too large, binary); empty
-    /// when it was read or does not exist. Writing such a file would replace whatever it holds.
+    /// Why a file that exists could not be read as a profile (a folder, cannot be opened, too large, binary:
+    /// a zero byte, or text in none of its encodings); empty when it was read or does not exist. Writing such a file
+    /// would replace whatever it holds.
     QString ReadError() const { return FReadError; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;

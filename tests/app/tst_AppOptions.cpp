@@ -1,5 +1,9 @@
 #include "app/AppOptions.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_AppOptions : public QObject
@@ -13,6 +17,8 @@ private slots:
     void importFile();
     void chineseTexts_data();
     void chineseTexts();
+    void configFile_data();
+    void configFile();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -108,6 +114,76 @@ void tst_AppOptions::chineseTexts()
     QVERIFY(options.HelpText.contains(QStringLiteral("\n选项:\n")));
     QVERIFY(!options.HelpText.contains(QLatin1String("Usage")));
     QVERIFY(!options.HelpText.contains(QLatin1String("Options")));
+}
+
+// Every settings file the Windows version or an editor may have left is used; anything else stops every command
+// with a reason, rather than running on defaults in another shop.
+void tst_AppOptions::configFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // written to the named file unless a kind says otherwise
+    QTest::addColumn<QString>("kind"); // "file", "missing", "folder", "locked" (no read permission)
+    QTest::addColumn<QString>("reason"); // empty when the file is used
+    const QByteArray windows = "[DB]\r\nDataSource=C:\\Shop\\Orders_1.dat\r\n[SHOP]\r\nShopTitle="
+        + QStringEncoder("GB18030").encode(QStringLiteral("老王的小店")) + "\r\nIdentity=TEST\r\n";
+    const QByteArray utf8 = QStringLiteral("[SHOP]\nShopTitle=老王的小店\n").toUtf8();
+    QTest::newRow("Windows version, GBK") << windows << "file"
+                                          << "";
+    QTest::newRow("empty") << QByteArray() << "file"
+                           << "";
+    QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + utf8 << "file"
+                                     << "";
+    QTest::newRow("UTF-8 without mark") << utf8 << "file"
+                                        << "";
+    QTest::newRow("comments and odd lines") << QByteArray("; note\r\n\r\n[SHOP]\r\nno equals sign\r\n\x1a") << "file"
+                                            << "";
+    QTest::newRow("raw bytes in a value")
+        << QByteArray("[SHOP]\r\nPageSize=7\r\n[Foreign]\r\nKey=\xff\xfe raw\r\n") << "file"
+        << "";
+    QTest::newRow("missing") << QByteArray() << "missing" << QStringLiteral("文件不存在");
+    QTest::newRow("folder") << QByteArray() << "folder" << QStringLiteral("这是一个文件夹, 不是文件");
+    QTest::newRow("unreadable") << windows << "locked" << QStringLiteral("没有读取这个文件的权限");
+    QByteArray zero = windows;
+    zero.insert(10, '\0');
+    QTest::newRow("zero byte") << zero << "file" << QStringLiteral("不是设置文件 (内容不是文本)");
+    QTest::newRow("UTF-16") << QByteArray::fromRawData(reinterpret_cast<const char*>(u"[SHOP]\r\nPageSize=7\r\n"), 40)
+                            << "file" << QStringLiteral("不是设置文件 (内容不是文本)");
+    // No zero byte, but bytes that are text in neither GBK nor UTF-8 (0x80 and 0xFF lead nothing in either).
+    QTest::newRow("binary without zero bytes") << QByteArray("\x89PNG\r\n\x1a\n\xff\x80\xff\x80 IHDR") << "file"
+                                               << QStringLiteral("不是设置文件 (内容不是文本)");
+}
+
+void tst_AppOptions::configFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("设置.ini"));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind != "missing") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+        if (kind == "locked") {
+            QFile::setPermissions(path, QFile::WriteOwner);
+            if (QFile(path).open(QIODevice::ReadOnly))
+                QSKIP("the file stays readable for this user (root)");
+        }
+    }
+    const TAppOptions options = ParseAppOptions({"quillmark", "--config", path, "--import", "a.csv"});
+    QVERIFY2(options.Error.isEmpty(), qPrintable(options.Error));
+    const QString error = ConfigFileError(options);
+    if (reason.isEmpty())
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QCOMPARE(error, QStringLiteral("设置文件 %1 无法使用: %2").arg(path, reason));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    QVERIFY(ConfigFileError(ParseAppOptions({"quillmark"})).isEmpty()); // the default file may be new
+    QCOMPARE(ParseAppOptions({"quillmark", "--config", "", "--import", "a.csv"}).Error,
+        QStringLiteral("--config 需要一个设置文件的名字"));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

@@ -23,6 +23,8 @@ private slots:
     void helpListsOptions();
     void qtTextsInChinese();
     void exportsWithoutWindowWhileTheWindowIsOpen();
+    void unusableConfigStopsEveryCommand_data();
+    void unusableConfigStopsEveryCommand();
 
 private:
     QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
@@ -114,11 +116,22 @@ void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
     file.write(garbage);
     file.close();
 
+    // The file and SQLite's reason, in the window and in every headless command; never the settings file.
+    const QString said = QStringLiteral("无法打开数据库文件 %1: file is not a database").arg(databaseFile());
     QProcess* process = start({});
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(),
-        QStringLiteral("提示信息: 读取数据库配置失败,请检查安装目录下的dbconfig.ini文件"));
+    QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(), QStringLiteral("提示信息: ") + said);
+    const QString orders = QStringLiteral(QM_TEST_DATA_DIR "/export_2019.csv");
+    for (const QStringList& command :
+        {QStringList {"--import", orders}, QStringList {"--export", FHome->Path() + "/o.csv"},
+            QStringList {"--report", "2", "--out", FHome->Path() + "/r.csv"}}) {
+        QProcess* headless = start(command);
+        QVERIFY(headless->waitForFinished(20000));
+        QCOMPARE(headless->exitCode(), 4);
+        const QString errors = QString::fromUtf8(headless->readAllStandardError());
+        QVERIFY2(errors.contains(said) && !errors.contains("dbconfig"), qPrintable(command.first() + ": " + errors));
+    }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), garbage);
 }
@@ -180,6 +193,43 @@ void tst_StartUp::exportsWithoutWindowWhileTheWindowIsOpen()
     QVERIFY(refused->waitForFinished(20000));
     QCOMPARE(refused->exitCode(), 2);
     QVERIFY(QString::fromUtf8(refused->readAllStandardError()).contains(QStringLiteral("没有这个排序")));
+}
+
+void tst_StartUp::unusableConfigStopsEveryCommand_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("prefix"); // the window says it in a message box, recorded on standard error
+    QTest::newRow("window") << QStringList() << QStringLiteral("提示信息: ");
+    QTest::newRow("import") << QStringList {"--import", "orders.csv"} << QString();
+    QTest::newRow("export") << QStringList {"--export", "out.csv"} << QString();
+    QTest::newRow("report") << QStringList {"--report", "2", "--out", "r.csv"} << QString();
+}
+
+void tst_StartUp::unusableConfigStopsEveryCommand()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, prefix);
+    const QString missing = FHome->Path() + QStringLiteral("/没有的设置.ini");
+    const QString folder = FHome->Path() + "/folder.ini";
+    QVERIFY(QDir().mkpath(folder));
+    const QString binary = FHome->Path() + "/binary.ini";
+    QFile file(binary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("[SHOP]\r\nIdentity=X\r\n\0\x01\x02", 22));
+    file.close();
+    const QList<std::pair<QString, QString>> cases {{missing, QStringLiteral("文件不存在")},
+        {folder, QStringLiteral("这是一个文件夹, 不是文件")}, {binary, QStringLiteral("不是设置文件 (内容不是文本)")}};
+    for (const auto& [config, reason] : cases) {
+        QProcess* process = start(QStringList {"--config", config} + command);
+        QVERIFY(process->waitForFinished(20000));
+        QCOMPARE(process->exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(),
+            prefix + QStringLiteral("设置文件 %1 无法使用: %2").arg(config, reason));
+        QVERIFY(process->readAllStandardOutput().isEmpty());
+    }
+    // No store was made on other settings.
+    QVERIFY(!QFile::exists(databaseFile()));
+    QVERIFY(!QDir(FHome->Path() + "/Documents").exists() || QDir(FHome->Path() + "/Documents").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_StartUp)

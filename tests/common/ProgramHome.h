@@ -44,8 +44,14 @@ public:
         env.insert("QUILLMARK_MESSAGES", "stderr");
         process->setProcessEnvironment(env);
         QStringList all = arguments;
-        if (!arguments.contains("--config"))
+        if (!arguments.contains("--config")) {
+            // A --config file must exist; an empty one is a new user's settings.
+            if (!QFile::exists(ConfigFile())) {
+                QFile empty(ConfigFile());
+                empty.open(QIODevice::WriteOnly);
+            }
             all << "--config" << ConfigFile();
+        }
         process->start(QStringLiteral(QM_APP_EXE), all);
         FProcesses << process;
         return process;

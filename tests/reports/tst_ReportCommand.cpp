@@ -2,11 +2,13 @@
 // exit code for each mistake.
 #include "app/AppOptions.h"
 #include "app/StartUp.h"
+#include "common/FileSizeLimit.h"
 #include "common/ProgramHome.h"
 #include "common/ReportFixture.h"
 #include "reports/ReportCommand.h"
 #include "reports/ReportDataset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTextStream>
@@ -24,9 +26,12 @@ private slots:
     void mistakesEndWithTheirCode_data();
     void mistakesEndWithTheirCode();
     void programRunsItWithoutAWindow();
+    void fullDiskFailsTheCommand_data();
+    void fullDiskFailsTheCommand();
 
 private:
-    int Run(const QStringList& arguments, QString* errors = nullptr, const QString& databaseFile = QString());
+    int Run(const QStringList& arguments, QString* errors = nullptr, const QString& databaseFile = QString(),
+        QString* output = nullptr);
 
     std::unique_ptr<TStoreFixture> FFixture;
     QTemporaryDir FOut;
@@ -48,7 +53,7 @@ void tst_ReportCommand::cleanupTestCase()
     FFixture.reset();
 }
 
-int tst_ReportCommand::Run(const QStringList& arguments, QString* errors, const QString& databaseFile)
+int tst_ReportCommand::Run(const QStringList& arguments, QString* errors, const QString& databaseFile, QString* output)
 {
     const TAppOptions options = ParseAppOptions(QStringList {QStringLiteral("quillmark")} + arguments);
     if (!options.Error.isEmpty()) {
@@ -62,6 +67,8 @@ int tst_ReportCommand::Run(const QStringList& arguments, QString* errors, const 
         RunReportCommand(ReportRequestOf(options), databaseFile.isEmpty() ? FFixture->File() : databaseFile, out, err);
     if (errors)
         *errors = errText;
+    if (output)
+        *output = outText;
     return code;
 }
 
@@ -204,7 +211,8 @@ void tst_ReportCommand::programRunsItWithoutAWindow()
     QProcess* none = home.Start({"--report", "2", "--out", home.Path() + "/x.csv"});
     QVERIFY(none->waitForFinished(30000));
     QCOMPARE(none->exitCode(), 4);
-    QVERIFY(QString::fromUtf8(none->readAllStandardError()).contains(QStringLiteral("数据库无法打开")));
+    QCOMPARE(QString::fromUtf8(none->readAllStandardError()).trimmed(),
+        QStringLiteral("无法打开数据库文件 %1: 文件不存在").arg(home.DatabaseFile()));
     QVERIFY(QDir().mkpath(home.Path() + "/Documents"));
     QVERIFY(QFile::copy(FFixture->File(), home.DatabaseFile()));
     QProcess* run =
@@ -212,6 +220,43 @@ void tst_ReportCommand::programRunsItWithoutAWindow()
     QVERIFY(run->waitForFinished(60000));
     QCOMPARE(run->exitCode(), 0);
     QVERIFY(QFileInfo(home.Path() + "/hours.pdf").size() > 1000);
+}
+
+void tst_ReportCommand::fullDiskFailsTheCommand_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"full.pdf", "full.csv", "full.html", "full.png", "full.xlsx"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A disk that fills while the file is written: no success line, the write failure's exit code, the older file
+// as it was and nothing left beside it.
+void tst_ReportCommand::fullDiskFailsTheCommand()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    const QByteArray older = "the older report";
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(older);
+    old.close();
+    QString errors, output;
+    int code = 0;
+    {
+        const TFileSizeLimit full(100);
+        code = Run({"--report", "2", "--out", file}, &errors, QString(), &output);
+    }
+    QCOMPARE(code, 7);
+    QVERIFY2(output.isEmpty(), qPrintable(output));
+    QVERIFY2(errors.startsWith(QStringLiteral("无法写入文件: ")), qPrintable(errors));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), older);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {name});
+#else
+    QSKIP("needs a file size limit");
+#endif
 }
 
 QTEST_MAIN(tst_ReportCommand)

@@ -1,5 +1,6 @@
 // A prepared fixture report written in every format, read back where a tool can, and browsed in the preview.
 #include "base/MessageBox.h"
+#include "common/FileSizeLimit.h"
 #include "common/ReportFixture.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportExport.h"
@@ -9,12 +10,14 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 class tst_ReportExport : public QObject
 {
@@ -26,6 +29,8 @@ private slots:
     void everyFormatIsWritten();
     void unknownOrUnwritableFileIsRefused();
     void stoppedExportLeavesNoFile();
+    void failedWriteKeepsTheOlderFile_data();
+    void failedWriteKeepsTheOlderFile();
     void previewTurnsPagesZoomsAndFinds();
 
 private:
@@ -169,17 +174,95 @@ void tst_ReportExport::stoppedExportLeavesNoFile()
     QVERIFY(report);
     QCOMPARE(report->PageCount(), 2);
     for (const char* name : {"stopped.pdf", "stopped.xlsx", "stopped.html", "stopped.png"}) {
-        const QString file = FOut.filePath(QLatin1String(name));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QLatin1String(name));
         QString error;
-        // Stopped before the second page, as 取消 in the progress window does.
+        // Stopped before the second page, as 取消 in the progress window does: nothing new is left.
         QVERIFY2(!ReportExport::Export(
                      *report, TReportKind::SalesList, file, &error, [](int page, int) { return page < 1; }),
             name);
         QCOMPARE(error, QStringLiteral("导出已取消"));
-        const QStringList written = ReportExport::PngFileNames(file, 2) << file;
-        for (const QString& path : written)
-            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY2(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(), name);
+
+        // Stopped over an older export: the older files stay as they were, and no temporary file is left.
+        const QStringList older = ReportExport::PngFileNames(file, 2) << file;
+        for (const QString& path : older) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older " + path.toUtf8());
+        }
+        QVERIFY(!ReportExport::Export(
+            *report, TReportKind::SalesList, file, &error, [](int page, int) { return page < 1; }));
+        for (const QString& path : older) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), "older " + path.toUtf8());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
     }
+}
+
+void tst_ReportExport::failedWriteKeepsTheOlderFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("failAt"); // 0: the first byte, 1: the middle, 2: the last byte of the smallest file
+    for (const char* name : {"full.pdf", "full.csv", "full.html", "full.png", "full.xlsx"})
+        for (int failAt : {0, 1, 2})
+            QTest::addRow("%s at %s", name,
+                failAt == 0       ? "first byte"
+                    : failAt == 1 ? "middle"
+                                  : "last byte")
+                << QString::fromLatin1(name) << failAt;
+}
+
+// A disk that fills at byte N of the file (a file size limit, which holds for root too): the export fails,
+// the older file is as it was and no temporary file is left beside it.
+void tst_ReportExport::failedWriteKeepsTheOlderFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QFETCH(int, failAt);
+    const auto report = Prepare(TReportKind::SalesList);
+    QVERIFY(report);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    const QStringList targets =
+        name.endsWith(".png") ? ReportExport::PngFileNames(file, report->PageCount()) : QStringList {file};
+    QString error;
+    // The size each file has when written in full.
+    QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, file, &error), qPrintable(error));
+    qint64 smallest = std::numeric_limits<qint64>::max();
+    for (const QString& target : targets)
+        if (QFile::exists(target))
+            smallest = std::min(smallest, QFileInfo(target).size());
+    QVERIFY(smallest > 2 && smallest < std::numeric_limits<qint64>::max());
+    const QByteArray older = "the older report";
+    for (const QString& target : targets) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // A workbook's size varies by a byte or two with the time it is written: its last bytes are within the
+    // archive's closing record, 22 bytes.
+    const qint64 lastByte = name.endsWith(".xlsx") ? smallest - 16 : smallest - 1;
+    const rlim_t limit = failAt == 0 ? 0 : failAt == 1 ? rlim_t(smallest / 2) : rlim_t(lastByte);
+    bool written = false;
+    {
+        const TFileSizeLimit full(limit);
+        written = ReportExport::Export(*report, TReportKind::SalesList, file, &error);
+    }
+    QVERIFY2(!written, qPrintable(QStringLiteral("reported as written with a limit of %1 bytes").arg(limit)));
+    QVERIFY2(error.startsWith(QStringLiteral("无法写入文件: ")), qPrintable(error));
+    for (const QString& target : targets) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), older);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+#else
+    QSKIP("needs a file size limit");
+#endif
 }
 
 void tst_ReportExport::previewTurnsPagesZoomsAndFinds()

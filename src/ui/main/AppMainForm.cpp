@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -179,7 +180,10 @@ bool TAppMainForm::FormCreate()
     const QString databaseFile = TUtils2::ChooseDatabaseFile(config ? config->DataSource : QString());
     switch (FDataModule->OpenShopTable(databaseFile)) {
     case TDataModule1::TOpenShop::OpenFailed:
-        TMessageBox::Error(this, QStringLiteral("读取数据库配置失败,请检查安装目录下的dbconfig.ini文件"));
+        // The settings only name the file; what failed is the file itself, as SQLite says.
+        TMessageBox::Error(this,
+            QStringLiteral("无法打开数据库文件 %1: %2")
+                .arg(QDir::toNativeSeparators(databaseFile), FDataModule->LastError()));
         return false;
     case TDataModule1::TOpenShop::CreateFailed:
         TMessageBox::Error(this,
