@@ -39,6 +39,8 @@ private slots:
     void stopKeepsTheHeaderAndTheRowsWritten();
     void failures_data();
     void failures();
+    void fullDiskKeepsTheOlderFile_data();
+    void fullDiskKeepsTheOlderFile();
 
 private:
     QString Out(const QString& name) const { return FStore->Dir.filePath(name); }
@@ -289,6 +291,63 @@ void tst_CSVWriter::failures()
     QCOMPARE(left, expected);
     if (fault != "folder")
         QCOMPARE(ReadAll(target), QByteArray("old"));
+}
+
+void tst_CSVWriter::fullDiskKeepsTheOlderFile_data()
+{
+    QTest::addColumn<TExportFormat>("format");
+    QTest::addColumn<int>("failAt"); // 0: the first byte, 1: the middle, 2: the last bytes
+    const std::pair<const char*, TExportFormat> formats[] = {
+        {"csv", TExportFormat::CsvGbk}, {"utf-8 csv", TExportFormat::CsvUtf8}, {"workbook", TExportFormat::Xlsx}};
+    for (const auto& [name, format] : formats)
+        for (int failAt : {0, 1, 2})
+            QTest::addRow("%s at %s", name,
+                failAt == 0       ? "first byte"
+                    : failAt == 1 ? "middle"
+                                  : "last bytes")
+                << format << failAt;
+}
+
+// A disk that fills at the start, the middle or the last bytes of the file (a file size limit, which holds
+// for root too): the run fails, the older file is as it was and no temporary file is left beside it.
+void tst_CSVWriter::fullDiskKeepsTheOlderFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(TExportFormat, format);
+    QFETCH(int, failAt);
+    const QString target = Out("out") + ExportExtension(format);
+    qint64 size = 0;
+    {
+        TCSVWriter whole(target, ExportCaptions(), allOrders(), FStore->File(), format);
+        whole.Execute();
+        QVERIFY2(whole.FileWritten(), qPrintable(whole.ErrorText()));
+        size = QFileInfo(target).size();
+    }
+    QVERIFY(size > 2);
+    const QByteArray older = "the older export";
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+    }
+    const QStringList before = QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // A workbook's size varies by a byte or two with the time it is written; its last bytes are within the
+    // archive's closing record, 22 bytes.
+    const qint64 lastBytes = format == TExportFormat::Xlsx ? size - 16 : size - 1;
+    const rlim_t limit = failAt == 0 ? 0 : failAt == 1 ? rlim_t(size / 2) : rlim_t(lastBytes);
+    TRecordingListener listener;
+    TCSVWriter writer(target, ExportCaptions(), allOrders(), FStore->File(), format, &listener);
+    {
+        const TFileSizeLimit full(limit);
+        writer.Execute();
+    }
+    QVERIFY2(!writer.FileWritten(), qPrintable(QStringLiteral("written with a limit of %1 bytes").arg(limit)));
+    QVERIFY2(writer.ErrorText().startsWith(QStringLiteral("写入文件出错: ")), qPrintable(writer.ErrorText()));
+    QVERIFY(listener.Heard.last().endsWith(writer.ErrorText()));
+    QCOMPARE(ReadAll(target), older);
+    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+#else
+    QSKIP("a full disk is made with a file size limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_CSVWriter)
