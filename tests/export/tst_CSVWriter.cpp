@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 #include "XlsxSheet.h"
+#include "base/FileReplacement.h"
 #include "base/TextCodec.h"
 #include "common/FileSizeLimit.h"
 #include "export/CSVWriter.h"
@@ -7,8 +8,13 @@
 #include "store/OrderTable.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(TExportFormat)
 
@@ -41,6 +47,7 @@ private slots:
     void failures();
     void fullDiskKeepsTheOlderFile_data();
     void fullDiskKeepsTheOlderFile();
+    void killedRunsTemporaryFileIsRemoved();
 
 private:
     QString Out(const QString& name) const { return FStore->Dir.filePath(name); }
@@ -347,6 +354,34 @@ void tst_CSVWriter::fullDiskKeepsTheOlderFile()
     QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 #else
     QSKIP("a full disk is made with a file size limit");
+#endif
+}
+
+// A run that was killed left its temporary file (named by its process, no longer running) beside the target;
+// the next export of that file removes it and leaves one of a running process alone.
+void tst_CSVWriter::killedRunsTemporaryFileIsRemoved()
+{
+#ifdef Q_OS_UNIX
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString target = Out("out.csv");
+    const QString killed = Out(QStringLiteral(".out.csv.%1.tmp").arg(deadPid));
+    const QString running = Out(QStringLiteral(".out.csv.%1.tmp").arg(getppid()));
+    for (const QString& name : {killed, running}) {
+        QFile left(name);
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("part") == 4);
+    }
+    TCSVWriter writer(target, {"订单ID"}, allOrders(), FStore->File());
+    writer.Execute();
+    QVERIFY2(writer.FileWritten(), qPrintable(writer.ErrorText()));
+    QVERIFY(!QFile::exists(killed));
+    QVERIFY(QFile::exists(running));
+    QVERIFY(!QFile::exists(TFileReplacement::TemporaryName(target)));
+#else
+    QSKIP("process ids are looked up on Unix only");
 #endif
 }
 
