@@ -89,7 +89,7 @@ void TCSVWriter::Run()
         }
         columns.push_back(column);
     }
-    if (!file->Open(FFileName, FColumns, rows)) {
+    if (!file->Open(FFileName, FColumns)) {
         FErrorText = file->ErrorText();
         return;
     }

@@ -26,7 +26,7 @@ public:
         , FValues(locale)
     { }
 
-    bool Open(const QString& fileName, const QStringList& captions, qint64) override
+    bool Open(const QString& fileName, const QStringList& captions) override
     {
         FFile = std::make_unique<TFileReplacement>(fileName);
         if (!FFile->Open()) {
@@ -127,14 +127,13 @@ class TXlsxFile : public TExportFile
 public:
     qint64 MaxRows() const override { return LXW_ROW_MAX - 1; }
 
-    bool Open(const QString& fileName, const QStringList& captions, qint64 rows) override
+    bool Open(const QString& fileName, const QStringList& captions) override
     {
         TXlsxBook::TOptions options;
-        // ZIP64 records only for a sheet that may pass 4 GB; every other workbook's parts are read back before
-        // the rename, as a part cut short on a full disk would otherwise put a workbook with missing rows in
-        // place. (libzip finds the writer's ZIP64 records inconsistent, so the two do not go together.)
-        options.Zip64 = rows * qMax<qint64>(captions.size(), 1) > MaxCheckedCells;
-        options.CheckParts = !options.Zip64;
+        // ZIP64 records, as a sheet of a large export may pass 4 GB; the parts are read back before the rename,
+        // as a part cut short on a full disk would otherwise put a workbook with missing rows in place.
+        options.Zip64 = true;
+        options.CheckParts = true;
         if (!FBook.Open(fileName, options)) {
             FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FBook.ErrorText());
             return false;
@@ -201,9 +200,6 @@ public:
 private:
     // Excel's limit on one cell's text.
     static constexpr int MaxCellCharacters = 32767;
-    // Cells that stay well below 4 GB of sheet at the 128 bytes of XML a cell of an order takes at most in
-    // practice; a larger sheet without ZIP64 records fails to be written rather than being cut short.
-    static constexpr qint64 MaxCheckedCells = (qint64(3) << 30) / 128;
 
     void Check(lxw_error error)
     {

@@ -9,9 +9,9 @@
 #include <memory>
 
 /// One export file being written: the header, then one row at a time (a value per column, in column
-/// order), then Commit or Discard. Until Commit the file lies under a temporary name beside the target that
-/// carries the process id; Commit checks every byte (a CSV is flushed and synced, a workbook's parts read
-/// back) before the rename, so an export that fails or is discarded leaves no partial file and never harms a
+/// order), then Commit or Discard. Until Commit the file lies under a temporary name beside the target (a
+/// CSV's carries the process id); Commit checks every byte (a CSV is flushed and synced, a workbook's parts
+/// read back) before the rename, so an export that fails or is discarded leaves no partial file and never harms a
 /// file of the same name.
 /// One thread.
 class TExportFile
@@ -22,9 +22,8 @@ public:
 
     /// Most orders a file of this format holds.
     virtual qint64 MaxRows() const;
-    /// Creates the file for the given number of orders and writes the header of the captions; false (see
-    /// ErrorText) when it cannot.
-    virtual bool Open(const QString& fileName, const QStringList& captions, qint64 rows) = 0;
+    /// Creates the file and writes the header of the captions; false (see ErrorText) when it cannot.
+    virtual bool Open(const QString& fileName, const QStringList& captions) = 0;
     /// The next value of the row: a stored text (UTF-8), count, amount or stored date-time text.
     virtual void AddText(const QByteArray& utf8) = 0;
     virtual void AddInteger(qint64 value) = 0;
