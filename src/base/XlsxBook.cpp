@@ -41,7 +41,9 @@ bool IsWholeZip(const QString& fileName)
 bool PartsAreWhole(const QString& fileName, QString* reason)
 {
     int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No ZIP_CHECKCONS: libzip takes the writer's ZIP64 records for an inconsistency. Every part's checksum and
+    // closing tag below are the check that matters.
+    zip_t* zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!zip) {
         *reason = QStringLiteral("文件没有写完整");
         return false;

@@ -20,7 +20,7 @@ public:
         /// ZIP64 records, for a workbook that may pass 4 GB.
         bool Zip64 = false;
         /// Reads every part back before the rename: the writer does not see a part of its own cut short on a
-        /// full disk. Costs a second pass over the data, so it is for workbooks of a modest size (reports).
+        /// full disk. Costs a read of the finished workbook (a few per cent of writing it).
         bool CheckParts = false;
     };
 

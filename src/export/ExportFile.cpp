@@ -2,10 +2,10 @@
 
 #include "ExportValues.h"
 #include "base/CsvField.h"
+#include "base/FileReplacement.h"
 #include "base/XlsxBook.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -28,10 +28,9 @@ public:
 
     bool Open(const QString& fileName, const QStringList& captions) override
     {
-        FFile.setFileName(fileName);
-        // Unbuffered: every write reaches the file at once and a failed one is seen, never at a late flush.
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FFile.errorString());
+        FFile = std::make_unique<TFileReplacement>(fileName);
+        if (!FFile->Open()) {
+            FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FFile->ErrorText());
             return false;
         }
         FBuffer.reserve(BufferSize + 64 * 1024);
@@ -64,22 +63,21 @@ public:
     }
     bool Commit() override
     {
-        if (!Flush()) {
+        if (!FFile || !Flush()) {
             Discard();
             return false;
         }
-        if (!FFile.commit()) {
-            FErrorText = kWriteFailed.arg(FFile.errorString());
+        // Flushed, synced and renamed only when every byte reached the disk; else the older file stays.
+        if (!FFile->Commit()) {
+            FErrorText = kWriteFailed.arg(FFile->ErrorText());
             return false;
         }
         return true;
     }
     void Discard() override
     {
-        if (!FFile.isOpen())
-            return;
-        FFile.cancelWriting();
-        FFile.commit(); // after cancelWriting: removes the temporary file and leaves the target alone
+        if (FFile)
+            FFile->Discard();
     }
 
 private:
@@ -100,9 +98,9 @@ private:
         // A short write is asked again, so a full disk reports itself instead of passing as written.
         qsizetype done = 0;
         while (done < FBuffer.size()) {
-            const qint64 written = FFile.write(FBuffer.constData() + done, FBuffer.size() - done);
+            const qint64 written = FFile->Device()->write(FBuffer.constData() + done, FBuffer.size() - done);
             if (written <= 0) {
-                FErrorText = kWriteFailed.arg(FFile.errorString());
+                FErrorText = kWriteFailed.arg(FFile->Device()->errorString());
                 FBuffer.clear();
                 return false;
             }
@@ -113,7 +111,7 @@ private:
     }
 
     const bool FUtf8;
-    QSaveFile FFile;
+    std::unique_ptr<TFileReplacement> FFile;
     QByteArray FBuffer;
     TCsvLine FLine;
     QByteArray FScratch;
@@ -132,7 +130,10 @@ public:
     bool Open(const QString& fileName, const QStringList& captions) override
     {
         TXlsxBook::TOptions options;
+        // ZIP64 records, as a sheet of a large export may pass 4 GB; the parts are read back before the rename,
+        // as a part cut short on a full disk would otherwise put a workbook with missing rows in place.
         options.Zip64 = true;
+        options.CheckParts = true;
         if (!FBook.Open(fileName, options)) {
             FErrorText = kCreateFailed.arg(QDir::toNativeSeparators(fileName), FBook.ErrorText());
             return false;

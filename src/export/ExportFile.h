@@ -9,8 +9,10 @@
 #include <memory>
 
 /// One export file being written: the header, then one row at a time (a value per column, in column
-/// order), then Commit or Discard. Until Commit the file lies under a temporary name beside the target, so
-/// an export that fails or is discarded leaves no partial file and never harms a file of the same name.
+/// order), then Commit or Discard. Until Commit the file lies under a temporary name beside the target (a
+/// CSV's carries the process id); Commit checks every byte (a CSV is flushed and synced, a workbook's parts
+/// read back) before the rename, so an export that fails or is discarded leaves no partial file and never harms a
+/// file of the same name.
 /// One thread.
 class TExportFile
 {

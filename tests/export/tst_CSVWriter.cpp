@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 #include "XlsxSheet.h"
+#include "base/FileReplacement.h"
 #include "base/TextCodec.h"
 #include "common/FileSizeLimit.h"
 #include "export/CSVWriter.h"
@@ -7,8 +8,13 @@
 #include "store/OrderTable.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(TExportFormat)
 
@@ -39,6 +45,9 @@ private slots:
     void stopKeepsTheHeaderAndTheRowsWritten();
     void failures_data();
     void failures();
+    void fullDiskKeepsTheOlderFile_data();
+    void fullDiskKeepsTheOlderFile();
+    void killedRunsTemporaryFileIsRemoved();
 
 private:
     QString Out(const QString& name) const { return FStore->Dir.filePath(name); }
@@ -289,6 +298,91 @@ void tst_CSVWriter::failures()
     QCOMPARE(left, expected);
     if (fault != "folder")
         QCOMPARE(ReadAll(target), QByteArray("old"));
+}
+
+void tst_CSVWriter::fullDiskKeepsTheOlderFile_data()
+{
+    QTest::addColumn<TExportFormat>("format");
+    QTest::addColumn<int>("failAt"); // 0: the first byte, 1: the middle, 2: the last bytes
+    const std::pair<const char*, TExportFormat> formats[] = {
+        {"csv", TExportFormat::CsvGbk}, {"utf-8 csv", TExportFormat::CsvUtf8}, {"workbook", TExportFormat::Xlsx}};
+    for (const auto& [name, format] : formats)
+        for (int failAt : {0, 1, 2})
+            QTest::addRow("%s at %s", name,
+                failAt == 0       ? "first byte"
+                    : failAt == 1 ? "middle"
+                                  : "last bytes")
+                << format << failAt;
+}
+
+// A disk that fills at the start, the middle or the last bytes of the file (a file size limit, which holds
+// for root too): the run fails, the older file is as it was and no temporary file is left beside it.
+void tst_CSVWriter::fullDiskKeepsTheOlderFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(TExportFormat, format);
+    QFETCH(int, failAt);
+    const QString target = Out("out") + ExportExtension(format);
+    qint64 size = 0;
+    {
+        TCSVWriter whole(target, ExportCaptions(), allOrders(), FStore->File(), format);
+        whole.Execute();
+        QVERIFY2(whole.FileWritten(), qPrintable(whole.ErrorText()));
+        size = QFileInfo(target).size();
+    }
+    QVERIFY(size > 2);
+    const QByteArray older = "the older export";
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+    }
+    const QStringList before = QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // A workbook's size varies by a byte or two with the time it is written; its last bytes are within the
+    // archive's closing record, 22 bytes.
+    const qint64 lastBytes = format == TExportFormat::Xlsx ? size - 16 : size - 1;
+    const rlim_t limit = failAt == 0 ? 0 : failAt == 1 ? rlim_t(size / 2) : rlim_t(lastBytes);
+    TRecordingListener listener;
+    TCSVWriter writer(target, ExportCaptions(), allOrders(), FStore->File(), format, &listener);
+    {
+        const TFileSizeLimit full(limit);
+        writer.Execute();
+    }
+    QVERIFY2(!writer.FileWritten(), qPrintable(QStringLiteral("written with a limit of %1 bytes").arg(limit)));
+    QVERIFY2(writer.ErrorText().startsWith(QStringLiteral("写入文件出错: ")), qPrintable(writer.ErrorText()));
+    QVERIFY(listener.Heard.last().endsWith(writer.ErrorText()));
+    QCOMPARE(ReadAll(target), older);
+    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+#else
+    QSKIP("a full disk is made with a file size limit");
+#endif
+}
+
+// A run that was killed left its temporary file (named by its process, no longer running) beside the target;
+// the next export of that file removes it and leaves one of a running process alone.
+void tst_CSVWriter::killedRunsTemporaryFileIsRemoved()
+{
+#ifdef Q_OS_UNIX
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString target = Out("out.csv");
+    const QString killed = Out(QStringLiteral(".out.csv.%1.tmp").arg(deadPid));
+    const QString running = Out(QStringLiteral(".out.csv.%1.tmp").arg(getppid()));
+    for (const QString& name : {killed, running}) {
+        QFile left(name);
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("part") == 4);
+    }
+    TCSVWriter writer(target, {"订单ID"}, allOrders(), FStore->File());
+    writer.Execute();
+    QVERIFY2(writer.FileWritten(), qPrintable(writer.ErrorText()));
+    QVERIFY(!QFile::exists(killed));
+    QVERIFY(QFile::exists(running));
+    QVERIFY(!QFile::exists(TFileReplacement::TemporaryName(target)));
+#else
+    QSKIP("process ids are looked up on Unix only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_CSVWriter)

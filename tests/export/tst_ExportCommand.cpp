@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 #include "XlsxSheet.h"
 #include "base/TextCodec.h"
+#include "common/FileSizeLimit.h"
 #include "export/ExportCommand.h"
 #include "store/OrderTable.h"
 
@@ -20,6 +21,8 @@ private slots:
     void refusals_data();
     void refusals();
     void workbookAndUtf8();
+    void fullDiskFailsWithoutSuccessLine_data();
+    void fullDiskFailsWithoutSuccessLine();
 
 private:
     int Run(const TExportRequest& request, const QString& database = QString());
@@ -169,6 +172,46 @@ void tst_ExportCommand::workbookAndUtf8()
     QCOMPARE(Run(request), int(ExportExitOk));
     QCOMPARE(ReadAll(request.FileName),
         "\xEF\xBB\xBF" + FromGbk(ReadAll(QM_TEST_DATA_DIR "/export_two_columns.csv")).toUtf8());
+}
+
+void tst_ExportCommand::fullDiskFailsWithoutSuccessLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << "orders.csv";
+    QTest::newRow("workbook") << "orders.xlsx";
+}
+
+// The disk fills halfway through the file: a failure with its reason and no success line, the older file
+// kept and nothing else left beside it.
+void tst_ExportCommand::fullDiskFailsWithoutSuccessLine()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    TExportRequest request;
+    request.FileName = FStore->Dir.filePath(name);
+    QCOMPARE(Run(request), int(ExportExitOk));
+    const qint64 size = QFileInfo(request.FileName).size();
+    const QByteArray older = "the older export";
+    {
+        QFile old(request.FileName);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
+    }
+    FOut.clear();
+    FErr.clear();
+    int exitCode = ExportExitOk;
+    {
+        const TFileSizeLimit full(rlim_t(size / 2));
+        exitCode = Run(request);
+    }
+    QCOMPARE(exitCode, int(ExportExitRunFailed));
+    QVERIFY2(FErr.contains(QStringLiteral("导出失败: 写入文件出错: ")), qPrintable(FErr));
+    QVERIFY2(!FOut.contains(QStringLiteral("已导出")), qPrintable(FOut));
+    QCOMPARE(ReadAll(request.FileName), older);
+    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"Orders_1.dat", name}));
+#else
+    QSKIP("a full disk is made with a file size limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_ExportCommand)
