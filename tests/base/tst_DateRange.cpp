@@ -1,21 +1,7 @@
 #include "base/DateRange.h"
+#include "common/DateTimeParts.h"
 
 #include <QTest>
-
-namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return DateTimeFromParts(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
-
-QString text(TDateTime value)
-{
-    QDate date;
-    QTime time;
-    SplitDateTime(value, date, time);
-    return date.toString("yyyy-MM-dd") + ' ' + time.toString("HH:mm:ss.zzz");
-}
-} // namespace
 
 class tst_DateRange : public QObject
 {

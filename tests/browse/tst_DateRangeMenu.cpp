@@ -1,21 +1,9 @@
 #include "browse/DateRangeMenu.h"
+#include "common/DateTimeParts.h"
 
 #include <QTest>
 
 namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return DateTimeFromParts(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
-
-QString text(TDateTime value)
-{
-    QDate date;
-    QTime time;
-    SplitDateTime(value, date, time);
-    return date.toString("yyyy-MM-dd") + ' ' + time.toString("HH:mm:ss.zzz");
-}
-
 QStringList names(const QList<TDateRangeEntry>& entries)
 {
     QStringList result;
@@ -40,8 +28,6 @@ class tst_DateRangeMenu : public QObject
 private slots:
     void ranges_data();
     void ranges();
-    void quickRangesAtTurns_data();
-    void quickRangesAtTurns();
     void neighbouringRangesShareNoSecond();
     void monthCaptions_data();
     void monthCaptions();
@@ -49,6 +35,54 @@ private slots:
     void zeroOrderDatesGiveOneYearAndZeroRange();
     void unknownNameLeavesRangeAlone();
 };
+
+// Every quick range at a year's turn and a leap year's month's turn: the rows of the one range check.
+static void addRangesAtTurns()
+{
+    // Half a minute into a new year, and into March of a leap year.
+    const QDateTime year(QDate(2014, 1, 1), QTime(0, 0, 30, 500));
+    const QDateTime month(QDate(2016, 3, 1), QTime(0, 0, 30, 500));
+    const struct
+    {
+        const QDateTime& Now;
+        const char* Name;
+        const char* Start;
+        const char* End;
+    } rows[] = {
+        {year, "pop_Today", "2014-01-01 00:00:00.000", "2014-01-01 23:59:59.000"},
+        {year, "pop_Yestoday", "2013-12-31 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {year, "pop_ThreeDay", "2013-12-30 00:00:00.000", "2013-12-30 23:59:59.000"},
+        {year, "pop_FourDay", "2013-12-29 00:00:00.000", "2013-12-29 23:59:59.000"},
+        {year, "pop_Week", "2013-12-25 00:00:00.000", "2014-01-01 23:59:59.000"},
+        {year, "pop_Tomonth", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
+        {year, "pop_ToYear", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
+        {year, "s_D1", "2013-12-01 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {year, "s_D2", "2013-11-01 00:00:00.000", "2013-11-30 23:59:59.000"},
+        {year, "s_D6", "2013-07-01 00:00:00.000", "2013-07-31 23:59:59.000"},
+        {year, "s_D6_6", "2013-07-01 00:00:30.000", "2014-01-01 00:00:30.000"},
+        {year, "s_D12", "2013-01-01 00:00:00.000", "2013-01-31 23:59:59.000"},
+        {year, "s_D12_12", "2013-01-01 00:00:30.000", "2014-01-01 00:00:30.000"},
+        {year, "pop_CYear2013", "2013-01-01 00:00:00.000", "2013-12-31 23:59:59.000"},
+        {month, "pop_Today", "2016-03-01 00:00:00.000", "2016-03-01 23:59:59.000"},
+        {month, "pop_Yestoday", "2016-02-29 00:00:00.000", "2016-02-29 23:59:59.000"},
+        {month, "pop_ThreeDay", "2016-02-28 00:00:00.000", "2016-02-28 23:59:59.000"},
+        {month, "pop_FourDay", "2016-02-27 00:00:00.000", "2016-02-27 23:59:59.000"},
+        {month, "pop_Week", "2016-02-23 00:00:00.000", "2016-03-01 23:59:59.000"},
+        {month, "pop_Tomonth", "2016-03-01 00:00:00.000", "2016-03-01 00:00:30.500"},
+        {month, "pop_ToYear", "2016-01-01 00:00:00.000", "2016-03-01 00:00:30.500"},
+        {month, "s_D1", "2016-02-01 00:00:00.000", "2016-02-29 23:59:59.000"},
+        {month, "s_D2", "2016-01-01 00:00:00.000", "2016-01-31 23:59:59.000"},
+        {month, "s_D3", "2015-12-01 00:00:00.000", "2015-12-31 23:59:59.000"},
+        {month, "s_D6_6", "2015-09-01 00:00:30.000", "2016-03-01 00:00:30.000"},
+        {month, "s_D12", "2015-03-01 00:00:00.000", "2015-03-31 23:59:59.000"},
+        {month, "s_D12_12", "2015-03-01 00:00:30.000", "2016-03-01 00:00:30.000"},
+        {month, "pop_CYear2015", "2015-01-01 00:00:00.000", "2015-12-31 23:59:59.000"},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s at %s", row.Name, qPrintable(row.Now.toString("yyyy-MM-dd")))
+            << row.Now << QString::fromLatin1(row.Name) << QString::fromLatin1(row.Start)
+            << QString::fromLatin1(row.End);
+}
 
 void tst_DateRangeMenu::ranges_data()
 {
@@ -107,72 +141,10 @@ void tst_DateRangeMenu::ranges_data()
     QTest::newRow("所有时间范围") << august31 << "s_DALL"
                                   << "2012-11-15 08:30:00.000"
                                   << "2013-10-01 21:00:00.000";
+    addRangesAtTurns();
 }
 
 void tst_DateRangeMenu::ranges()
-{
-    QFETCH(QDateTime, now);
-    QFETCH(QString, name);
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    TDateTime s = -1, e = -1;
-    QVERIFY(TDateRangeMenu::Range(name, now, at(2012, 11, 15, 8, 30), at(2013, 10, 1, 21), s, e));
-    QCOMPARE(text(s), start);
-    QCOMPARE(text(e), end);
-}
-
-void tst_DateRangeMenu::quickRangesAtTurns_data()
-{
-    QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    // Half a minute into a new year, and into March of a leap year.
-    const QDateTime year(QDate(2014, 1, 1), QTime(0, 0, 30, 500));
-    const QDateTime month(QDate(2016, 3, 1), QTime(0, 0, 30, 500));
-    const struct
-    {
-        const QDateTime& Now;
-        const char* Name;
-        const char* Start;
-        const char* End;
-    } rows[] = {
-        {year, "pop_Today", "2014-01-01 00:00:00.000", "2014-01-01 23:59:59.000"},
-        {year, "pop_Yestoday", "2013-12-31 00:00:00.000", "2013-12-31 23:59:59.000"},
-        {year, "pop_ThreeDay", "2013-12-30 00:00:00.000", "2013-12-30 23:59:59.000"},
-        {year, "pop_FourDay", "2013-12-29 00:00:00.000", "2013-12-29 23:59:59.000"},
-        {year, "pop_Week", "2013-12-25 00:00:00.000", "2014-01-01 23:59:59.000"},
-        {year, "pop_Tomonth", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
-        {year, "pop_ToYear", "2014-01-01 00:00:00.000", "2014-01-01 00:00:30.500"},
-        {year, "s_D1", "2013-12-01 00:00:00.000", "2013-12-31 23:59:59.000"},
-        {year, "s_D2", "2013-11-01 00:00:00.000", "2013-11-30 23:59:59.000"},
-        {year, "s_D6", "2013-07-01 00:00:00.000", "2013-07-31 23:59:59.000"},
-        {year, "s_D6_6", "2013-07-01 00:00:30.000", "2014-01-01 00:00:30.000"},
-        {year, "s_D12", "2013-01-01 00:00:00.000", "2013-01-31 23:59:59.000"},
-        {year, "s_D12_12", "2013-01-01 00:00:30.000", "2014-01-01 00:00:30.000"},
-        {year, "pop_CYear2013", "2013-01-01 00:00:00.000", "2013-12-31 23:59:59.000"},
-        {month, "pop_Today", "2016-03-01 00:00:00.000", "2016-03-01 23:59:59.000"},
-        {month, "pop_Yestoday", "2016-02-29 00:00:00.000", "2016-02-29 23:59:59.000"},
-        {month, "pop_ThreeDay", "2016-02-28 00:00:00.000", "2016-02-28 23:59:59.000"},
-        {month, "pop_FourDay", "2016-02-27 00:00:00.000", "2016-02-27 23:59:59.000"},
-        {month, "pop_Week", "2016-02-23 00:00:00.000", "2016-03-01 23:59:59.000"},
-        {month, "pop_Tomonth", "2016-03-01 00:00:00.000", "2016-03-01 00:00:30.500"},
-        {month, "pop_ToYear", "2016-01-01 00:00:00.000", "2016-03-01 00:00:30.500"},
-        {month, "s_D1", "2016-02-01 00:00:00.000", "2016-02-29 23:59:59.000"},
-        {month, "s_D2", "2016-01-01 00:00:00.000", "2016-01-31 23:59:59.000"},
-        {month, "s_D3", "2015-12-01 00:00:00.000", "2015-12-31 23:59:59.000"},
-        {month, "s_D6_6", "2015-09-01 00:00:30.000", "2016-03-01 00:00:30.000"},
-        {month, "s_D12", "2015-03-01 00:00:00.000", "2015-03-31 23:59:59.000"},
-        {month, "s_D12_12", "2015-03-01 00:00:30.000", "2016-03-01 00:00:30.000"},
-        {month, "pop_CYear2015", "2015-01-01 00:00:00.000", "2015-12-31 23:59:59.000"},
-    };
-    for (const auto& row : rows)
-        QTest::addRow("%s at %s", row.Name, qPrintable(row.Now.toString("yyyy-MM-dd")))
-            << row.Now << QString::fromLatin1(row.Name) << QString::fromLatin1(row.Start)
-            << QString::fromLatin1(row.End);
-}
-
-void tst_DateRangeMenu::quickRangesAtTurns()
 {
     QFETCH(QDateTime, now);
     QFETCH(QString, name);

@@ -11,12 +11,21 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTimeEdit>
+#include <utility>
+
+namespace {
+/// A widget made with `args` (its text, then its parent) and given the object name tests find it by.
+template <class TWidget, class... TArgs> TWidget* Named(const char* name, TArgs&&... args)
+{
+    auto* widget = new TWidget(std::forward<TArgs>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+} // namespace
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
+    return Named<QPushButton>(name, caption, parent);
 }
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& caption)
@@ -28,43 +37,32 @@ QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& c
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
+    return Named<QLabel>(name, text, parent);
 }
 
 QLineEdit* NewLineEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
+    return Named<QLineEdit>(name, parent);
 }
 
 QComboBox* NewComboBox(QWidget* parent, const char* name)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    return combo;
+    return Named<QComboBox>(name, parent);
 }
 
 QListWidget* NewListWidget(QWidget* parent, const char* name)
 {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    return list;
+    return Named<QListWidget>(name, parent);
 }
 
 QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QString& title)
 {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
+    return Named<QGroupBox>(name, title, parent);
 }
 
 QDateEdit* NewDateEdit(QWidget* parent, const char* name)
 {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
+    auto* picker = Named<QDateEdit>(name, parent);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     picker->setCalendarPopup(true);
     return picker;
@@ -72,16 +70,14 @@ QDateEdit* NewDateEdit(QWidget* parent, const char* name)
 
 QTimeEdit* NewTimeEdit(QWidget* parent, const char* name)
 {
-    auto* picker = new QTimeEdit(parent);
-    picker->setObjectName(QLatin1String(name));
+    auto* picker = Named<QTimeEdit>(name, parent);
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return picker;
 }
 
 QToolBar* NewFixedToolBar(QMainWindow* window, const char* name, int height)
 {
-    auto* bar = new QToolBar(window);
-    bar->setObjectName(QLatin1String(name));
+    auto* bar = Named<QToolBar>(name, window);
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setFixedHeight(height);
