@@ -11,9 +11,19 @@
 #include <unistd.h>
 #endif
 
-namespace {
-/// Temporary files of this target that a killed run left: their process is no longer running.
-void RemoveLeftovers(const QString& target)
+TFileReplacement::TFileReplacement(const QString& target)
+    : FTarget(target)
+    , FFile(TemporaryName(target))
+{ }
+
+QString TFileReplacement::TemporaryName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+void TFileReplacement::RemoveLeftovers(const QString& target)
 {
 #ifdef Q_OS_UNIX
     const QFileInfo info(target);
@@ -30,18 +40,13 @@ void RemoveLeftovers(const QString& target)
     Q_UNUSED(target)
 #endif
 }
-} // namespace
 
-TFileReplacement::TFileReplacement(const QString& target)
-    : FTarget(target)
-    , FFile(TemporaryName(target))
-{ }
-
-QString TFileReplacement::TemporaryName(const QString& target)
+bool TFileReplacement::Replace(const QString& temporary, const QString& target)
 {
-    const QFileInfo info(target);
-    return info.dir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+#ifdef Q_OS_WIN
+    QFile::remove(target);
+#endif
+    return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 bool TFileReplacement::Open()
@@ -91,11 +96,7 @@ bool TFileReplacement::Commit()
 {
     if (!Finish())
         return false;
-#ifdef Q_OS_WIN
-    QFile::remove(FTarget);
-#endif
-    // rename(2) replaces the target at once: a reader sees the older file or the new one, never a part.
-    if (std::rename(QFile::encodeName(FFile.fileName()).constData(), QFile::encodeName(FTarget).constData()) != 0)
+    if (!Replace(FFile.fileName(), FTarget))
         return Fail(QStringLiteral("无法替换文件 %1").arg(QDir::toNativeSeparators(FTarget)));
     FOpened = false;
     FFinished = false;

@@ -18,6 +18,11 @@ public:
 
     /// The temporary name of a target for this process.
     static QString TemporaryName(const QString& target);
+    /// Removes the temporary files of this target that a killed run left (their process is no longer running).
+    static void RemoveLeftovers(const QString& target);
+    /// Puts a finished temporary file in place of the target at once: a reader sees the older file or the new
+    /// one, never a part.
+    static bool Replace(const QString& temporary, const QString& target);
 
     /// Creates the temporary file, first removing those of the same target that a killed run left (their
     /// process is no longer running); false, with the reason in ErrorText, when it cannot.

@@ -1,11 +1,11 @@
 #include "XlsxBook.h"
 
+#include "FileReplacement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cstdio>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -13,13 +13,6 @@
 #include <zip.h>
 
 namespace {
-bool ReplaceFile(const QString& from, const QString& to)
-{
-#ifdef Q_OS_WIN
-    QFile::remove(to);
-#endif
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 /// The writer closes its file without looking at the last buffer's flush, so a disk that fills at the end goes
 /// unnoticed: a whole archive ends with its end-of-directory record (no comment is written), and is on the disk.
 bool IsWholeZip(const QString& fileName)
@@ -96,11 +89,11 @@ bool TXlsxBook::Open(const QString& fileName, const TOptions& options)
     FCheckParts = options.CheckParts;
     const QFileInfo target(fileName);
     {
-        // A name of our own beside the target: the workbook is assembled there and renamed at the end.
-        QTemporaryFile reserve(
-            target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral("-XXXXXX.xlsx"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
+        // The workbook is assembled beside the target under the process's temporary name, made here first so
+        // that a folder that cannot be written is said plainly, and renamed at the end.
+        TFileReplacement::RemoveLeftovers(fileName);
+        QFile reserve(TFileReplacement::TemporaryName(fileName));
+        if (!reserve.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             FErrorText = reserve.errorString();
             return false;
         }
@@ -143,7 +136,7 @@ bool TXlsxBook::Commit()
         Discard();
         return false;
     }
-    if (!ReplaceFile(FTempName, FFileName)) {
+    if (!TFileReplacement::Replace(FTempName, FFileName)) {
         FErrorText = QStringLiteral("无法替换文件 %1").arg(QDir::toNativeSeparators(FFileName));
         Discard();
         return false;

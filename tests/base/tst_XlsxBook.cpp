@@ -1,8 +1,10 @@
+#include "base/FileReplacement.h"
 #include "base/XlsxBook.h"
 #include "common/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -46,8 +48,20 @@ void tst_XlsxBook::committedBookReplacesTheOlderFile()
     QFile old(target);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
+#ifdef Q_OS_UNIX
+    // What a killed run left goes when the next workbook of that name is begun.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QFile leftover(dir.filePath(QStringLiteral(".订单.xlsx.%1.tmp").arg(deadPid)));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+#endif
     TXlsxBook book;
     QVERIFY2(book.Open(target, TXlsxBook::TOptions()), qPrintable(book.ErrorText()));
+    QVERIFY(QFile::exists(TFileReplacement::TemporaryName(target)));
     // Until the commit the older file is what the name holds.
     QVERIFY(writeSheet(book));
     QCOMPARE(readAll(target), QByteArray("old"));
