@@ -5,14 +5,15 @@
 #include "store/OrderTable.h"
 #include "ui/common/WidgetBuilders.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kCaption = QStringLiteral("数据检查");
@@ -21,7 +22,8 @@ const QString kCaption = QStringLiteral("数据检查");
 TDataCheckForm::TDataCheckForm(TDataModule1* dataModule, TDataCheck::TDateReader readDate, QWidget* parent)
     : QDialog(parent)
     , FDataModule(dataModule)
-    , FCheck(std::move(readDate))
+    , FReadDate(std::move(readDate))
+    , FCheck(FReadDate)
 {
     setObjectName(QStringLiteral("DataCheckForm"));
     setWindowTitle(kCaption);
@@ -70,15 +72,43 @@ TDataCheckForm::TDataCheckForm(TDataModule1* dataModule, TDataCheck::TDateReader
     FormCreate();
 }
 
+TDataCheckForm::~TDataCheckForm()
+{
+    // A window closed while the check reads: it ends by itself, and is waited for.
+    if (FThread) {
+        FThread->wait();
+        delete FThread;
+    }
+}
+
 void TDataCheckForm::FormCreate()
 {
     lvFindings->setRowCount(0);
     btnRepair->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = FCheck.Run(FDataModule->Database(), GetOrderTableName());
-    QApplication::restoreOverrideCursor();
+    lbSummary->setText(QStringLiteral("正在检查订单..."));
+    const QString databaseFile = FDataModule->DatabaseFile();
+    const QString table = GetOrderTableName();
+    auto check = std::make_shared<TDataCheck>(FReadDate);
+    auto read = std::make_shared<bool>(false);
+    FThread = QThread::create([check, read, databaseFile, table] {
+        TDataModule1 store;
+        *read = store.Open(databaseFile) && check->Run(store.Database(), table);
+    });
+    connect(FThread, &QThread::finished, this, [this, check, read] {
+        FThread->deleteLater();
+        FThread = nullptr;
+        FCheck = *check;
+        ShowFindings(*read);
+    });
+    FThread->start();
+}
+
+void TDataCheckForm::ShowFindings(bool read)
+{
     if (!read) {
-        lbSummary->setText(QStringLiteral("无法读取订单: %1").arg(FCheck.LastError()));
+        lbSummary->setText(
+            QStringLiteral("无法读取订单: %1")
+                .arg(FCheck.LastError().isEmpty() ? QStringLiteral("数据库无法打开") : FCheck.LastError()));
         return;
     }
     const QList<TDataFinding>& findings = FCheck.Findings();
@@ -103,7 +133,7 @@ void TDataCheckForm::FormCreate()
 void TDataCheckForm::btnRepairClick()
 {
     const int repairable = FCheck.RepairableCount();
-    if (repairable == 0)
+    if (FThread || repairable == 0)
         return;
     if (!TMessageBox::Confirm(this,
             QStringLiteral(

@@ -20,7 +20,13 @@ private slots:
     void repairAfterTheQuestion();
 
 private:
-    void openForm() { FForm = std::make_unique<TDataCheckForm>(&FFixture->Store, ReadTestDate); }
+    // Opens the window and waits for its check, which reads on a thread of its own.
+    void openForm()
+    {
+        FForm = std::make_unique<TDataCheckForm>(&FFixture->Store, ReadTestDate);
+        QVERIFY(FForm->Checking());
+        QTRY_VERIFY(!FForm->Checking());
+    }
     template <typename T> T* child(const char* name) { return FForm->findChild<T*>(QLatin1String(name)); }
     QStringList backups() const { return QDir(FFixture->Dir.filePath(QStringLiteral("备份"))).entryList(QDir::Files); }
 
@@ -99,6 +105,7 @@ void tst_DataCheckForm::repairAfterTheQuestion()
         QStringList({"351531314732935790 " + created, "4.76986307938527E+016 " + created,
             "47698630793852718 2019-03-06 09:05:07"}));
     // Listed again: only what cannot be decided is left.
+    QTRY_VERIFY(!FForm->Checking());
     QCOMPARE(list->rowCount(), 1);
     QVERIFY(!child<QPushButton>("btnRepair")->isEnabled());
 }
