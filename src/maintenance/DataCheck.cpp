@@ -89,6 +89,8 @@ QString TDataFinding::RepairText() const
         return changes.join(QStringLiteral(", "));
     }
     case TDataRepair::Remove:
+        if (TrueOrderID.isEmpty())
+            return QStringLiteral("删除 (不是订单, 是一行被换行符拆开后留下的部分)");
         return QStringLiteral("删除 (与订单 %1 是同一笔订单)").arg(TrueOrderID);
     case TDataRepair::Keep:
         break;
@@ -231,6 +233,7 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
     for (TSuspect& s : list) {
         TDataFinding& f = s.Finding;
         bool decided = true;
+        bool phantom = false;
         if (!allDigits(f.OrderID)) {
             QString digits;
             if (const QString plain = textFormDigits(f.OrderID); !plain.isEmpty()) {
@@ -242,8 +245,10 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
                 s.MangledNumber = true;
                 decided = false;
             } else {
+                // What is left of a line a line break cut in two: the import now refuses such a line, and its
+                // amounts are other columns' values.
                 f.Problems << QStringLiteral("订单编号不是数字");
-                decided = false;
+                phantom = true;
             }
         }
         if (!isStoreTime(f.CreateDate)) {
@@ -298,7 +303,7 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
             allRead = allRead && !same.HasError();
         }
 
-        if (!f.TrueOrderID.isEmpty())
+        if (!f.TrueOrderID.isEmpty() || phantom)
             f.Repair = TDataRepair::Remove;
         else if (decided)
             f.Repair = TDataRepair::Rewrite;

@@ -10,7 +10,7 @@ class TSqliteDatabase;
 /// What the repair does with one order the check found.
 enum class TDataRepair {
     Rewrite, ///< its order number or times are rewritten in the store's form
-    Remove, ///< a second copy of an order stored rightly: removed
+    Remove, ///< a second copy of an order stored rightly, or no order at all (a number that is no number)
     Keep, ///< cannot be decided from the store alone: left as it is
 };
 
@@ -26,7 +26,7 @@ struct TDataFinding
     QString NewOrderID; ///< Rewrite: the values it takes
     QString NewCreateDate;
     QString NewPayDate;
-    QString TrueOrderID; ///< Remove: the order number of the copy that stays
+    QString TrueOrderID; ///< Remove: the order number of the copy that stays; empty for no order at all
 
     /// What the repair does, in words for the seller.
     QString RepairText() const;
@@ -39,8 +39,10 @@ struct TDataFinding
 /// second time under a number a spreadsheet rounded (47698630793852700 beside 47698630793852718: the same
 /// creation time, buyer and total amount, one number the other rounded to fewer digits).
 /// The repair reads a time text again into "yyyy-MM-dd hh:mm:ss" (an unreadable payment time becomes
-/// empty, as the import now stores it), writes a number's digits, and removes a copy whose order is stored
-/// rightly too; it never removes the only copy of an order. Widget-free; the thread of the connection.
+/// empty, as the import now stores it), writes a number's digits, removes a copy whose order is stored
+/// rightly too, and removes a record whose number is no number at all (what a line break left of a line,
+/// which the import now refuses). It never removes the only copy of a sale: a rounded number without its
+/// true copy, or a creation time that cannot be read, is left and listed. Widget-free; the thread of the connection.
 class TDataCheck
 {
 public:

@@ -84,6 +84,7 @@ int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataChe
         err << QStringLiteral("修复失败, 没有改动任何订单: %1").arg(check.LastError()) << Qt::endl;
         return CheckExitRepairFailed;
     }
-    out << QStringLiteral("修复完毕: 改正%1个订单, 删除%2个重复的订单").arg(rewritten).arg(removed) << Qt::endl;
+    out << QStringLiteral("修复完毕: 改正%1个订单, 删除%2个重复或不是订单的记录").arg(rewritten).arg(removed)
+        << Qt::endl;
     return kept > 0 ? CheckExitFound : CheckExitOk;
 }

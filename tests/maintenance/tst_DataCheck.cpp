@@ -16,7 +16,7 @@ QString summary(const TDataFinding& f)
             .arg(f.OrderID, f.NewOrderID, f.NewCreateDate, f.NewPayDate)
             .trimmed();
     case TDataRepair::Remove:
-        return QStringLiteral("%1: Remove %2").arg(f.OrderID, f.TrueOrderID);
+        return QStringLiteral("%1: Remove %2").arg(f.OrderID, f.TrueOrderID).trimmed();
     case TDataRepair::Keep:
         break;
     }
@@ -97,9 +97,9 @@ void tst_DataCheck::findsAndRepairs_data()
     QTest::newRow("a number text form") << TOrders {Sale("=\"351531314732935790\"", kCreated)}
                                         << QStringList {"=\"351531314732935790\": Rewrite " + kTrue + " " + kCreated}
                                         << QStringList {kTrue + " " + kCreated};
-    QTest::newRow("a line's remains as a number")
-        << TOrders {Sale("北京市朝阳区", kCreated)} << QStringList {"北京市朝阳区: Keep"}
-        << QStringList {"北京市朝阳区 " + kCreated};
+    QTest::newRow("a line's remains as an order")
+        << TOrders {Sale("北京市朝阳区", kCreated), Sale(kTrue, kCreated)} << QStringList {"北京市朝阳区: Remove"}
+        << QStringList {kTrue + " " + kCreated};
 
     // Times stored as raw text are read again.
     QTest::newRow("年月日 with a time")

@@ -35,9 +35,10 @@ TDataCheckForm::TDataCheckForm(TDataModule1* dataModule, TDataCheck::TDateReader
     large.setBold(true);
     Label1->setFont(large);
     Label2 = NewLabel(this, "Label2",
-        QStringLiteral("以前的版本可能把表格软件改过的订单编号 (如 3.51531E+17) 和无法识别的时间 (如 2019年3月6日) "
-                       "原样存了下来, 这些订单不在按时间统计的报表里, 以后再导入原始文件时还会重复计算. "
-                       "修复会改正能够识别的时间和编号, 删除与正确订单重复的订单; 修复前先备份数据库."));
+        QStringLiteral(
+            "以前的版本可能把表格软件改过的订单编号 (如 3.51531E+17) 和无法识别的时间 (如 2019年3月6日) "
+            "原样存了下来, 这些订单不在按时间统计的报表里, 以后再导入原始文件时还会重复计算. "
+            "修复会改正能够识别的时间和编号, 删除与正确订单重复的订单和不是订单的记录; 修复前先备份数据库."));
     Label2->setWordWrap(true);
 
     lvFindings = new QTableWidget(0, 4, this);
@@ -136,8 +137,8 @@ void TDataCheckForm::btnRepairClick()
     if (FThread || repairable == 0)
         return;
     if (!TMessageBox::Confirm(this,
-            QStringLiteral(
-                "将修复%1个订单: 改正能够识别的时间和编号, 删除重复的订单. 修复前先备份数据库. 是否现在修复?")
+            QStringLiteral("将修复%1个订单: 改正能够识别的时间和编号, 删除重复的订单和不是订单的记录. "
+                           "修复前先备份数据库. 是否现在修复?")
                 .arg(repairable),
             kCaption))
         return;
@@ -154,7 +155,7 @@ void TDataCheckForm::btnRepairClick()
     }
     FChangedCount += rewritten + removed;
     TMessageBox::Information(this,
-        QStringLiteral("修复完毕: 改正%1个订单, 删除%2个重复的订单.\n修复前的数据库已备份到 %3")
+        QStringLiteral("修复完毕: 改正%1个订单, 删除%2个重复或不是订单的记录.\n修复前的数据库已备份到 %3")
             .arg(rewritten)
             .arg(removed)
             .arg(QDir::toNativeSeparators(backup)),

@@ -98,7 +98,7 @@ void tst_DataCheckForm::repairAfterTheQuestion()
         return;
     }
     QCOMPARE(FMessages.size(), 2);
-    QVERIFY(FMessages.last().Text.contains(QStringLiteral("改正1个订单, 删除1个重复的订单")));
+    QVERIFY(FMessages.last().Text.contains(QStringLiteral("改正1个订单, 删除1个重复或不是订单的记录")));
     QCOMPARE(backups().size(), 1);
     QCOMPARE(FForm->ChangedCount(), 2);
     QCOMPARE(StoredKeys(FFixture->Store),
