@@ -1,4 +1,5 @@
 #include "DataCheckFixture.h"
+#include "common/ProgramHome.h"
 #include "maintenance/DataCheckCommand.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@ class tst_DataCheckCommand : public QObject
 private slots:
     void exitCodes_data();
     void exitCodes();
+    void commandLine();
 };
 
 void tst_DataCheckCommand::exitCodes_data()
@@ -56,6 +58,37 @@ void tst_DataCheckCommand::exitCodes()
     if (exitCode == CheckExitFound)
         QVERIFY(outText.contains(QStringLiteral("3.51531E+17"))
             || outText.contains(QStringLiteral("4.76986307938527E+016")));
+}
+
+void tst_DataCheckCommand::commandLine()
+{
+    TProgramHome home;
+    QVERIFY(QDir().mkpath(QFileInfo(home.DatabaseFile()).path()));
+    SetShopIdentity(QStringLiteral("TEST")); // a new user's settings name no shop
+    {
+        TDataModule1 store;
+        QCOMPARE(store.OpenShopTable(home.DatabaseFile()), TDataModule1::TOpenShop::Ready);
+        QVERIFY(store.InsertOrder(Sale(QStringLiteral("351531314732935790"), QStringLiteral("2019-03-05 08:03:07"))));
+        QVERIFY(store.InsertOrder(Sale(QStringLiteral("3.51531E+17"), QStringLiteral("2019-03-05 08:03:07"))));
+    }
+    const auto run = [&home](const QStringList& arguments, QString* out = nullptr) {
+        QProcess* process = home.Start(arguments);
+        if (!process->waitForFinished(60000))
+            return -1;
+        if (out)
+            *out = QString::fromUtf8(process->readAllStandardOutput());
+        return process->exitCode();
+    };
+    QString out;
+    QCOMPARE(run({"--check"}, &out), int(CheckExitFound));
+    QVERIFY(out.contains(QStringLiteral("3.51531E+17")));
+    QCOMPARE(run({"--repair"}), 2);
+    QCOMPARE(run({"--check", "--export", "x.csv"}), 2);
+    QCOMPARE(run({"--check", "--repair"}), int(CheckExitOk));
+    QCOMPARE(
+        QDir(QFileInfo(home.DatabaseFile()).dir().filePath(QStringLiteral("备份"))).entryList(QDir::Files).size(), 1);
+    QCOMPARE(run({"--check"}, &out), int(CheckExitOk));
+    QVERIFY(out.contains(QStringLiteral("没有发现问题")));
 }
 
 QTEST_GUILESS_MAIN(tst_DataCheckCommand)
