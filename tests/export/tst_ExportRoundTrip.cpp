@@ -3,6 +3,7 @@
 #include "import/CSVReader.h"
 #include "store/DataModuleFixture.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -180,6 +181,12 @@ void tst_ExportRoundTrip::everyExportedFieldComesBack()
     writer.Execute();
     QCOMPARE(writer.ErrorText(), QString());
     QCOMPARE(writer.WrittenCount(), 4);
+    if (format != TExportFormat::Xlsx) {
+        // The formula guard is there to be taken off again.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("\"'=1+1\","));
+    }
 
     SetShopIdentity(QStringLiteral("NEWSHOP"));
     const QString newStore = shop.Dir.filePath(QStringLiteral("new.dat"));
