@@ -3,10 +3,12 @@
 #include "store/DatabaseCopy.h"
 #include "store/Sqlite.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QTime>
 #include <cmath>
 
 namespace {
@@ -26,10 +28,10 @@ bool allDigits(const QString& text)
 
 bool isStoreTime(const QString& text)
 {
-    return text.size() == 19
-        && QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        == text;
+    // A wall-clock time, checked without a time zone: a time in a daylight-saving gap is still a time.
+    return text.size() == 19 && text[10] == QLatin1Char(' ')
+        && QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+        && QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
 }
 
 /// The digits of a text form of an order number (="…", '…, blanks around), or empty.
