@@ -93,10 +93,17 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
         QStringLiteral("utf8"), QStringLiteral("导出的 CSV 文件用 UTF-8 编码 (带 BOM), 默认 GBK"));
+    const QCommandLineOption check(QStringLiteral("check"),
+        QStringLiteral(
+            "不打开窗口, 检查当前店铺里以前的版本存错的订单 (订单编号不是数字, 时间不是日期, 同一订单存了两次) "
+            "并列出后退出 (退出码: 0 没有问题, 1 数据库正被使用, 4 数据库无法打开, 5 检查或修复失败, "
+            "7 无法备份, 8 发现问题未修复)"));
+    const QCommandLineOption repair(
+        QStringLiteral("repair"), QStringLiteral("与 --check 一起使用: 先备份数据库, 再修复发现的问题"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, exportFile, report, out, from, to, status, title, sort, asc, desc,
-        payTime, columns, utf8, help, version});
+        payTime, columns, utf8, check, repair, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -145,6 +152,16 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
             options.Error = QStringLiteral("--%1 只能与 --export 一起使用").arg(choice->names().first());
             return options;
         }
+    }
+    options.Check = parser.isSet(check);
+    options.Repair = parser.isSet(repair);
+    if (options.Repair && !options.Check) {
+        options.Error = QStringLiteral("--repair 只能与 --check 一起使用");
+        return options;
+    }
+    if (options.Check && (exporting || !options.ImportFile.isEmpty() || options.ReportGiven)) {
+        options.Error = QStringLiteral("--check 不能与 --import, --export 或 --report 同时使用");
+        return options;
     }
     options.ShowHelp = parser.isSet(help);
     options.ShowVersion = parser.isSet(version);

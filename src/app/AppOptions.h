@@ -26,6 +26,8 @@ struct TAppOptions
     bool ReportAscending = false; ///< --asc
     bool ReportDescending = false; ///< --desc
     bool ReportByPayTime = false; ///< --paytime
+    bool Check = false; ///< --check: list the orders stored wrong, then exit
+    bool Repair = false; ///< --repair (with --check): back up the store and repair them
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString Error; ///< set when the command line cannot be understood

@@ -5,14 +5,17 @@
 #include "TrayIcon.h"
 #include "base/HelpBook.h"
 #include "base/Utils2.h"
+#include "import/DateTimeText.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
+#include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -51,6 +54,15 @@ void TAppMainForm::BuildMainMenu()
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
+    connect(menuEntry(system, "miDataCheck", QStringLiteral("数据检查…"), 'C'), &QAction::triggered, this, [this] {
+        // Times are read again as the import reads them.
+        const QLocale locale = QLocale::system();
+        TDataCheckForm form(
+            FDataModule, [locale](const QString& text) { return ToDateTimeText(text, locale); }, this);
+        form.exec();
+        if (form.ChangedCount() > 0)
+            ReloadItemTitles();
+    });
     system->addSeparator();
     connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,
         &TAppMainForm::miSystemSetupClick);

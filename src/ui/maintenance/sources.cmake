@@ -1,4 +1,6 @@
 list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DataCheckForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/DataCheckForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.h
     ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupForm.h
