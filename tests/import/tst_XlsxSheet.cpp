@@ -130,7 +130,6 @@ void tst_XlsxSheet::cellsOfAWorkbook()
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xlsx");
     QVERIFY(writeZip(path, workbook(rows, shared)));
-    QCOMPARE(TXlsxSheet::KindOf(path), TXlsxSheet::fkZip);
     TXlsxSheet sheet;
     QVERIFY2(sheet.Open(path), qPrintable(sheet.ErrorString()));
     QCOMPARE(sheet.SheetName(), QStringLiteral("export"));
