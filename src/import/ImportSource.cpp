@@ -91,9 +91,10 @@ struct TBest
     QString Sheet;
 };
 
-QString noHeaderText(int rows)
+/// Why a file in whose first rows no name is known is refused: the header lacks the key columns.
+QString noNameText()
 {
-    return QStringLiteral("前%1行里没有订单的标题行(一个认识的列名也没有, 例如订单编号、订单创建时间)").arg(rows);
+    return tryHeader(QStringList()).Reason;
 }
 
 std::unique_ptr<TRecordSource> openText(const QString& fileName, QString& reason)
@@ -157,8 +158,10 @@ bool findTextHeader(TCSVStream& stream, QString& reason)
                 most = lines.first().count(separator);
                 likely = separator;
             }
-        reason = QStringLiteral("%1\n(读到的是: %2, %3; 第1行是: %4)")
-                     .arg(noHeaderText(int(lines.size())), kind, separatorName(likely), preview(lines.first()));
+        reason = QStringLiteral("%1\n(读到的是: %2, %3; 前%4行里没有一个认识的列名, 第1行是: %5)")
+                     .arg(noNameText(), kind, separatorName(likely))
+                     .arg(lines.size())
+                     .arg(preview(lines.first()));
         return false;
     }
     reason = QStringLiteral("%1\n(读到的是: %2, %3; 当作标题行的是第%4行: %5)")
@@ -230,8 +233,8 @@ bool findSheetHeader(TXlsxSheet& book, QString& reason)
     } else if (names.size() == 1 && !empty.isEmpty()) {
         reason = QStringLiteral("工作表“%1”是空的").arg(empty);
     } else {
-        reason = QStringLiteral("%1\n(读到的是: 每个工作表的前%2行; %3)")
-                     .arg(noHeaderText(HeaderSearchRows))
+        reason = QStringLiteral("%1\n(读到的是: 每个工作表的前%2行, 没有一个认识的列名; %3)")
+                     .arg(noNameText())
                      .arg(HeaderSearchRows)
                      .arg(present);
     }

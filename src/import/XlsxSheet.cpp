@@ -4,7 +4,6 @@
 #include "XlsxWorkbook.h"
 #include "ZipMember.h"
 
-
 TXlsxSheet::TXlsxSheet() = default;
 TXlsxSheet::~TXlsxSheet() = default;
 

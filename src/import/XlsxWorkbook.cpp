@@ -173,8 +173,12 @@ bool TXlsxWorkbook::ReadSharedStrings(const QString& path)
             break;
         }
         case QXmlStreamReader::Characters:
-            if (inText)
+            if (inText) {
                 FSharedText += shared.Xml().text();
+                // A member that inflates without end (a zip bomb) must not take all the memory there is.
+                if (FSharedText.size() > MaxSharedChars)
+                    return Damaged(QStringLiteral("共享字符串超过%1M个字符").arg(MaxSharedChars >> 20));
+            }
             break;
         default:
             break;

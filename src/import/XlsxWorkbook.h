@@ -36,6 +36,9 @@ public:
     /// The shared string of that index; empty when there is none.
     QString SharedString(qsizetype index) const;
 
+    /// The most text the shared strings may hold; a workbook with more is taken for damaged.
+    static constexpr qsizetype MaxSharedChars = qsizetype(256) << 20;
+
     /// Why an encrypted workbook cannot be read, in words for the seller.
     static QString EncryptedText();
     /// The damage named by `detail`, in words for the seller.

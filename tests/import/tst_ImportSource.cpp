@@ -1,3 +1,4 @@
+#include "ExportGenerator.h"
 #include "common/WorkbookFiles.h"
 #include "import/CSVReader.h"
 #include "import/FileKind.h"
@@ -7,7 +8,7 @@
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
 
-#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +141,8 @@ private slots:
     void refusals();
     void oddFilesAreRead_data();
     void oddFilesAreRead();
+    void damagedWorkbooksAreToldInChinese_data();
+    void damagedWorkbooksAreToldInChinese();
     void endlessInput_data();
     void endlessInput();
     void fileOfTenGigabytes();
@@ -176,12 +179,13 @@ void tst_ImportSource::refusals_data()
                                   << "文件的标题行缺少这些列: 订单创建时间\n(读到的是: UTF-16LE编码(Unicode文本)(带BOM)"
                                      "的文本, 制表符(Tab)分隔; 当作标题行的是第1行: 订单编号 买家会员名 总金额)";
     QTest::newRow("GB18030 with its mark")
-        << "export.csv" << "\x84\x31\x95\x33" + gbk("订单编号,买家会员名,总金额\r\n")
+        << "export.csv"
+        << "\x84\x31\x95\x33" + gbk("订单编号,买家会员名,总金额\r\n")
         << "文件的标题行缺少这些列: 订单创建时间\n(读到的是: GB18030编码(带BOM)的文本, 逗号分隔; "
            "当作标题行的是第1行: 订单编号,买家会员名,总金额)";
     QTest::newRow("no header at all") << "notes.csv" << QByteArray("hello,world\r\nfoo\r\n")
-                                      << "前2行里没有订单的标题行(一个认识的列名也没有, 例如订单编号、订单创建时间)\n"
-                                         "(读到的是: GBK编码的文本, 逗号分隔; 第1行是: hello,world)";
+                                      << "文件的标题行缺少这些列: 订单编号、订单创建时间\n(读到的是: GBK编码的文本, "
+                                         "逗号分隔; 前2行里没有一个认识的列名, 第1行是: hello,world)";
     QTest::newRow("item report") << "ExportOrderList1.csv"
                                  << QString("子订单编号,主订单编号,商品标题,订单状态\r\n").toUtf8()
                                  << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入\n"
@@ -220,8 +224,7 @@ void tst_ImportSource::refusals_data()
 
     // OLE compound files: by the streams in their directory.
     QTest::newRow("workbook with a password")
-        << "export.xlsx"
-        << compoundFile({"EncryptionInfo", "EncryptedPackage"})
+        << "export.xlsx" << compoundFile({"EncryptionInfo", "EncryptedPackage"})
         << "这个工作簿设置了打开密码(已加密), 无法读取; 请在表格程序中取消密码, 另存后再导入";
     QTest::newRow("xls") << "export.xlsx" << compoundFile({"Workbook", "\x05SummaryInformation"})
                          << "这是旧格式的Excel工作簿(.xls), 无法读取; " + saveAs;
@@ -241,8 +244,8 @@ void tst_ImportSource::refusals_data()
     QTest::newRow("no header in any sheet")
         << "export.xlsx"
         << workbookBytes({{"说明", inlineRow(1, {"本表由卖家中心导出"})}, {"Sheet2", inlineRow(2, {"a", "b"})}})
-        << "前10行里没有订单的标题行(一个认识的列名也没有, 例如订单编号、订单创建时间)\n"
-           "(读到的是: 每个工作表的前10行; 工作簿里的工作表: 说明、Sheet2)";
+        << "文件的标题行缺少这些列: 订单编号、订单创建时间\n(读到的是: 每个工作表的前10行, 没有一个认识的列名; "
+           "工作簿里的工作表: 说明、Sheet2)";
     QTest::newRow("sheet ends early") << "export.xlsx"
                                       << workbookBytes({{"export", "<row r=\"1\"><c t=\"inlineStr\"><is><t>订单"}})
                                       << "这个xlsx文件已损坏或不完整, 无法读取: 工作表在一行中间中断\n"
@@ -250,7 +253,8 @@ void tst_ImportSource::refusals_data()
     QTest::newRow("one empty sheet") << "export.xlsx" << workbookBytes({{"Sheet1", QByteArray()}})
                                      << "工作表“Sheet1”是空的";
     QTest::newRow("item report workbook")
-        << "ExportOrderList1.xlsx" << workbookBytes({{"export", inlineRow(1, {"子订单编号", "主订单编号", "商品标题"})}})
+        << "ExportOrderList1.xlsx"
+        << workbookBytes({{"export", inlineRow(1, {"子订单编号", "主订单编号", "商品标题"})}})
         << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入\n(读到的是: 工作表“export”, "
            "当作标题行的是第1行: 子订单编号 | 主订单编号 | 商品标题; 工作簿里的工作表: export)";
 }
@@ -283,10 +287,13 @@ void tst_ImportSource::oddFilesAreRead_data()
     const QString comma = rows(',');
     const QString tab = rows('\t');
     QTest::newRow("semicolons") << "export.csv" << rows(';').toUtf8();
-    QTest::newRow("Unicode text, little-endian") << "export.txt" << "\xFF\xFE" + utf16(tab, QStringEncoder::Utf16LE);
-    QTest::newRow("Unicode text, big-endian") << "export.txt" << "\xFE\xFF" + utf16(tab, QStringEncoder::Utf16BE);
+    QTest::newRow("Unicode text, little-endian") << "export.txt"
+                                                 << "\xFF\xFE" + utf16(tab, QStringEncoder::Utf16LE);
+    QTest::newRow("Unicode text, big-endian") << "export.txt"
+                                              << "\xFE\xFF" + utf16(tab, QStringEncoder::Utf16BE);
     QTest::newRow("UTF-16 without its mark") << "export.txt" << utf16(tab, QStringEncoder::Utf16LE);
-    QTest::newRow("GB18030 with its mark") << "export.csv" << "\x84\x31\x95\x33" + gbk(comma);
+    QTest::newRow("GB18030 with its mark") << "export.csv"
+                                           << "\x84\x31\x95\x33" + gbk(comma);
     QTest::newRow("title rows above the header") << "export.csv" << gbk("淘宝订单\r\n\r\n店铺: 小王的店\r\n" + comma);
     QTest::newRow("bars") << "export.csv" << gbk(rows('|'));
     const auto order = [](int row, const char* id, const char* time, const char* total) {
@@ -295,7 +302,8 @@ void tst_ImportSource::oddFilesAreRead_data()
     QTest::newRow("order sheet third, under a title")
         << "orders.xlsx"
         << workbookBytes({{"说明", inlineRow(1, {"本表由卖家中心导出"})}, {"汇总", inlineRow(1, {"合计", "20.50"})},
-               {"订单", inlineRow(1, {"2019年3月订单"}) + inlineRow(3, {"订单编号", "订单创建时间", "总金额"})
+               {"订单",
+                   inlineRow(1, {"2019年3月订单"}) + inlineRow(3, {"订单编号", "订单创建时间", "总金额"})
                        + order(4, "1001", "2019-03-06 09:05:07", "12.50")
                        + order(5, "1002", "2019-03-07 10:00:00", "8")}});
 }
@@ -313,6 +321,49 @@ void tst_ImportSource::oddFilesAreRead()
         QStringList({"新增2条,失败0条", "1001 2019-03-06 09:05:07 12.5", "1002 2019-03-07 10:00:00 8"}));
 }
 
+void tst_ImportSource::damagedWorkbooksAreToldInChinese_data()
+{
+    QTest::addColumn<bool>("resaved");
+    QTest::newRow("as the seller centre writes it") << false;
+    QTest::newRow("saved again by a spreadsheet program") << true;
+}
+
+void tst_ImportSource::damagedWorkbooksAreToldInChinese()
+{
+    // Bytes overwritten or the file cut at points all through it: whatever the damage, the seller reads why in
+    // Chinese, never a library's English (two Latin words in a row).
+    QFETCH(bool, resaved);
+    QTemporaryDir dir;
+    TExportGenerator::TOptions options;
+    options.Count = 200;
+    options.Layout = TExportGenerator::Layout2025;
+    options.Form = TExportGenerator::FormXlsx;
+    options.Resaved = resaved;
+    QVERIFY(TExportGenerator::Write(dir.filePath("good.xlsx"), options));
+    QFile good(dir.filePath("good.xlsx"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,} [A-Za-z]{2,}"));
+    constexpr int points = 40;
+    int told = 0;
+    for (int k = 0; k < points; ++k) {
+        const qsizetype at = bytes.size() * (k + 1) / (points + 1);
+        const QByteArray damaged = k % 4 == 3 ? bytes.left(at) : QByteArray(bytes).replace(at, 24, QByteArray(24, 'U'));
+        const QString path = dir.filePath(QStringLiteral("damaged%1.xlsx").arg(k));
+        QVERIFY(writeFile(path, damaged));
+        QString reason;
+        if (TCSVReader::CheckFileFormat(path, &reason)) {
+            QTemporaryDir store;
+            const QString result = import(path, store).first();
+            reason = result.section(QStringLiteral(": "), 1, -1);
+        }
+        told += !reason.isEmpty();
+        QVERIFY2(!english.match(reason).hasMatch(),
+            qPrintable(QStringLiteral("%1 at %2: %3").arg(path).arg(at).arg(reason)));
+    }
+    QVERIFY(told > points / 2); // the damage is mostly seen, so the texts above were looked at
+}
+
 void tst_ImportSource::endlessInput_data()
 {
     QTest::addColumn<QString>("file"); // "fifo": a pipe written by `first`, then `endless` for ever
@@ -322,10 +373,11 @@ void tst_ImportSource::endlessInput_data()
     QTest::addColumn<QString>("runError"); // of the run that follows
     const QByteArray header = gbk("订单编号,订单创建时间,总金额\r\n");
     QTest::newRow("device without end") << "/dev/zero" << QByteArray() << QByteArray()
-                                        << "这不是文本文件(含有空字节0x00), 无法当作CSV读取" << "";
-    QTest::newRow("pipe without a line end")
-        << "fifo" << QByteArray() << QByteArray(4096, 'x')
-        << "第1行超过1K个字符还没有换行; 一行最长1K个字符, 这不是订单导出文件" << "";
+                                        << "这不是文本文件(含有空字节0x00), 无法当作CSV读取"
+                                        << "";
+    QTest::newRow("pipe without a line end") << "fifo" << QByteArray() << QByteArray(4096, 'x')
+                                             << "第1行超过1K个字符还没有换行; 一行最长1K个字符, 这不是订单导出文件"
+                                             << "";
     QTest::newRow("pipe that stops after the header")
         << "fifo" << header << QByteArray() << ""
         << "读取文件出错: 等待了0.3秒, 没有读到完整的一行(第2行); 文件来自管道或设备, 写入的一方可能停住了";
