@@ -186,12 +186,11 @@ std::unique_ptr<TRecordSource> openWorkbook(const QString& fileName, QString& re
 
 /// Finds the order sheet by its header, the header row among the sheet's first rows, and passes over the rows
 /// above it.
-bool findSheetHeader(TXlsxSheet& book, QString& reason)
+bool findSheetHeader(TXlsxSheet& sheet, QString& reason)
 {
-    TXlsxSheet* const sheet = &book;
-    const QStringList names = sheet->SheetNames();
+    const QStringList names = sheet.SheetNames();
     // The seller centre's own sheet first, then the others in the workbook's order.
-    QList<int> order {sheet->SheetIndex()};
+    QList<int> order {sheet.SheetIndex()};
     for (int i = 0; i < names.size(); ++i)
         if (i != order.first())
             order << i;
@@ -200,9 +199,9 @@ bool findSheetHeader(TXlsxSheet& book, QString& reason)
     QString empty; // the first sheet that holds nothing
     for (const int index : order) {
         QList<TXlsxSheet::TPeekedRow> rows;
-        if (!sheet->SelectSheet(index) || !sheet->PeekRows(HeaderSearchRows, rows)) {
+        if (!sheet.SelectSheet(index) || !sheet.PeekRows(HeaderSearchRows, rows)) {
             if (damage.isEmpty()) {
-                damage = sheet->ErrorString();
+                damage = sheet.ErrorString();
                 damaged = names.at(index);
             }
             continue;
@@ -212,8 +211,8 @@ bool findSheetHeader(TXlsxSheet& book, QString& reason)
         for (const TXlsxSheet::TPeekedRow& row : rows) {
             const TTry attempt = tryHeader(row.Cells);
             if (attempt.Passed) {
-                if (!sheet->SelectSheet(index) || !sheet->SkipRows(row.Before)) {
-                    reason = sheet->ErrorString();
+                if (!sheet.SelectSheet(index) || !sheet.SkipRows(row.Before)) {
+                    reason = sheet.ErrorString();
                     return false;
                 }
                 return true;

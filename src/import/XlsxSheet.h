@@ -13,7 +13,7 @@ class TZipMember;
 
 /// A sheet of an xlsx workbook, row by row, as the records of an export: the sheet named "export" (the seller
 /// centre's), else the first, until SelectSheet chooses another (the header search finds the order sheet by its
-/// header, see OpenImportSource). The workbook (TXlsxWorkbook) lists the sheets and holds the shared strings;
+/// header, see ReadImportHeader). The workbook (TXlsxWorkbook) lists the sheets and holds the shared strings;
 /// the sheet's member (TZipMember) is inflated and scanned (TXlsxRowScanner) as it is read, never held whole.
 /// A cell holds its text: inline and shared strings as written, numbers (a date too, as its serial number)
 /// as the workbook stores them. The first row read after opening, SelectSheet or SkipRows is the header; after
