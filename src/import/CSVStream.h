@@ -91,8 +91,6 @@ public:
     bool HasByteOrderMark() const { return FByteOrderMark; }
     /// The first bytes of the file, byte-order mark included (at most HeadBytes).
     QByteArray Head() const { return FHead; }
-    /// Whether the file is a regular one (not a pipe or a device).
-    bool IsRegular() const { return FInput.IsRegular(); }
     QString ErrorString() const override { return FError; }
 
     /// The separator of fields; a comma unless set. Before the first record, or between records.
@@ -131,7 +129,6 @@ public:
     void SetLimits(qint64 blockBytes, qsizetype maxRecordChars);
     /// See MaxRunOnChars and LineWaitMs; before Open.
     void SetRunOnLimits(qint64 maxRunOnChars, int lineWaitMs);
-    qsizetype MaxRecordLength() const { return FMaxRecordChars; }
 
 private:
     bool Fill(const QDeadlineTimer& deadline);
