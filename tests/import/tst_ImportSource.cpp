@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,11 +110,14 @@ public:
             if (fd < 0)
                 return;
             bool open = ::write(fd, first.constData(), size_t(first.size())) == first.size();
+            // From here on a full pipe does not hold the writer: it sees the stop even if the reader stalls.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             while (open && !FStop) {
-                if (endless.isEmpty())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                else
-                    open = ::write(fd, endless.constData(), size_t(endless.size())) > 0;
+                const bool wrote = !endless.isEmpty() && ::write(fd, endless.constData(), size_t(endless.size())) > 0;
+                if (!wrote && !endless.isEmpty() && errno != EAGAIN)
+                    open = false;
+                else if (!wrote)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ::close(fd);
         })
