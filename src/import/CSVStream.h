@@ -93,6 +93,7 @@ public:
     qint64 TotalBytes() const override;
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
+    qint64 RecordNumber() const override { return FLineNumber; }
 
     static constexpr qsizetype MaxRecordChars = 1 << 18;
     static constexpr qint64 BlockBytes = 256 * 1024;

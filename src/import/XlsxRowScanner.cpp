@@ -27,6 +27,7 @@ int columnOf(QByteArrayView reference)
     return letters ? column - 1 : -1;
 }
 
+QByteArrayView attributeOf(const char* p, const char* end, QByteArrayView name);
 } // namespace
 
 TXlsxRowScanner::TXlsxRowScanner(TZipMember& sheet, const TXlsxWorkbook& workbook, qint64 chunkBytes)
@@ -146,6 +147,11 @@ TRecordSource::TResult TXlsxRowScanner::Next(QList<QString>& cells, int width)
     while ((tagEnd = TagEnd(FPos)) < 0)
         if (FBytes.size() - FPos > MaxRowBytes || !Fill())
             return FFailed ? TRecordSource::crError : Cut(QStringLiteral("在一行中间中断"));
+    const QByteArray rowNumber = attributeOf(FBytes.constData() + FPos, FBytes.constData() + tagEnd, "r").toByteArray();
+    bool numbered = false;
+    const qint64 number = rowNumber.toLongLong(&numbered);
+    FRowNumber = numbered && number > 0 ? number : FRowNumber + 1;
+    FNumberCells.clear();
     qsizetype next = tagEnd;
     if (FBytes.at(tagEnd - 2) != '/') {
         const qsizetype rowEnd = FindOrFill(FRowEnd, tagEnd);
@@ -329,6 +335,9 @@ bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& ce
         if (cells.size() <= column)
             cells.resize(column + 1);
         cells[column] = text;
+        if (FNumberCells.size() <= size_t(column))
+            FNumberCells.resize(size_t(column) + 1);
+        FNumberCells[size_t(column)] = type.isEmpty() || type == "n";
     }
     return true;
 }

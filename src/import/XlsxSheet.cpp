@@ -101,3 +101,18 @@ qint64 TXlsxSheet::TotalBytes() const
 {
     return FSheet ? FSheet->Size() : 0;
 }
+
+qint64 TXlsxSheet::RecordNumber() const
+{
+    return FScanner ? FScanner->RowNumber() : 0;
+}
+
+bool TXlsxSheet::IsNumberCell(int index) const
+{
+    return FScanner && FScanner->IsNumberCell(index);
+}
+
+bool TXlsxSheet::Date1904() const
+{
+    return FWorkbook && FWorkbook->Date1904();
+}

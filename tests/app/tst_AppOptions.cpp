@@ -73,9 +73,14 @@ void tst_AppOptions::exportChoices()
 void tst_AppOptions::importFile_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file"); // empty: the command line is refused
+    QTest::addColumn<QString>("file"); // empty: the command line is refused; files separated by |
     QTest::newRow("file") << QStringList {"quillmark", "--import", "a.csv"} << "a.csv";
     QTest::newRow("standard input") << QStringList {"quillmark", "--import", "/dev/stdin"} << "/dev/stdin";
+    QTest::newRow("two files, in order") << QStringList {"quillmark", "--import", "b.csv", "--import", "a.xlsx"}
+                                         << "b.csv|a.xlsx";
+    QTest::newRow("strict") << QStringList {"quillmark", "--strict", "--import", "a.csv"} << "a.csv";
+    QTest::newRow("strict alone") << QStringList {"quillmark", "--strict"} << "";
+    QTest::newRow("one name empty") << QStringList {"quillmark", "--import", "a.csv", "--import", ""} << "";
     QTest::newRow("empty name") << QStringList {"quillmark", "--import", ""} << "";
     QTest::newRow("--import=") << QStringList {"quillmark", "--import="} << "";
     QTest::newRow("no name") << QStringList {"quillmark", "--import"} << "";
@@ -88,7 +93,7 @@ void tst_AppOptions::importFile()
     const TAppOptions options = ParseAppOptions(arguments);
     QCOMPARE(options.Error.isEmpty(), !file.isEmpty());
     if (!file.isEmpty())
-        QCOMPARE(options.ImportFile, file);
+        QCOMPARE(options.ImportFiles, file.split('|'));
 }
 
 void tst_AppOptions::chineseTexts_data()

@@ -120,7 +120,7 @@ void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
     const QString said = QStringLiteral("无法打开数据库文件 %1: file is not a database").arg(databaseFile());
     QProcess* process = start({});
     QVERIFY(process->waitForFinished(20000));
-    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(process->exitCode(), 4);
     QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(), QStringLiteral("提示信息: ") + said);
     const QString orders = QStringLiteral(QM_TEST_DATA_DIR "/export_2019.csv");
     for (const QStringList& command :

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -35,6 +36,8 @@ public:
     /// Replaces the open-file dialog (tests); the chooser returns the chosen path or an empty text.
     void SetFileChooser(std::function<QString()> chooser) { FFileChooser = std::move(chooser); }
     bool IsRunning() const { return FThread != nullptr; }
+    /// The failure log of the last run; empty when no line failed.
+    QString FailureLog() const { return FFailureLog; }
 
     void done(int result) override;
 
@@ -47,6 +50,10 @@ private:
     void btnSelectFileClick();
     void btnImportClick();
     void btnHelpClick();
+    /// Shows the failure log of the run: every failed line with its number and reason.
+    void btnFailuresClick();
+    /// Asks whether to import a file that lacks a column the reports read; true to go on.
+    bool ConfirmMissingColumns(const QString& fileName);
     void OnImportProgress(quint8 kind, int value);
     void ShowCounts();
     void ReaderFinished();
@@ -68,6 +75,7 @@ private:
     bool FAsking = false; ///< the stop question is open
     bool FStopAnswered = false; ///< the seller answered 是 to the stop question of this run
     QString FRunError; ///< the run's error, kept from its end notice (the worker may be gone when it is needed)
+    QString FFailureLog;
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;
@@ -83,4 +91,7 @@ private:
     /// How far the run has read the file; busy when its size is not known (a pipe).
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnImport = nullptr;
+    /// 失败明细: shown after a run in which lines failed.
+    QPushButton* btnFailures = nullptr;
+    QDialog* FFailureView = nullptr;
 };
