@@ -62,7 +62,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption config(
         QStringLiteral("config"), QStringLiteral("使用指定的设置文件代替 dbconfig.ini"), QStringLiteral("FILE"));
     const QCommandLineOption importFile(QStringLiteral("import"),
-        QStringLiteral("不打开窗口, 把淘宝订单导出文件导入当前店铺后退出; 可重复, 依次导入, 退出码取最坏的一个"),
+        QStringLiteral("不打开窗口, 把淘宝订单导出文件导入当前店铺后退出; 可重复, 依次导入, 结果取其中最坏的"),
         QStringLiteral("FILE"));
     const QCommandLineOption strict(
         QStringLiteral("strict"), QStringLiteral("导入文件缺少报表要用的列 (订单状态, 金额, 宝贝标题, 时间) 时不导入"));

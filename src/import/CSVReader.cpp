@@ -127,7 +127,7 @@ QString TCSVReader::CountsText(const TImportCounts& counts, int payTimeUnread)
     return text;
 }
 
-QStringList TCSVReader::HeaderNotes(const TColumns& columns)
+QStringList TCSVReader::HeaderWarnings(const TColumns& columns)
 {
     QStringList notes;
     const QString separator = QStringLiteral("、");
@@ -136,11 +136,17 @@ QStringList TCSVReader::HeaderNotes(const TColumns& columns)
     if (!columns.MissingForReports().isEmpty())
         notes << QStringLiteral("文件缺少报表要用的列: %1 (这些订单的这一项为空, 报表会不完整)")
                      .arg(columns.MissingForReports().join(separator));
+    return notes;
+}
+
+QStringList TCSVReader::HeaderNotes(const TColumns& columns)
+{
+    QStringList notes = HeaderWarnings(columns);
     QStringList others = columns.Missing();
     for (const QString& name : columns.MissingForReports())
         others.removeAll(name);
     if (!others.isEmpty())
-        notes << QStringLiteral("文件没有的列: %1").arg(others.join(separator));
+        notes << QStringLiteral("文件没有的列: %1").arg(others.join(QStringLiteral("、")));
     return notes;
 }
 

@@ -153,6 +153,9 @@ public:
     static QString CountsText(const TImportCounts& counts, int payTimeUnread = 0);
     /// What the header lacked or held unrecognised, a line each; empty when nothing.
     static QStringList HeaderNotes(const TColumns& columns);
+    /// Of those, what makes the reports of the file's orders wrong: names not recognised, and the columns the
+    /// reports read that it lacks.
+    static QStringList HeaderWarnings(const TColumns& columns);
 
 protected:
     /// The import run; never leaves a transaction open, and always ends with the listener's Ended and

@@ -27,7 +27,7 @@ public:
     void HeaderRead(const TColumnMap& columns) override
     {
         // Orders stored without a column the reports read make wrong reports: say so where a job's log shows it.
-        for (const QString& note : TCSVReader::HeaderNotes(columns))
+        for (const QString& note : TCSVReader::HeaderWarnings(columns))
             FErr << QStringLiteral("警告: ") << note << Qt::endl;
     }
     void Started(qint64) override

@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "base/ExitCode.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@ private slots:
     void chineseTexts();
     void configFile_data();
     void configFile();
+    void exitCodes_data();
+    void exitCodes();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -189,6 +192,31 @@ void tst_AppOptions::configFile()
     QVERIFY(ConfigFileError(ParseAppOptions({"quillmark"})).isEmpty()); // the default file may be new
     QCOMPARE(ParseAppOptions({"quillmark", "--config", "", "--import", "a.csv"}).Error,
         QStringLiteral("--config 需要一个设置文件的名字"));
+}
+
+void tst_AppOptions::exitCodes_data()
+{
+    // Scheduled jobs test these numbers: they never change, and --help names each.
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("help");
+    QTest::newRow("done") << int(ecDone) << 0 << QStringLiteral("0 完成");
+    QTest::newRow("running") << int(ecRunning) << 1 << QStringLiteral("1 系统已经运行中");
+    QTest::newRow("bad options") << int(ecBadOptions) << 2 << QStringLiteral("2 选项或设置文件不正确");
+    QTest::newRow("file refused") << int(ecFileRefused) << 3 << QStringLiteral("3 导入文件被拒绝");
+    QTest::newRow("store") << int(ecStoreUnavailable) << 4 << QStringLiteral("4 数据库无法打开");
+    QTest::newRow("run failed") << int(ecRunFailed) << 5 << QStringLiteral("5 导入中断或导出失败");
+    QTest::newRow("template") << int(ecTemplateBroken) << 6 << QStringLiteral("6 报表模板不存在或已损坏");
+    QTest::newRow("output") << int(ecOutputUnwritable) << 7 << QStringLiteral("7 输出文件无法写入");
+}
+
+void tst_AppOptions::exitCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, number);
+    QFETCH(QString, help);
+    QCOMPARE(code, number);
+    QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains(help));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)
