@@ -107,6 +107,21 @@ void tst_ImportCommand::importsFromStandardInput()
     QCOMPARE(process->exitCode(), 0);
     QVERIFY2(out.trimmed().endsWith(QStringLiteral("导入完毕...新增30条,更新0条,失败0条")), qPrintable(out + err));
     QCOMPARE(storedOrders("TEST"), 30);
+
+    // A pipe cannot be read twice: a spreadsheet's order numbers are judged before anything is stored.
+    QByteArray mangled = "订单编号,订单创建时间,总金额\r\n";
+    for (int i = 0; i < 1500; ++i)
+        mangled += QByteArray::number(3.51531e17 + i * 1e12, 'E', 5) + ",2019-03-06 09:05:07,1\r\n";
+    process = start({"--import", "/dev/stdin"});
+    QVERIFY(process->waitForStarted());
+    process->write(mangled);
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(60000));
+    QCOMPARE(process->exitCode(), 3);
+    const QString refusal = QString::fromUtf8(process->readAllStandardError());
+    QVERIFY2(refusal.contains(QStringLiteral("文件未导入: 订单编号被表格软件改成了科学计数法或丢失了位数")),
+        qPrintable(refusal));
+    QCOMPARE(storedOrders("TEST"), 30);
 }
 
 void tst_ImportCommand::refusedFile_data()
