@@ -110,6 +110,7 @@ private slots:
     void workbookDateSystems_data();
     void workbookDateSystems();
     void failuresListedWithLineAndReason();
+    void unreadablePayTimesCounted();
     void exportedTextsComeBack_data();
     void exportedTextsComeBack();
 };
@@ -308,6 +309,31 @@ void tst_OrderLine::failuresListedWithLineAndReason()
     QVERIFY(lines.first().endsWith("orders.csv"));
     QCOMPARE(lines.last(), QStringLiteral("共4条失败"));
     QVERIFY(!QFile::exists(leftover));
+}
+
+void tst_OrderLine::unreadablePayTimesCounted()
+{
+    // Stored empty, never as their text, and counted in the result line; an unpaid order's is no fault.
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("orders.csv"),
+        QStringLiteral("订单编号,订单创建时间,订单付款时间,总金额\r\n1,2019-03-06 09:05:07,下午三点,1\r\n"
+                       "2,2019-03-06 09:05:07,,1\r\n3,2019-03-06 09:05:07,2019年3月6日 9:06,1\r\n")
+            .toUtf8()));
+    SetShopIdentity(QStringLiteral("TEST"));
+    TDataModule1 store;
+    store.Open(dir.filePath("Orders_1.dat"));
+    store.CreateOrderTable(GetOrderTableName());
+    store.PrepareOrderTable(GetOrderTableName());
+    TCSVReader reader(dir.filePath("orders.csv"), store.DatabaseFile());
+    reader.Execute();
+    QCOMPARE(reader.PayTimeUnread(), 1);
+    QCOMPARE(reader.ResultText().section('\n', 0, 0), QStringLiteral("新增3条,更新0条,失败0条,付款时间无法识别1条"));
+    TSqliteStatement query(
+        store.Database(), QStringLiteral("select OrderPayDate from %1 order by OrderID").arg(GetOrderTableName()));
+    QStringList paid;
+    while (query.Next())
+        paid << query.Text(0);
+    QCOMPARE(paid, QStringList({"", "", "2019-03-06 09:06:00"}));
 }
 
 void tst_OrderLine::exportedTextsComeBack_data()
