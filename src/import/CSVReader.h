@@ -36,6 +36,10 @@ struct TImportFailure
 /// CSV, as it always has, but the run reads an xlsx workbook's order sheet just as well: it takes the records
 /// from a TRecordSource (TCSVStream or TXlsxSheet), read and converted a few batches ahead by TLinePipe.
 ///
+/// Before storing anything the run reads the first JudgedLines data lines: a file whose order numbers were
+/// mostly made by a spreadsheet is refused whole (Refused). Every failed line is counted, kept (the first
+/// KeptFailures) and written with its line number and reason to a failure log beside the database.
+///
 /// The steps of reading have rooms of their own: the column map (TColumnMap), value cleaning (CleanValue),
 /// date parsing (ToDateTimeText) and a record's conversion to an order (ReadOrder). The static functions here
 /// are the names the rest of the program and the tests know them by.

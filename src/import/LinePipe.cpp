@@ -70,7 +70,7 @@ void TLinePipe::Produce()
             line.Record = FSource.RecordNumber();
             if (FSource.IsBroken()) {
                 line.Kind = lkFailed;
-                line.Note.Reason = QStringLiteral("这一行过长, 无法读取 (引号没有配对?)");
+                line.Note.Reason = FSource.BrokenReason();
             } else {
                 line.Kind = ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order, &line.Note, forms);
             }

@@ -18,6 +18,8 @@ public:
     virtual QString Field(int index) const = 0;
     /// The record could not be kept whole (it ran on too long): it holds no fields and counts as one failure.
     virtual bool IsBroken() const { return false; }
+    /// Why a broken record could not be kept whole, in words for the seller.
+    virtual QString BrokenReason() const { return QStringLiteral("这一行过长, 无法读取 (引号没有配对?)"); }
     /// Where the record is, for the seller to find it: the number of its first line (of its row in a workbook),
     /// counting from 1; 0 when not known.
     virtual qint64 RecordNumber() const { return 0; }

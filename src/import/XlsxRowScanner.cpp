@@ -28,6 +28,17 @@ int columnOf(QByteArrayView reference)
 }
 
 QByteArrayView attributeOf(const char* p, const char* end, QByteArrayView name);
+
+/// The row of a cell reference such as "AB12"; -1 when it has none.
+qint64 rowOf(QByteArrayView reference)
+{
+    qsizetype i = 0;
+    while (i < reference.size() && !(reference[i] >= '0' && reference[i] <= '9'))
+        ++i;
+    bool ok = false;
+    const qint64 row = reference.sliced(i).toByteArray().toLongLong(&ok);
+    return ok ? row : -1;
+}
 } // namespace
 
 TXlsxRowScanner::TXlsxRowScanner(TZipMember& sheet, const TXlsxWorkbook& workbook, qint64 chunkBytes)
@@ -152,6 +163,7 @@ TRecordSource::TResult TXlsxRowScanner::Next(QList<QString>& cells, int width)
     const qint64 number = rowNumber.toLongLong(&numbered);
     FRowNumber = numbered && number > 0 ? number : FRowNumber + 1;
     FNumberCells.clear();
+    FMerged = false;
     qsizetype next = tagEnd;
     if (FBytes.at(tagEnd - 2) != '/') {
         const qsizetype rowEnd = FindOrFill(FRowEnd, tagEnd);
@@ -289,7 +301,11 @@ bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& ce
         if (startEnd < 0 || startEnd > to)
             return false;
         const char* const tagEndPtr = base + startEnd;
-        const int at = columnOf(attributeOf(p, tagEndPtr, "r"));
+        const QByteArrayView reference = attributeOf(p, tagEndPtr, "r");
+        const int at = columnOf(reference);
+        // A cell of another row: the row's end tag is damaged and the next row was read into this one.
+        if (at >= 0 && rowOf(reference) > 0 && rowOf(reference) != FRowNumber)
+            FMerged = true;
         column = at >= 0 ? at : column + 1;
         const QByteArrayView type = attributeOf(p, tagEndPtr, "t");
         p = tagEndPtr;

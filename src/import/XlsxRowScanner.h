@@ -26,6 +26,9 @@ public:
     /// every later call then gives crError too.
     TRecordSource::TResult Next(QList<QString>& cells, int width);
     QString ErrorString() const { return FError; }
+    /// The row Next read last held cells of another row: its end tag was damaged, and the next row was read into
+    /// it.
+    bool Merged() const { return FMerged; }
     /// The number of the row Next read last (its r attribute, else the one after the row before), from 1.
     qint64 RowNumber() const { return FRowNumber; }
     /// The cell of that column in that row is a number cell (no type, or "n"): a date, or a number a
@@ -55,6 +58,7 @@ private:
     qint64 FChunkBytes;
     bool FEnded = false;
     qint64 FRowNumber = 0;
+    bool FMerged = false;
     std::vector<bool> FNumberCells;
     bool FFailed = false;
     /// The sheet's tags, with the prefix its sheetData carries (usually none).

@@ -116,3 +116,13 @@ bool TXlsxSheet::Date1904() const
 {
     return FWorkbook && FWorkbook->Date1904();
 }
+
+bool TXlsxSheet::IsBroken() const
+{
+    return FScanner && FScanner->Merged();
+}
+
+QString TXlsxSheet::BrokenReason() const
+{
+    return QStringLiteral("工作表的这一行没有正常结束, 与下一行连在了一起 (文件已损坏), 这两行都没有导入");
+}

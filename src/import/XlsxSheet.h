@@ -49,6 +49,8 @@ public:
     QString Field(int index) const override { return index < FCells.size() ? FCells.at(index) : QString(); }
     QString ErrorString() const override { return FError; }
     qint64 RecordNumber() const override;
+    bool IsBroken() const override;
+    QString BrokenReason() const override;
     bool IsNumberCell(int index) const override;
     bool Date1904() const override;
     qint64 BytesRead() const override;

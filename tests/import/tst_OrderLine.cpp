@@ -111,6 +111,7 @@ private slots:
     void workbookDateSystems();
     void failuresListedWithLineAndReason();
     void unreadablePayTimesCounted();
+    void damagedRowEndIsAFailure();
     void exportedTextsComeBack_data();
     void exportedTextsComeBack();
 };
@@ -334,6 +335,25 @@ void tst_OrderLine::unreadablePayTimesCounted()
     while (query.Next())
         paid << query.Text(0);
     QCOMPARE(paid, QStringList({"", "", "2019-03-06 09:06:00"}));
+}
+
+void tst_OrderLine::damagedRowEndIsAFailure()
+{
+    // One damaged byte in a row's end tag: the next row is read into it. Neither is stored, and it is said.
+    QTemporaryDir dir;
+    const QByteArray created = inlineCell("B2", "2019-03-06 09:05:07");
+    QByteArray rows = headerRow() + row(2, inlineCell("A2", "1001"), created);
+    rows += row(3, inlineCell("A3", "1002"), inlineCell("B3", "2019-03-06 09:05:07"));
+    rows += row(4, inlineCell("A4", "1003"), inlineCell("B4", "2019-03-06 09:05:07"));
+    rows.replace(rows.indexOf("</row><row r=\"3\">") + 5, 1, "x");
+    QVERIFY(writeWorkbook(dir.filePath("orders.xlsx"), rows));
+    const TRun run = importFile(dir.filePath("orders.xlsx"), dir.path());
+    QCOMPARE(run.Error, QString());
+    QCOMPARE(run.Stored, QStringList {"1003|2019-03-06 09:05:07"});
+    QCOMPARE(run.Failures.size(), 1);
+    QCOMPARE(run.Failures.first().Record, 2);
+    QVERIFY2(run.Failures.first().Reason.contains(QStringLiteral("与下一行连在了一起")),
+        qPrintable(run.Failures.first().Reason));
 }
 
 void tst_OrderLine::exportedTextsComeBack_data()

@@ -22,7 +22,9 @@ class TImportListener;
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
 /// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
 /// what it stored, and the window says how far it got before it closes; a run that ends while the question is
-/// open is not stopped, and the window says it completed. Window thread only.
+/// open is not stopped, and the window says it completed. A file that lacks a column the reports read is
+/// imported only when the seller says so; after a run with failed lines, 失败明细 shows every one with its line
+/// number and reason. Window thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
