@@ -168,7 +168,6 @@ void TCSVReader::Fail(const TParsedLine& line, const QString& reason)
     Count(ImportFailed);
     if (!FLog && FFailureLogError.isEmpty()) {
         const QString folder = FLogFolder.isEmpty() ? QFileInfo(FDatabaseFile).absolutePath() : FLogFolder;
-        removeKilledLogs(folder);
         const QDateTime now = FNow ? FNow() : QDateTime::currentDateTime();
         QString target = QDir(folder).filePath(kLogPrefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
         // Two runs in one second keep a log each.
@@ -276,6 +275,9 @@ void TCSVReader::Import(TDataModule1& store)
                 .arg(store.LastError());
         return;
     }
+
+    // What a killed run left of its failure log goes, whether or not this run has failures to log.
+    removeKilledLogs(FLogFolder.isEmpty() ? QFileInfo(FDatabaseFile).absolutePath() : FLogFolder);
 
     // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
     // work; storing, the transactions and the notices stay on this thread, in file order.

@@ -4,6 +4,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -272,9 +273,6 @@ void tst_OrderLine::workbookDateSystems()
 void tst_OrderLine::failuresListedWithLineAndReason()
 {
     QTemporaryDir dir;
-    // A killed run's unfinished log, of a process long gone, is removed by the next run that writes one.
-    const QString leftover = dir.filePath(".导入失败明细-20190101-000000.txt.999999999.tmp");
-    QVERIFY(writeFile(leftover, "第1行"));
     const QString text = kCsvHeader
         + QStringLiteral("1001,2019-03-06 09:05:07,1\r\n"
                          ",,\r\n" // a spreadsheet's empty row: skipped, not counted
@@ -309,13 +307,18 @@ void tst_OrderLine::failuresListedWithLineAndReason()
     QCOMPARE(lines.mid(1, 4), expected);
     QVERIFY(lines.first().endsWith("orders.csv"));
     QCOMPARE(lines.last(), QStringLiteral("共4条失败"));
-    QVERIFY(!QFile::exists(leftover));
 }
 
 void tst_OrderLine::unreadablePayTimesCounted()
 {
     // Stored empty, never as their text, and counted in the result line; an unpaid order's is no fault.
     QTemporaryDir dir;
+    // A killed run's unfinished failure log, of a process long gone, is removed by the next run, even one
+    // without failures; one of a running process is not.
+    const QString leftover = dir.filePath(".导入失败明细-20190101-000000.txt.999999999.tmp");
+    const QString running =
+        dir.filePath(".导入失败明细-20190101-000001.txt.%1.tmp").arg(QCoreApplication::applicationPid());
+    QVERIFY(writeFile(leftover, "第1行") && writeFile(running, "第1行"));
     QVERIFY(writeFile(dir.filePath("orders.csv"),
         QStringLiteral("订单编号,订单创建时间,订单付款时间,总金额\r\n1,2019-03-06 09:05:07,下午三点,1\r\n"
                        "2,2019-03-06 09:05:07,,1\r\n3,2019-03-06 09:05:07,2019年3月6日 9:06,1\r\n")
@@ -335,6 +338,9 @@ void tst_OrderLine::unreadablePayTimesCounted()
     while (query.Next())
         paid << query.Text(0);
     QCOMPARE(paid, QStringList({"", "", "2019-03-06 09:06:00"}));
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(running));
+    QCOMPARE(reader.FailureLog(), QString());
 }
 
 void tst_OrderLine::damagedRowEndIsAFailure()
