@@ -91,7 +91,10 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
         switch (f->Form) {
         case TValueForm::Text:
             if (f == &orderNumberField()) {
-                const TOrderNumberForm form = CheckOrderNumber(raw, forms.IsNumberCell && forms.IsNumberCell(position));
+                // Stored as the digits the check saw, and nothing else.
+                QString digits;
+                const TOrderNumberForm form =
+                    CheckOrderNumber(raw, forms.IsNumberCell && forms.IsNumberCell(position), &digits);
                 if (note)
                     note->OrderNumber = form;
                 if (form == onSpreadsheet)
@@ -100,6 +103,8 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
                     return failed(note, QStringLiteral("订单编号是空的"));
                 if (form == onOther)
                     return failed(note, QStringLiteral("订单编号不对(应全是数字): ") + quoted(raw));
+                f->SetText(order, digits);
+                break;
             }
             f->SetText(order, text);
             break;

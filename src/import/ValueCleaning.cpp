@@ -65,7 +65,7 @@ QString CleanFieldValue(const TOrderField& field, const QString& raw)
     return text;
 }
 
-TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell)
+TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell, QString* digitsOut)
 {
     QStringView text = QStringView(raw).trimmed();
     // The text forms that keep a spreadsheet from making a number of it: ="…" and '….
@@ -103,6 +103,8 @@ TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell)
     }
     if (point || exponent || grouped || (numberCell && digits > SpreadsheetDigits))
         return onSpreadsheet;
+    if (digitsOut)
+        *digitsOut = text.toString();
     if (digits > SpreadsheetDigits + 1 && significant <= SpreadsheetDigits)
         return onZeroTail;
     return onDigits;

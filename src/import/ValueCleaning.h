@@ -32,8 +32,8 @@ constexpr int SpreadsheetDigits = 15;
 /// SpreadsheetDigits digits whatever it shows. A quote left over (a number broken across two lines) makes it
 /// onOther. onZeroTail for more than SpreadsheetDigits + 1 digits, all of them after the first SpreadsheetDigits
 /// zeros: a true order number ends so once in a hundred, so it takes a file whose lines mostly end so to tell.
-/// Any thread.
-TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell = false);
+/// For onDigits and onZeroTail *digits (when given) is the number's digits alone. Any thread.
+TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell = false, QString* digits = nullptr);
 
 /// Why a line whose order number a spreadsheet changed is not stored.
 QString SpreadsheetOrderNumberText();

@@ -154,6 +154,13 @@ void tst_OrderLine::orderNumberForms_data()
                                   << "" << notDigits + ": \"35153131 473293579\"";
     QTest::newRow("rest of a broken line") << "473293579\""
                                            << "" << notDigits + ": \"473293579\"\"";
+    QTest::newRow("text formula, blank after") << "=\"35153131473293579\" "
+                                               << "35153131473293579"
+                                               << "";
+    QTest::newRow("ideographic space after") << QStringLiteral("35153131473293579\u3000") << "35153131473293579"
+                                             << "";
+    QTest::newRow("control character inside") << QStringLiteral("3515313147\u00013293579") << ""
+                                              << notDigits + QStringLiteral(": \"3515313147\u00013293579\"");
     QTest::newRow("empty") << "\"\""
                            << "" << QStringLiteral("订单编号是空的");
     QTest::newRow("cell: inline string") << "xlsx:" + QString::fromUtf8(inlineCell("A2", "35153131473293579"))
