@@ -6,6 +6,7 @@
 #include "store/OrderTableSetup.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTest>
 #include <csignal>
 
@@ -30,6 +31,7 @@ private slots:
     void headerWarnsOrRefusesUnderStrict();
     void failedLinesPrintedAndLogged();
     void severalFilesExitWithTheWorst();
+    void strayQuoteInTheHeaderFailsEveryLine();
 
 private:
     QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
@@ -300,6 +302,25 @@ void tst_ImportCommand::severalFilesExitWithTheWorst()
     // A file refused before the run, with another that imports.
     QCOMPARE(run({"--import", kData + "/export_2017.csv", "--import", "/no/such.csv"}, &out, &err), 3);
     QCOMPARE(storedOrders("TEST"), 42);
+}
+
+void tst_ImportCommand::strayQuoteInTheHeaderFailsEveryLine()
+{
+    // The quote takes the rest of the header into one name: every line then has more fields than the header.
+    QFile original(kData + "/export_2019.csv");
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const QByteArray count = QStringEncoder("GB18030").encode(QStringLiteral("宝贝总数量"));
+    bytes.insert(bytes.indexOf(count), '"');
+    QFile damaged(FHome->Path() + "/damaged.csv");
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+    QString out, err;
+    QCOMPARE(run({"--import", damaged.fileName()}, &out, &err), 3);
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增0条,更新0条,失败30条")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("比标题行的27个多 (两行连在一起了?)")), qPrintable(out));
+    QVERIFY2(err.contains(QStringLiteral("没有一条订单能导入")), qPrintable(err));
+    QCOMPARE(storedOrders("TEST"), 0);
 }
 
 QTEST_MAIN(tst_ImportCommand)
