@@ -1,5 +1,6 @@
 // What one line of an export becomes: the order number and date forms of CSV texts and workbook cells, the
 // file refused for a spreadsheet's numbers, and the failed lines listed with their numbers and reasons.
+#include "ExportGenerator.h"
 #include "import/CSVReader.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -113,6 +115,7 @@ private slots:
     void failuresListedWithLineAndReason();
     void unreadablePayTimesCounted();
     void damagedRowEndIsAFailure();
+    void headerColumnsNamed();
     void exportedTextsComeBack_data();
     void exportedTextsComeBack();
 };
@@ -367,6 +370,35 @@ void tst_OrderLine::damagedRowEndIsAFailure()
     QCOMPARE(run.Failures.first().Record, 2);
     QVERIFY2(run.Failures.first().Reason.contains(QStringLiteral("与下一行连在了一起")),
         qPrintable(run.Failures.first().Reason));
+}
+
+void tst_OrderLine::headerColumnsNamed()
+{
+    // The marketplace's own layouts hold no name the result would call unrecognised.
+    for (const QString& file : {QStringLiteral("export_2017.csv"), QStringLiteral("export_2019.csv")}) {
+        QFile export_(QStringLiteral(QM_TEST_DATA_DIR "/") + file);
+        QVERIFY(export_.open(QIODevice::ReadOnly));
+        QStringDecoder gbk("GB18030");
+        const QString header = QString(gbk.decode(export_.readLine())).trimmed();
+        TColumnMap columns;
+        QVERIFY(columns.Find(header.split(',')));
+        QCOMPARE(columns.Unrecognised, QStringList());
+        QCOMPARE(columns.MissingForReports(), QStringList());
+    }
+    TColumnMap current;
+    QVERIFY(current.Find(TExportGenerator::Header2025()));
+    QCOMPARE(current.Unrecognised, QStringList());
+    // The current report has no buyer name, recipient or telephone: named, but none the reports read.
+    QVERIFY(current.Missing().contains(QStringLiteral("买家会员名")));
+    QCOMPARE(current.MissingForReports(), QStringList());
+
+    // A misspelt name is named; the column it should have been is missing, and the reports read it.
+    TColumnMap misspelt;
+    QVERIFY(misspelt.Find({"订单编号", "订单创建时间", "总金额", "订单状太", "宝贝标题", "订单付款时间",
+        "买家实际支付金额", "宝贝总数量", "买家应付邮费", " ", "店铺名称"}));
+    QCOMPARE(misspelt.Unrecognised, QStringList {"订单状太"});
+    QCOMPARE(misspelt.MissingForReports(), QStringList {"订单状态"});
+    QCOMPARE(misspelt.HeaderWidth(), 11);
 }
 
 void tst_OrderLine::exportedTextsComeBack_data()
