@@ -1,5 +1,6 @@
-// The order export reader under libFuzzer: no input may crash it or upset a sanitizer, and every line that
-// begins an order must come out of the reading pipeline as an order or as a failure. abort() on a breach.
+// The order export reader under libFuzzer: no input may crash it or upset a sanitizer, every line that
+// begins an order must come out of the reading pipeline as an order or as a failure, and no order comes out
+// under an order number that is not all digits. abort() on a breach.
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "import/LinePipe.h"
@@ -90,6 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (pipe.Next(line)) {
             orders += line->Kind == TCSVReader::lkOrder;
             failed += line->Kind == TCSVReader::lkFailed;
+            const QString& number = line->Order.OrderID;
+            if (line->Kind == TCSVReader::lkOrder
+                && (number.isEmpty()
+                    || std::any_of(number.begin(), number.end(), [](QChar c) { return c < u'0' || c > u'9'; }))) {
+                std::fprintf(stderr, "order stored under \"%s\"\n", qPrintable(number));
+                std::abort();
+            }
         }
         if (!pipe.ErrorText().isEmpty()) {
             std::fprintf(stderr, "read error: %s\n", qPrintable(pipe.ErrorText()));

@@ -59,7 +59,7 @@ int headless(const QString& database, const QString& file, bool utf8)
     const double cpu = cpuSeconds(RUSAGE_SELF);
     const int code = RunExportCommand(request, database, sink, sink);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (code != ExportExitOk) {
+    if (code != ecDone) {
         out << log << Qt::endl;
         return code;
     }

@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
 #include "base/AppCore.h"
+#include "base/ExitCode.h"
 #include "store/Config.h"
 
 #include <QCommandLineParser>
@@ -54,22 +55,22 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
 {
     TAppOptions options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillmark %1 - 淘宝销售订单管理").arg(TAppCore::GetAppVersion()));
+    parser.setApplicationDescription(
+        QStringLiteral("Quillmark %1 - 淘宝销售订单管理\n%2").arg(TAppCore::GetAppVersion(), ExitCodeHelpText()));
     const QCommandLineOption shop(QStringLiteral("shop"),
         QStringLiteral("店铺标识 (默认取 dbconfig.ini 的 [SHOP] Identity, 再无则为 TEST)"), QStringLiteral("NAME"));
     const QCommandLineOption config(
         QStringLiteral("config"), QStringLiteral("使用指定的设置文件代替 dbconfig.ini"), QStringLiteral("FILE"));
     const QCommandLineOption importFile(QStringLiteral("import"),
-        QStringLiteral("不打开窗口, 把淘宝订单导出文件导入当前店铺后退出 (退出码: 0 完成, 1 系统已经运行中, "
-                       "3 文件格式不正确, 4 数据库无法打开, 5 导入中断)"),
+        QStringLiteral("不打开窗口, 把淘宝订单导出文件导入当前店铺后退出; 可重复, 依次导入, 结果取其中最坏的"),
         QStringLiteral("FILE"));
+    const QCommandLineOption strict(
+        QStringLiteral("strict"), QStringLiteral("导入文件缺少报表要用的列 (订单状态, 金额, 宝贝标题, 时间) 时不导入"));
     const QCommandLineOption exportFile(QStringLiteral("export"),
-        QStringLiteral("不打开窗口, 把当前店铺的订单导出到文件后退出: .xlsx 为 Excel 工作簿, 其他为 CSV 文件 "
-                       "(退出码: 0 完成, 2 选项不正确, 4 数据库无法打开, 5 导出失败)"),
+        QStringLiteral("不打开窗口, 把当前店铺的订单导出到文件后退出: .xlsx 为 Excel 工作簿, 其他为 CSV 文件"),
         QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"),
-        QStringLiteral("不打开窗口, 生成报表写入 --out 指定的文件后退出; KIND 为报表种类 0-4, 6-9 (退出码: 0 完成, "
-                       "2 参数不正确, 4 数据库无法打开, 6 报表模板不存在或已损坏, 7 文件无法写入)"),
+        QStringLiteral("不打开窗口, 生成报表写入 --out 指定的文件后退出; KIND 为报表种类 0-4, 6-9"),
         QStringLiteral("KIND"));
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("报表文件, 格式取扩展名: .pdf .xlsx .csv .html .png"), QStringLiteral("FILE"));
@@ -96,14 +97,13 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption check(QStringLiteral("check"),
         QStringLiteral(
             "不打开窗口, 检查当前店铺里以前的版本存错的订单 (订单编号不是数字, 时间不是日期, 同一订单存了两次) "
-            "并列出后退出 (退出码: 0 没有问题, 1 数据库正被使用, 4 数据库无法打开, 5 检查或修复失败, "
-            "7 无法备份, 8 发现问题未修复)"));
+            "并列出后退出"));
     const QCommandLineOption repair(
         QStringLiteral("repair"), QStringLiteral("与 --check 一起使用: 先备份数据库, 再修复发现的问题"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
-    parser.addOptions({shop, config, importFile, exportFile, report, out, from, to, status, title, sort, asc, desc,
-        payTime, columns, utf8, check, repair, help, version});
+    parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
+        desc, payTime, columns, utf8, check, repair, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -117,7 +117,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.ShopGiven = parser.isSet(shop);
     options.Shop = parser.value(shop);
     options.ConfigFile = parser.value(config);
-    options.ImportFile = parser.value(importFile);
+    options.ImportFiles = parser.values(importFile);
+    options.Strict = parser.isSet(strict);
     options.ReportGiven = parser.isSet(report);
     options.ReportKind = parser.value(report);
     options.ReportOut = parser.value(out);
@@ -143,7 +144,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Export.Ascending = parser.isSet(asc);
     options.Export.Utf8 = parser.isSet(utf8);
     const bool exporting = !options.Export.FileName.isEmpty();
-    if (exporting && (!options.ImportFile.isEmpty() || options.ReportGiven)) {
+    if (exporting && (!options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--export 不能与 --import 或 --report 同时使用");
         return options;
     }
@@ -159,15 +160,17 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         options.Error = QStringLiteral("--repair 只能与 --check 一起使用");
         return options;
     }
-    if (options.Check && (exporting || !options.ImportFile.isEmpty() || options.ReportGiven)) {
+    if (options.Check && (exporting || !options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--check 不能与 --import, --export 或 --report 同时使用");
         return options;
     }
     options.ShowHelp = parser.isSet(help);
     options.ShowVersion = parser.isSet(version);
     // An empty name (an unset variable in a scheduled job) must not fall through to the window program.
-    if (parser.isSet(importFile) && options.ImportFile.isEmpty())
+    if (options.ImportFiles.contains(QString()))
         options.Error = QStringLiteral("--import 需要一个订单文件的名字");
+    if (options.Strict && options.ImportFiles.isEmpty())
+        options.Error = QStringLiteral("--strict 只能与 --import 一起使用");
     if (parser.isSet(config) && options.ConfigFile.isEmpty())
         options.Error = QStringLiteral("--config 需要一个设置文件的名字");
     if (parser.isSet(exportFile) && options.Export.FileName.isEmpty())

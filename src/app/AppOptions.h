@@ -11,7 +11,8 @@ struct TAppOptions
     QString Shop; ///< --shop NAME; empty when not given
     bool ShopGiven = false;
     QString ConfigFile; ///< --config FILE: settings file instead of dbconfig.ini
-    QString ImportFile; ///< --import FILE: import that export without a window, then exit
+    QStringList ImportFiles; ///< --import FILE, repeatable: import those exports without a window, then exit
+    bool Strict = false; ///< --strict: refuse an export that lacks a column the reports read
     TExportRequest Export; ///< --export FILE and its choices: export without a window, then exit
     /// --report KIND --out FILE: write that report without a window, then exit. The choices left out are the
     /// report window's defaults.

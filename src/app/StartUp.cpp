@@ -3,6 +3,7 @@
 #include "AppOptions.h"
 #include "base/DateTimeValue.h"
 #include "base/EventManager.h"
+#include "base/ExitCode.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "export/ExportCommand.h"
@@ -53,7 +54,8 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     QTextStream out(stdout);
     QTextStream err(stderr);
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
-    return RunImportCommand(options.ImportFile, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+    return RunImportCommand(
+        {options.ImportFiles, options.Strict}, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
 /// --export FILE: no window and no display needed; reads the database only, so the window may be open.
@@ -146,25 +148,25 @@ int RunQuillmark(int argc, char** argv)
     const TAppOptions options = ParseAppOptions(argumentList(argc, argv));
     if (!options.Error.isEmpty()) {
         QTextStream(stderr) << options.Error << Qt::endl << Qt::endl << options.HelpText;
-        return 2;
+        return ecBadOptions;
     }
     if (options.ShowHelp) {
         QTextStream(stdout) << options.HelpText;
-        return 0;
+        return ecDone;
     }
     if (options.ShowVersion) {
         QTextStream(stdout) << TUtils2::GetAppTitle() << ' ' << TUtils2::GetAppVersion() << Qt::endl;
-        return 0;
+        return ecDone;
     }
 
     const QString configError = ConfigFileError(options);
     const bool headless =
-        !options.ImportFile.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven || options.Check;
+        !options.ImportFiles.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven || options.Check;
     if (headless && !configError.isEmpty()) {
         QTextStream(stderr) << configError << Qt::endl;
-        return 2;
+        return ecBadOptions;
     }
-    if (!options.ImportFile.isEmpty())
+    if (!options.ImportFiles.isEmpty())
         return runHeadlessImport(argc, argv, options);
     if (!options.Export.FileName.isEmpty())
         return runHeadlessExport(argc, argv, options);
@@ -184,7 +186,7 @@ int RunQuillmark(int argc, char** argv)
     InstallChineseTranslations(app);
     if (!configError.isEmpty()) {
         TMessageBox::Error(nullptr, configError);
-        return 2;
+        return ecBadOptions;
     }
 
     // Settings come first: the database file and the shop depend on them.
@@ -198,7 +200,7 @@ int RunQuillmark(int argc, char** argv)
 
     if (TUtils2::IsAppRunning()) {
         TMessageBox::Information(nullptr, QStringLiteral("系统已经运行中,请打开即可"), QStringLiteral("提示"));
-        return 1;
+        return ecRunning;
     }
 
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
@@ -209,14 +211,15 @@ int RunQuillmark(int argc, char** argv)
         TMessageBox::Information(nullptr,
             QStringLiteral("订单数据正由%1使用, 请等它完成后再打开").arg(databaseLock.HolderText()),
             QStringLiteral("提示"));
-        return 1;
+        return ecRunning;
     }
 
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
     QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // It has told why: the database file cannot be opened or made.
     if (!mainForm->FormCreate())
-        return 1;
+        return ecStoreUnavailable;
     mainForm->show();
     const int exitCode = app.exec();
     mainForm.reset();

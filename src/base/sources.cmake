@@ -13,6 +13,7 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CsvField.h
     ${CMAKE_CURRENT_LIST_DIR}/CsvField.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExitCode.h
     ${CMAKE_CURRENT_LIST_DIR}/FileReplacement.h
     ${CMAKE_CURRENT_LIST_DIR}/FileReplacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxBook.h

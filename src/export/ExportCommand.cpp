@@ -58,7 +58,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
     const bool workbook = QFileInfo(request.FileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
     if (workbook && request.Utf8) {
         err << QStringLiteral("--utf8 只用于 CSV 文件") << Qt::endl;
-        return ExportExitBadRequest;
+        return ecBadOptions;
     }
     const TExportFormat format =
         workbook ? TExportFormat::Xlsx : (request.Utf8 ? TExportFormat::CsvUtf8 : TExportFormat::CsvGbk);
@@ -72,7 +72,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
             if (!columns.contains(caption)) {
                 err << QStringLiteral("没有这个列: %1\n可以导出的列: %2").arg(caption, columns.join(QLatin1Char(',')))
                     << Qt::endl;
-                return ExportExitBadRequest;
+                return ecBadOptions;
             }
         }
         // Written in the order of the window's column list, whatever the order asked in.
@@ -86,7 +86,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
             err << QStringLiteral("没有这个排序: %1\n可以排序的: %2")
                        .arg(request.Sort, ExportSortEntries().join(QLatin1Char(',')))
                 << Qt::endl;
-            return ExportExitBadRequest;
+            return ecBadOptions;
         }
     }
     choice.Descending = !request.Ascending;
@@ -96,7 +96,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
         if (!text.isEmpty() && !ParseRangeTime(text, end, *value)) {
             err << QStringLiteral("时间 \"%1\" 的格式不对, 应为 yyyy-MM-dd hh:mm:ss 或 yyyy-MM-dd").arg(text)
                 << Qt::endl;
-            return ExportExitBadRequest;
+            return ecBadOptions;
         }
     }
 
@@ -107,17 +107,17 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
                    .arg(QDir::toNativeSeparators(databaseFile),
                        store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
             << Qt::endl;
-        return ExportExitStoreFailed;
+        return ecStoreUnavailable;
     }
     if (!store.TableExists(GetOrderTableName())) {
         err << QStringLiteral("数据库文件 %1 里没有店铺 \"%2\" 的订单")
                    .arg(QDir::toNativeSeparators(databaseFile), ShopIdentity())
             << Qt::endl;
-        return ExportExitStoreFailed;
+        return ecStoreUnavailable;
     }
     if (!store.IsReadyForImport()) {
         err << QStringLiteral("这个店铺的订单还需要一次性转换: 请先用窗口程序打开一次") << Qt::endl;
-        return ExportExitStoreFailed;
+        return ecStoreUnavailable;
     }
 
     // The window's defaults: the store's first and last order, every status and title.
@@ -143,13 +143,13 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
     writer.Execute();
     if (!writer.ErrorText().isEmpty()) {
         err << QStringLiteral("导出失败: ") << writer.ErrorText() << Qt::endl;
-        return ExportExitRunFailed;
+        return ecRunFailed;
     }
     if (!writer.FileWritten()) {
         out << QStringLiteral("没有符合条件的订单, 没有导出文件") << Qt::endl;
-        return ExportExitOk;
+        return ecDone;
     }
     out << QStringLiteral("已导出%1个订单到 %2").arg(writer.WrittenCount()).arg(QDir::toNativeSeparators(fileName))
         << Qt::endl;
-    return ExportExitOk;
+    return ecDone;
 }

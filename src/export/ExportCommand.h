@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ExitCode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,16 +22,10 @@ struct TExportRequest
     bool Utf8 = false; ///< the CSV file in UTF-8 with a byte-order mark
 };
 
-/// Exit codes of the headless export.
-enum : int {
-    ExportExitOk = 0,
-    ExportExitBadRequest = 2, ///< a choice the export does not know (column, sort entry, time, format)
-    ExportExitStoreFailed = 4, ///< no database file, no orders table for the shop, or a table still to convert
-    ExportExitRunFailed = 5, ///< the orders could not be read or the file could not be written
-};
-
 /// The export without a window, as a scheduled job runs it: the same statement and the same file as the
 /// export window with those choices, written on the calling thread with a connection of its own. It only
 /// reads the database. The number of orders written goes to `out`, problems to `err`. The caller has set up
-/// the shop identity. Returns one of the exit codes above.
+/// the shop identity. Returns an exit code (base/ExitCode.h): ecBadOptions for a choice the export does not know,
+/// ecStoreUnavailable for no database file, no orders table or a table still to convert, ecRunFailed when the
+/// orders could not be read or the file could not be written.
 int RunExportCommand(const TExportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err);

@@ -4,11 +4,34 @@
 #include "ImportSource.h"
 #include "LinePipe.h"
 #include "base/EventManager.h"
+#include "base/FileReplacement.h"
 #include "store/BulkWrite.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
 #include <memory>
+#include <vector>
+
+namespace {
+const QString kLogPrefix = QStringLiteral("导入失败明细-");
+
+/// Removes what runs killed while writing a failure log left in the folder (their temporary files).
+void removeKilledLogs(const QString& folder)
+{
+    const QStringList leftovers = QDir(folder).entryList(
+        {QStringLiteral(".") + kLogPrefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : leftovers) {
+        // ".<target>.<pid>.tmp"
+        const QString inner = name.mid(1, name.size() - 5);
+        const qsizetype pidDot = inner.lastIndexOf(QLatin1Char('.'));
+        if (pidDot > 0)
+            TFileReplacement::RemoveLeftovers(QDir(folder).filePath(inner.left(pidDot)));
+    }
+}
+} // namespace
 
 TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener, QObject* parent)
     : TWorker(listener, parent)
@@ -17,6 +40,8 @@ TCSVReader::TCSVReader(const QString& fileName, const QString& databaseFile, TIm
     , FListener(listener)
     , FLocale(QLocale::system())
 { }
+
+TCSVReader::~TCSVReader() = default;
 
 QStringList TCSVReader::SplitFields(const QString& line, QChar separator)
 {
@@ -33,6 +58,15 @@ bool TCSVReader::ReadHeader(TRecordSource& source, TColumns& columns, QString& r
     return ReadImportHeader(source, columns, reason);
 }
 
+bool TCSVReader::ReadColumns(const QString& fileName, TColumns& columns)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    QString reason;
+    const std::unique_ptr<TRecordSource> source = OpenSource(fileName, reason);
+    return source && ReadHeader(*source, columns, reason);
+}
+
 bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
 {
     return CheckImportFile(fileName, reason);
@@ -41,6 +75,91 @@ bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
 QString TCSVReader::StoreError(const TDataModule1& store)
 {
     return QStringLiteral("数据库操作失败: %1").arg(store.LastError());
+}
+
+QString TCSVReader::CountsText(const TImportCounts& counts, int payTimeUnread)
+{
+    QString text = QStringLiteral("新增%1条,更新%2条,失败%3条").arg(counts.New).arg(counts.Updated).arg(counts.Failed);
+    if (payTimeUnread > 0)
+        text += QStringLiteral(",付款时间无法识别%1条").arg(payTimeUnread);
+    return text;
+}
+
+QStringList TCSVReader::HeaderWarnings(const TColumns& columns)
+{
+    QStringList notes;
+    const QString separator = QStringLiteral("、");
+    if (!columns.Unrecognised.isEmpty())
+        notes << QStringLiteral("标题行中无法识别的列: %1").arg(columns.Unrecognised.join(separator));
+    if (!columns.MissingForReports().isEmpty())
+        notes << QStringLiteral("文件缺少报表要用的列: %1 (这些订单的这一项为空, 报表会不完整)")
+                     .arg(columns.MissingForReports().join(separator));
+    return notes;
+}
+
+QStringList TCSVReader::HeaderNotes(const TColumns& columns)
+{
+    QStringList notes = HeaderWarnings(columns);
+    QStringList others = columns.Missing();
+    for (const QString& name : columns.MissingForReports())
+        others.removeAll(name);
+    if (!others.isEmpty())
+        notes << QStringLiteral("文件没有的列: %1").arg(others.join(QStringLiteral("、")));
+    return notes;
+}
+
+QString TCSVReader::ResultText() const
+{
+    QStringList lines {CountsText(FCounts, FPayTimeUnread)};
+    lines << HeaderNotes(FColumns);
+    if (!FFailureLog.isEmpty())
+        lines << QStringLiteral("失败明细: %1").arg(QDir::toNativeSeparators(FFailureLog));
+    else if (!FFailureLogError.isEmpty())
+        lines << QStringLiteral("失败明细无法写入: %1").arg(FFailureLogError);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TCSVReader::Fail(const TParsedLine& line, const QString& reason)
+{
+    if (FFailures.size() < KeptFailures)
+        FFailures.append({line.Record, reason});
+    Count(ImportFailed);
+    if (!FLog && FFailureLogError.isEmpty()) {
+        const QString folder = FLogFolder.isEmpty() ? QFileInfo(FDatabaseFile).absolutePath() : FLogFolder;
+        const QDateTime now = FNow ? FNow() : QDateTime::currentDateTime();
+        QString target = QDir(folder).filePath(kLogPrefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        // Two runs in one second keep a log each.
+        for (int n = 2; QFileInfo::exists(target + QStringLiteral(".txt")); ++n)
+            target = QDir(folder).filePath(kLogPrefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                + QStringLiteral("-%1").arg(n);
+        FLog = std::make_unique<TFileReplacement>(target + QStringLiteral(".txt"));
+        if (!FLog->Open()) {
+            FFailureLogError = FLog->ErrorText();
+            FLog.reset();
+        } else {
+            FLog->Device()->write(QStringLiteral("导入文件: %1\n").arg(QDir::toNativeSeparators(FFileName)).toUtf8());
+        }
+    }
+    if (FLog)
+        FLog->Device()->write(
+            (line.Record > 0 ? QStringLiteral("第%1行: %2\n").arg(line.Record).arg(reason) : reason + QLatin1Char('\n'))
+                .toUtf8());
+}
+
+void TCSVReader::FinishFailureLog(bool keep)
+{
+    if (!FLog)
+        return;
+    if (!keep) {
+        FLog->Discard();
+    } else {
+        FLog->Device()->write(QStringLiteral("共%1条失败\n").arg(FCounts.Failed).toUtf8());
+        if (FLog->Commit())
+            FFailureLog = FLog->Target();
+        else
+            FFailureLogError = FLog->ErrorText();
+    }
+    FLog.reset();
 }
 
 void TCSVReader::Count(quint8 kind)
@@ -57,6 +176,12 @@ void TCSVReader::Run()
     FCommitCount = 0;
     FErrorText.clear();
     FStopped = false;
+    FRefused = false;
+    FColumns = TColumns();
+    FPayTimeUnread = 0;
+    FFailures.clear();
+    FFailureLog.clear();
+    FFailureLogError.clear();
     // The run's own connection, opened and closed on this thread before the listener hears the end.
     TDataModule1 store;
     Import(store);
@@ -76,6 +201,15 @@ void TCSVReader::Import(TDataModule1& store)
     TColumns columns;
     if (!ReadHeader(*source, columns, reason)) {
         FErrorText = reason;
+        return;
+    }
+    FColumns = columns;
+    if (FListener)
+        FListener->HeaderRead(columns);
+    if (FStrictColumns && !columns.MissingForReports().isEmpty()) {
+        FRefused = true;
+        FErrorText =
+            QStringLiteral("文件缺少报表要用的列: %1").arg(columns.MissingForReports().join(QStringLiteral("、")));
         return;
     }
     // Columns the file lacks are neither stored on a new order nor overwritten on a stored one.
@@ -100,13 +234,48 @@ void TCSVReader::Import(TDataModule1& store)
         return;
     }
 
+    // What a killed run left of its failure log goes, whether or not this run has failures to log.
+    removeKilledLogs(FLogFolder.isEmpty() ? QFileInfo(FDatabaseFile).absolutePath() : FLogFolder);
+
     // Reading and converting run on a helper thread a few hundred lines ahead, so they overlap the store's
     // work; storing, the transactions and the notices stay on this thread, in file order.
     TLinePipe pipe(*source, columns, FLocale);
+    // The first data lines are read before anything is stored: when most of their order numbers were made
+    // by a spreadsheet, the whole file is refused (it works for a pipe too, which cannot be read again).
+    std::vector<TParsedLine> ahead;
+    size_t aheadAt = 0;
+    {
+        int data = 0;
+        int spreadsheet = 0;
+        TParsedLine* peek = nullptr;
+        while (data < JudgedLines && !StopRequested() && pipe.Next(peek)) {
+            if (peek->Kind != lkBlank) {
+                ++data;
+                spreadsheet += peek->Note.SpreadsheetNumber();
+            }
+            ahead.push_back(std::move(*peek));
+        }
+        if (spreadsheet * 2 > data) {
+            FRefused = true;
+            FErrorText =
+                SpreadsheetOrderNumberText() + QStringLiteral(" (前%1行订单中有%2行是这样)").arg(data).arg(spreadsheet);
+            return;
+        }
+    }
+    // A zero tail in a file whose numbers are mostly whole is a true order number.
+    const auto next = [&](TParsedLine*& line) {
+        if (aheadAt < ahead.size()) {
+            line = &ahead[aheadAt++];
+            return true;
+        }
+        return pipe.Next(line);
+    };
     // Batches written in bulk: a bounded cache, and a long run without indexes to keep up (see TBulkWrite).
     TBulkWrite bulk(store);
     // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
     TImportCounts committed;
+    int payTimeUnread = 0;
+    int committedPayTimeUnread = 0;
     std::unique_ptr<TSqliteTransaction> transaction;
     int lines = 0;
     TParsedLine* line = nullptr;
@@ -116,7 +285,7 @@ void TCSVReader::Import(TDataModule1& store)
             FStopped = true;
             break;
         }
-        if (!pipe.Next(line)) {
+        if (!next(line)) {
             FErrorText = pipe.ErrorText();
             readWhole = FErrorText.isEmpty();
             break;
@@ -145,9 +314,14 @@ void TCSVReader::Import(TDataModule1& store)
                 FErrorText = StoreError(store);
                 break;
             }
-            Count(result ? kind : quint8(ImportFailed));
+            if (result) {
+                Count(kind);
+                payTimeUnread += line->Note.PayTimeUnread;
+            } else {
+                Fail(*line, QStringLiteral("无法保存: %1").arg(store.LastError()));
+            }
         } else if (line->Kind == lkFailed) {
-            Count(ImportFailed);
+            Fail(*line, line->Note.Reason);
         }
         if (lines % BatchSize == 0) {
             if (!transaction->Commit()) {
@@ -157,12 +331,14 @@ void TCSVReader::Import(TDataModule1& store)
             transaction.reset();
             ++FCommitCount;
             committed = FCounts;
+            committedPayTimeUnread = payTimeUnread;
         }
     }
     if (transaction && FErrorText.isEmpty()) {
         if (transaction->Commit()) {
             ++FCommitCount;
             committed = FCounts;
+            committedPayTimeUnread = payTimeUnread;
         } else {
             FErrorText = StoreError(store);
         }
@@ -170,6 +346,9 @@ void TCSVReader::Import(TDataModule1& store)
     // Whatever was not committed is rolled back with the guard.
     transaction.reset();
     FCounts = committed;
+    FPayTimeUnread = committedPayTimeUnread;
+    // The log is kept when a failure was counted; lines of a batch rolled back are not.
+    FinishFailureLog(FCounts.Failed > 0);
     if (!bulk.Finish() && FErrorText.isEmpty())
         FErrorText = StoreError(store);
     // A file read and stored to its end is read whole, whatever the last batch's count (there may be none).

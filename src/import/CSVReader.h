@@ -9,6 +9,8 @@
 #include "store/OrderDetailModel.h"
 #include "store/OrderFields.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -16,14 +18,27 @@
 #include <memory>
 
 class TDataModule1;
+class TFileReplacement;
 class TRecordSource;
 class TSqliteDatabase;
+struct TParsedLine;
+
+/// A line the run did not store, for the seller to find it.
+struct TImportFailure
+{
+    qint64 Record = 0; ///< its line (a workbook's row) number, from 1; 0 when not known
+    QString Reason;
+};
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
 /// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
 /// listener of the start, how far it has read, every order and the end (see TImportListener). The name says
 /// CSV, as it always has, but the run reads an xlsx workbook's order sheet just as well: it takes the records
 /// from a TRecordSource (TCSVStream or TXlsxSheet), read and converted a few batches ahead by TLinePipe.
+///
+/// Before storing anything the run reads the first JudgedLines data lines: a file whose order numbers were
+/// mostly made by a spreadsheet is refused whole (Refused). Every failed line is counted, kept (the first
+/// KeptFailures) and written with its line number and reason to a failure log beside the database.
 ///
 /// The steps of reading have rooms of their own: the column map (TColumnMap), value cleaning (CleanValue),
 /// date parsing (ToDateTimeText) and a record's conversion to an order (ReadOrder). The static functions here
@@ -47,10 +62,15 @@ public:
 
     /// Orders per transaction.
     static constexpr int BatchSize = 1000;
+    /// The data lines read before anything is stored, to judge the file's order numbers.
+    static constexpr int JudgedLines = 1000;
+    /// Failures the reader keeps in memory (all of them go to the failure log).
+    static constexpr int KeptFailures = 20;
 
     /// Imports the file into the current shop's table of the database file; the listener may be null.
     TCSVReader(const QString& fileName, const QString& databaseFile, TImportListener* listener = nullptr,
         QObject* parent = nullptr);
+    ~TCSVReader() override;
 
     /// The usual header names of the 25 columns the store can take, in the order of the record's fields.
     static const QStringList& ColumnNames() { return TColumnMap::ColumnNames(); }
@@ -59,6 +79,9 @@ public:
     /// On refusal *reason (when given) says why, in words for the seller. A pipe or /dev/stdin that passes is
     /// left open, with what the check read of it, for the run that follows (TInputFile::HandOver).
     static bool CheckFileFormat(const QString& fileName, QString* reason = nullptr);
+    /// The columns of a regular file that CheckFileFormat accepted, for a question before its run (a pipe
+    /// cannot be read twice: false for one, and for a file that cannot be read).
+    static bool ReadColumns(const QString& fileName, TColumns& columns);
     /// The raw fields of one record: split at the separator outside double quotes, the enclosing quotes
     /// removed and "" read as one quote. An empty line gives no field.
     static QStringList SplitFields(const QString& line, QChar separator = QLatin1Char(','));
@@ -85,14 +108,14 @@ public:
     static QString ToDateTimeText(const QString& text, const QLocale& locale) { return ::ToDateTimeText(text, locale); }
     /// See ::ReadOrder.
     static TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumns& columns,
-        const QLocale& locale, TDBOrderDetailModel& order)
+        const QLocale& locale, TDBOrderDetailModel& order, TLineNote* note = nullptr)
     {
-        return ::ReadOrder(fieldCount, field, columns, locale, order);
+        return ::ReadOrder(fieldCount, field, columns, locale, order, note);
     }
-    static TLineKind ReadOrder(
-        const QStringList& fields, const TColumns& columns, const QLocale& locale, TDBOrderDetailModel& order)
+    static TLineKind ReadOrder(const QStringList& fields, const TColumns& columns, const QLocale& locale,
+        TDBOrderDetailModel& order, TLineNote* note = nullptr)
     {
-        return ::ReadOrder(fields, columns, locale, order);
+        return ::ReadOrder(fields, columns, locale, order, note);
     }
 
     /// The locale whose short-date order and decimal separator the file is read with; the system's by default.
@@ -101,12 +124,42 @@ public:
     /// file's size or the wait for locks with it).
     void SetStoreSetup(std::function<void(TSqliteDatabase&)> setup) { FStoreSetup = std::move(setup); }
 
+    /// Refuse the file (Refused) when it lacks a column the reports read, instead of storing its orders
+    /// without it.
+    void SetStrictColumns(bool strict) { FStrictColumns = strict; }
+    /// Where the failure log goes; the database file's folder by default. The log is named by `now`'s time.
+    void SetFailureLogFolder(const QString& folder) { FLogFolder = folder; }
+    void SetClock(std::function<QDateTime()> now) { FNow = std::move(now); }
+
     int NewCount() const { return FCounts.New; }
     int UpdateCount() const { return FCounts.Updated; }
     int FailCount() const { return FCounts.Failed; }
     TImportCounts Counts() const { return FCounts; }
     /// Transactions the run committed.
     int CommitCount() const { return FCommitCount; }
+    /// The file was refused as a whole, nothing stored (ErrorText says why): its order numbers were made by a
+    /// spreadsheet, or under SetStrictColumns it lacks a column the reports read.
+    bool Refused() const { return FRefused; }
+    /// The header's columns, once the run has read it.
+    const TColumns& Columns() const { return FColumns; }
+    /// Orders stored whose payment time could not be read (stored empty).
+    int PayTimeUnread() const { return FPayTimeUnread; }
+    /// The first KeptFailures failed lines, in file order (FailCount says how many failed).
+    const QList<TImportFailure>& Failures() const { return FFailures; }
+    /// The failure log written beside the database (every failed line with its number and reason); empty when
+    /// no line failed or it could not be written (FailureLogError says why).
+    QString FailureLog() const { return FFailureLog; }
+    QString FailureLogError() const { return FFailureLogError; }
+    /// The result for the seller: the counts, the payment times not read, and the header's columns not
+    /// recognised and the known ones the file lacks, a line each.
+    QString ResultText() const;
+    /// The counts as the result line words them: "新增%1条,更新%2条,失败%3条" and the payment times not read.
+    static QString CountsText(const TImportCounts& counts, int payTimeUnread = 0);
+    /// What the header lacked or held unrecognised, a line each; empty when nothing.
+    static QStringList HeaderNotes(const TColumns& columns);
+    /// Of those, what makes the reports of the file's orders wrong: names not recognised, and the columns the
+    /// reports read that it lacks.
+    static QStringList HeaderWarnings(const TColumns& columns);
 
 protected:
     /// The import run; never leaves a transaction open, and always ends with the listener's Ended and
@@ -122,6 +175,9 @@ private:
     /// Reads the header and finds the columns; false, with *reason, when the file is no order export.
     static bool ReadHeader(TRecordSource& source, TColumns& columns, QString& reason);
     void Count(quint8 kind);
+    /// Counts a failed line and logs it.
+    void Fail(const TParsedLine& line, const QString& reason);
+    void FinishFailureLog(bool keep);
     static QString StoreError(const TDataModule1& store);
 
     QString FFileName;
@@ -131,4 +187,14 @@ private:
     QLocale FLocale;
     TImportCounts FCounts;
     int FCommitCount = 0;
+    bool FStrictColumns = false;
+    bool FRefused = false;
+    TColumns FColumns;
+    int FPayTimeUnread = 0;
+    QList<TImportFailure> FFailures;
+    QString FLogFolder;
+    std::function<QDateTime()> FNow;
+    std::unique_ptr<TFileReplacement> FLog;
+    QString FFailureLog;
+    QString FFailureLogError;
 };

@@ -115,6 +115,7 @@ public:
     qint64 TotalBytes() const override;
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
+    qint64 RecordNumber() const override { return FLineNumber; }
 
     /// The longest record kept: a longer one is a broken record.
     static constexpr qsizetype MaxRecordChars = 1 << 18;

@@ -10,6 +10,31 @@ int addressIndex()
     static const int index = TOrderFields::ByColumn(QStringLiteral("addressee"))->Index;
     return index;
 }
+
+/// The other columns of the marketplace's order exports, which the store does not take: a name among them
+/// is known, not misspelt.
+const QStringList& otherExportColumns()
+{
+    static const QStringList names = QStringLiteral(
+        "支付单号,支付详情,店铺Id,店铺名称,订单关闭原因,卖家服务费,买家服务费,发票抬头,是否手机订单,分阶段订单信息,"
+        "特权订金订单id,是否上传合同照片,是否上传小票,是否代付,定金排名,修改后的sku,修改后的收货地址,异常信息,"
+        "天猫卡券抵扣,集分宝抵扣,是否是O2O交易,退款金额,预约门店,新零售交易类型,新零售导购门店id,新零售导购人id,"
+        "新零售发货门店id,新零售发货人id,退款状态,直播间id,主订单编号,确认收货时间,打款商家金额,省,市,区,"
+        "发货时间,商品属性,商品编码,商家编码,宝贝链接,买家备注,订单类型,支付方式,备注标签,店铺ID,商品属性SKU,"
+        "确认收货打款金额,总金额(旧版)")
+                                         .split(QLatin1Char(','));
+    return names;
+}
+
+/// Whether the reports read the field: its status, amounts, title, count and payment time (the creation
+/// time is part of the key and never missing).
+bool readByReports(const TOrderField& f)
+{
+    static const QStringList columns = {QStringLiteral("OrderStatus"), QStringLiteral("TotalAmount"),
+        QStringLiteral("ActuallyPaid"), QStringLiteral("Postage"), QStringLiteral("ItemTitle"),
+        QStringLiteral("ItemCount"), QStringLiteral("OrderPayDate")};
+    return columns.contains(f.Column);
+}
 } // namespace
 
 const QStringList& TColumnMap::ColumnNames()
@@ -58,6 +83,10 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
     for (const QString& field : headerFields)
         cleaned.append(CleanValue(field));
     HeaderFields = int(headerFields.size());
+    FHeaderWidth = 0;
+    for (int i = 0; i < cleaned.size(); ++i)
+        if (!cleaned.at(i).isEmpty())
+            FHeaderWidth = i + 1;
     for (const TOrderField* f : TOrderFields::ImportOrder()) {
         // The first header field under any of the names the field has had.
         int& position = Position[f->Index];
@@ -65,6 +94,18 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
         for (int i = 0; i < cleaned.size() && position < 0; ++i)
             if (f->ImportNames.contains(cleaned.at(i)))
                 position = i;
+    }
+
+    Unrecognised.clear();
+    for (int i = 0; i < cleaned.size(); ++i) {
+        const QString& name = cleaned.at(i);
+        if (name.isEmpty() || otherExportColumns().contains(name))
+            continue;
+        bool known = false;
+        for (const TOrderField* f : TOrderFields::ImportOrder())
+            known = known || f->ImportNames.contains(name);
+        if (!known && !Unrecognised.contains(name))
+            Unrecognised << name;
     }
 
     // The item report comes under the same file name, with one line per item of an order: importing it as
@@ -99,4 +140,22 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
         return false;
     }
     return true;
+}
+
+QStringList TColumnMap::Missing() const
+{
+    QStringList names;
+    for (const TOrderField* f : TOrderFields::ImportOrder())
+        if (Position[f->Index] < 0)
+            names << f->ImportNames.first();
+    return names;
+}
+
+QStringList TColumnMap::MissingForReports() const
+{
+    QStringList names;
+    for (const TOrderField* f : TOrderFields::ImportOrder())
+        if (Position[f->Index] < 0 && readByReports(*f))
+            names << f->ImportNames.first();
+    return names;
 }

@@ -13,6 +13,9 @@ struct TColumnMap
     /// such column.
     int Position[TOrderFields::Count] = {};
     int HeaderFields = 0; ///< fields of the header line; 0 when not known
+    /// Header names that are neither a column the store takes nor another column of the marketplace's
+    /// exports: a misspelt or damaged name, most likely.
+    QStringList Unrecognised;
 
     /// Finds each field's column under any of its names. True when the header is that of an order export: it
     /// has the order number, the creation time and at least one amount; otherwise false, with *reason (when
@@ -23,10 +26,20 @@ struct TColumnMap
     TOrderFieldSet Fields() const;
     /// Whether the file has the address, from which the province is worked out.
     bool HasAddress() const;
+    /// Fields of the header up to its last name: a record with fewer is a broken line. 0 when not known.
+    int HeaderWidth() const { return FHeaderWidth; }
+    /// The usual names of the columns the store takes that the file lacks.
+    QStringList Missing() const;
+    /// Of those, the ones the reports read (status, amounts, title, count, payment time): without them the
+    /// reports of these orders come out wrong.
+    QStringList MissingForReports() const;
 
     /// The usual header names of the 25 columns the store can take, in the order of the record's fields.
     static const QStringList& ColumnNames();
     /// The 0-based position of the first field of a CSV header line whose cleaned text is the name; -1 when none
     /// is.
     static int FindColumn(const QString& headerLine, const QString& name);
+
+private:
+    int FHeaderWidth = 0;
 };

@@ -12,7 +12,7 @@
 namespace {
 QString countsText(const TImportCounts& counts)
 {
-    return QStringLiteral("新增%1条,更新%2条,失败%3条").arg(counts.New).arg(counts.Updated).arg(counts.Failed);
+    return TCSVReader::CountsText(counts);
 }
 
 /// Progress on the console at most once a second: a line per order would bury the result in a scheduled
@@ -20,9 +20,16 @@ QString countsText(const TImportCounts& counts)
 class TConsoleProgress : public TImportListener
 {
 public:
-    explicit TConsoleProgress(QTextStream& out)
+    TConsoleProgress(QTextStream& out, QTextStream& err)
         : FOut(out)
+        , FErr(err)
     { }
+    void HeaderRead(const TColumnMap& columns) override
+    {
+        // Orders stored without a column the reports read make wrong reports: say so where a job's log shows it.
+        for (const QString& note : TCSVReader::HeaderWarnings(columns))
+            FErr << QStringLiteral("警告: ") << note << Qt::endl;
+    }
     void Started(qint64) override
     {
         FOut << QStringLiteral("开始导入...") << Qt::endl;
@@ -46,20 +53,50 @@ public:
 
 private:
     QTextStream& FOut;
+    QTextStream& FErr;
     TProgressThrottle FThrottle {1000};
     int FPercent = -1; ///< of the file read; -1 for a pipe
 };
-} // namespace
 
-int RunImportCommand(const QString& fileName, const QString& databaseFile, QTextStream& out, QTextStream& err)
+/// One file's import; its exit code.
+int importFile(const QString& fileName, const QString& databaseFile, bool strict, QTextStream& out, QTextStream& err)
 {
     QString reason;
     if (!TCSVReader::CheckFileFormat(fileName, &reason)) {
         err << QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!") << Qt::endl
             << fileName << ": " << reason << Qt::endl;
-        return ImportExitFileRefused;
+        return ecFileRefused;
     }
+    TConsoleProgress progress(out, err);
+    TCSVReader reader(fileName, databaseFile, &progress);
+    reader.SetStrictColumns(strict);
+    reader.Execute();
+    if (reader.Refused()) {
+        err << fileName << QStringLiteral(": 文件未导入: ") << reader.ErrorText() << Qt::endl;
+        return ecFileRefused;
+    }
+    const QList<TImportFailure>& failures = reader.Failures();
+    for (const TImportFailure& failure : failures)
+        out << QStringLiteral("失败: 第%1行: %2").arg(failure.Record).arg(failure.Reason) << Qt::endl;
+    if (reader.FailCount() > failures.size())
+        out << QStringLiteral("...另有%1条失败").arg(reader.FailCount() - failures.size()) << Qt::endl;
+    if (!reader.ErrorText().isEmpty()) {
+        err << QStringLiteral("导入中断: %1").arg(reader.ErrorText()) << Qt::endl
+            << QStringLiteral("已经保存的订单: ") << reader.ResultText() << Qt::endl;
+        return ecRunFailed;
+    }
+    out << QStringLiteral("导入完毕...") << reader.ResultText() << Qt::endl;
+    // Lines were there, and not one could be stored: the file is of no use as it is.
+    if (reader.FailCount() > 0 && reader.NewCount() + reader.UpdateCount() == 0) {
+        err << fileName << QStringLiteral(": 没有一条订单能导入") << Qt::endl;
+        return ecFileRefused;
+    }
+    return ecDone;
+}
+} // namespace
 
+int RunImportCommand(const TImportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
+{
     // One writer per database file, whichever login or scheduler started it.
     TDatabaseLock lock(databaseFile);
     if (!lock.TryLock(TDatabaseLock::lhImport)) {
@@ -68,7 +105,7 @@ int RunImportCommand(const QString& fileName, const QString& databaseFile, QText
         err << QStringLiteral("数据库文件 %1 正由%2使用, 请稍后再导入")
                    .arg(QDir::toNativeSeparators(databaseFile), lock.HolderText())
             << Qt::endl;
-        return ImportExitRunning;
+        return ecRunning;
     }
 
     {
@@ -77,10 +114,10 @@ int RunImportCommand(const QString& fileName, const QString& databaseFile, QText
         switch (store.OpenShopTable(databaseFile)) {
         case TDataModule1::TOpenShop::OpenFailed:
             err << QStringLiteral("无法打开数据库文件 %1: %2").arg(databaseFile, store.LastError()) << Qt::endl;
-            return ImportExitStoreFailed;
+            return ecStoreUnavailable;
         case TDataModule1::TOpenShop::CreateFailed:
             err << QStringLiteral("创建数据文件失败: %1").arg(store.LastError()) << Qt::endl;
-            return ImportExitStoreFailed;
+            return ecStoreUnavailable;
         case TDataModule1::TOpenShop::Ready:
             break;
         }
@@ -88,14 +125,11 @@ int RunImportCommand(const QString& fileName, const QString& databaseFile, QText
     out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databaseFile))
         << Qt::endl;
 
-    TConsoleProgress progress(out);
-    TCSVReader reader(fileName, databaseFile, &progress);
-    reader.Execute();
-    if (!reader.ErrorText().isEmpty()) {
-        err << QStringLiteral("导入中断: %1").arg(reader.ErrorText()) << Qt::endl
-            << QStringLiteral("已经保存的订单: ") << countsText(reader.Counts()) << Qt::endl;
-        return ImportExitRunFailed;
+    int worst = ecDone;
+    for (const QString& fileName : request.Files) {
+        if (request.Files.size() > 1)
+            out << QStringLiteral("文件: %1").arg(QDir::toNativeSeparators(fileName)) << Qt::endl;
+        worst = qMax(worst, importFile(fileName, databaseFile, request.Strict, out, err));
     }
-    out << QStringLiteral("导入完毕...") << countsText(reader.Counts()) << Qt::endl;
-    return ImportExitOk;
+    return worst;
 }

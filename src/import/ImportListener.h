@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnMap.h"
 #include "base/WorkerProgress.h"
 
 #include <QtGlobal>
@@ -21,6 +22,7 @@ struct TImportCounts
 /// - Progress(bytesRead, totalBytes): how far the run has read the file, at most once an interval and only
 ///   when it moved on; the last position before Ended, also of a stopped or failed run, and the whole when
 ///   the run read to the end. Never when totalBytes is 0.
+/// - HeaderRead(columns): the header is read, before any order (what it lacks or holds unrecognised).
 /// - Counted: every order, never throttled.
 /// - Ended(bytesRead, error): the run is over; error says why it ended early, empty when it read the whole
 ///   file or was asked to stop. The counts of the orders really stored (a batch that could not be committed
@@ -28,6 +30,7 @@ struct TImportCounts
 class TImportListener : public TProgressSink
 {
 public:
+    virtual void HeaderRead(const TColumnMap& columns) { Q_UNUSED(columns); }
     /// One more order: kind ImportInserted, ImportUpdated or ImportFailed (base/EventManager.h), and the
     /// counts after it.
     virtual void Counted(quint8 kind, const TImportCounts& counts)

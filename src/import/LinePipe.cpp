@@ -49,6 +49,9 @@ QString TLinePipe::ErrorText() const
 void TLinePipe::Produce()
 {
     const auto field = [this](int i) { return FSource.Field(i); };
+    TRecordForms forms;
+    forms.IsNumberCell = [this](int i) { return FSource.IsNumberCell(i); };
+    forms.Date1904 = FSource.Date1904();
     for (;;) {
         std::vector<TParsedLine> batch(LinesPerBatch);
         size_t count = 0;
@@ -64,8 +67,13 @@ void TLinePipe::Produce()
             }
             TParsedLine& line = batch[count++];
             // A record that ran on past the longest one kept is one failure, however many lines it took.
-            line.Kind =
-                FSource.IsBroken() ? lkFailed : ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order);
+            line.Record = FSource.RecordNumber();
+            if (FSource.IsBroken()) {
+                line.Kind = lkFailed;
+                line.Note.Reason = FSource.BrokenReason();
+            } else {
+                line.Kind = ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order, &line.Note, forms);
+            }
         }
         batch.resize(count);
         const qint64 bytesRead = FSource.BytesRead();

@@ -18,11 +18,13 @@ struct TParsedLine
 {
     TLineKind Kind = lkBlank;
     TDBOrderDetailModel Order;
+    TLineNote Note; ///< why it failed, and what was odd about a line read
+    qint64 Record = 0; ///< its line (a workbook's row) number, from 1; 0 when not known
 };
 
 /// Reads and converts records on a thread of its own, at most a few batches ahead of the consumer. Every
-/// record the source yields becomes one line: an order, a failure (a record too short or too long, or a
-/// value that does not convert) or a blank line.
+/// record the source yields becomes one line: an order, a failure (see ReadOrder; also a record too long to
+/// keep) with its reason, or a blank line.
 ///
 /// Threads: Next and ErrorText are for the consuming thread only; the source belongs to the helper thread
 /// from construction until destruction.

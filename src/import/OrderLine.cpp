@@ -4,7 +4,6 @@
 #include "Provinces.h"
 #include "ValueCleaning.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
@@ -21,11 +20,54 @@ bool parseDouble(const QString& text, const QLocale& locale, double& value)
 }
 } // namespace
 
-TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns,
-    const QLocale& locale, TDBOrderDetailModel& order)
+namespace {
+const TOrderField& orderNumberField()
 {
-    if (fieldCount == 0 || (fieldCount == 1 && CleanValue(field(0)).isEmpty()))
-        return lkBlank;
+    static const TOrderField* field = TOrderFields::ByColumn(QStringLiteral("OrderID"));
+    return *field;
+}
+
+TLineKind failed(TLineNote* note, const QString& reason)
+{
+    if (note)
+        note->Reason = reason;
+    return lkFailed;
+}
+
+/// A value as a reason quotes it: line breaks shown, a long one cut.
+QString quoted(const QString& value)
+{
+    QString shown = value.left(60);
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return QStringLiteral("\"%1\"").arg(shown) + (value.size() > 60 ? QStringLiteral("...") : QString());
+}
+} // namespace
+
+TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns,
+    const QLocale& locale, TDBOrderDetailModel& order, TLineNote* note, const TRecordForms& forms)
+{
+    if (note)
+        *note = TLineNote();
+    // A row of only separators and blanks (a spreadsheet's empty rows saved as bare commas) holds no order.
+    const int numberAt = columns.Position[orderNumberField().Index];
+    if (numberAt < 0 || numberAt >= fieldCount || CleanValue(field(numberAt)).isEmpty()) {
+        bool blank = true;
+        for (int i = 0; i < fieldCount && blank; ++i)
+            blank = CleanValue(field(i)).isEmpty();
+        if (blank)
+            return lkBlank;
+    }
+    // A quoted line break is read into its value; any other difference from the header means a line broken in
+    // two, or two run together: no value of it can be trusted to stand in its column.
+    if (fieldCount < columns.HeaderWidth())
+        return failed(note,
+            QStringLiteral("只有%1个字段, 标题行有%2个 (一行被断开了?)").arg(fieldCount).arg(columns.HeaderWidth()));
+    for (int i = columns.HeaderFields; columns.HeaderFields > 0 && i < fieldCount; ++i)
+        if (!field(i).isEmpty())
+            return failed(note,
+                QStringLiteral("有%1个字段, 比标题行的%2个多 (两行连在一起了?)")
+                    .arg(fieldCount)
+                    .arg(columns.HeaderFields));
     // The fields whose column the file has.
     const QList<const TOrderField*>& imported = TOrderFields::ImportOrder();
     const TOrderField* present[TOrderFields::Count];
@@ -35,66 +77,73 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
         if (position < 0)
             continue;
         if (position >= fieldCount)
-            return lkFailed;
+            return failed(note, QStringLiteral("没有%1列的值").arg(f->ImportNames.first()));
         present[presentCount++] = f;
     }
-    // Values past the header's last column mean a line of another record ran into this one: no value of it
-    // can be trusted to stand in its column.
-    for (int i = columns.HeaderFields; columns.HeaderFields > 0 && i < fieldCount; ++i)
-        if (!field(i).isEmpty())
-            return lkFailed;
 
     order = TDBOrderDetailModel();
-    bool ok = true;
     for (int k = 0; k < presentCount; ++k) {
         const TOrderField* f = present[k];
-        const QString text = CleanFieldValue(*f, field(columns.Position[f->Index]));
+        const int position = columns.Position[f->Index];
+        const QString raw = field(position);
+        const QString text = CleanFieldValue(*f, raw);
+        const QString& name = f->ImportNames.first();
         switch (f->Form) {
         case TValueForm::Text:
-        case TValueForm::DateTime: // converted below, all together
+            if (f == &orderNumberField()) {
+                // Stored as the digits the check saw, and nothing else.
+                QString digits;
+                const TOrderNumberForm form =
+                    CheckOrderNumber(raw, forms.IsNumberCell && forms.IsNumberCell(position), &digits);
+                if (note)
+                    note->OrderNumber = form;
+                if (form == onSpreadsheet)
+                    return failed(note, SpreadsheetOrderNumberText() + QStringLiteral(": ") + quoted(raw));
+                if (form == onEmpty)
+                    return failed(note, QStringLiteral("订单编号是空的"));
+                if (form == onOther)
+                    return failed(note, QStringLiteral("订单编号不对(应全是数字): ") + quoted(raw));
+                f->SetText(order, digits);
+                break;
+            }
             f->SetText(order, text);
             break;
+        case TValueForm::DateTime: {
+            // An unpaid order has no payment time, while the creation time is part of the order's key.
+            if (text.isEmpty() && !f->Key)
+                break;
+            const QString stored = ToDateTimeText(text, locale, forms.Date1904);
+            if (stored.isEmpty() && f->Key)
+                return failed(note, QStringLiteral("%1无法识别: %2").arg(name, quoted(raw)));
+            if (stored.isEmpty() && note)
+                note->PayTimeUnread = true;
+            f->SetText(order, stored);
+            break;
+        }
         case TValueForm::Integer: {
             bool converted = false;
             f->SetInteger(order, text.toInt(&converted));
-            ok = ok && converted;
+            if (!converted)
+                return failed(note, QStringLiteral("%1不是整数: %2").arg(name, quoted(raw)));
             break;
         }
         case TValueForm::Money: {
             double value = 0;
-            ok = parseDouble(text, locale, value) && ok;
+            if (!parseDouble(text, locale, value))
+                return failed(note, QStringLiteral("%1不是金额: %2").arg(name, quoted(raw)));
             f->SetMoney(order, value);
             break;
         }
         }
-    }
-    if (!ok)
-        return lkFailed;
-
-    // The times are rewritten only when every one can be read; an unpaid order has no payment time, while
-    // a key time must be there.
-    std::array<QString, TOrderFields::Count> times;
-    bool timesRead = true;
-    for (int k = 0; k < presentCount; ++k) {
-        const TOrderField* f = present[k];
-        if (f->Form != TValueForm::DateTime || (f->Text(order).isEmpty() && !f->Key))
-            continue;
-        times[f->Index] = ToDateTimeText(f->Text(order), locale);
-        timesRead = timesRead && !times[f->Index].isEmpty();
-    }
-    if (timesRead) {
-        for (int k = 0; k < presentCount; ++k)
-            if (present[k]->Form == TValueForm::DateTime)
-                present[k]->SetText(order, times[present[k]->Index]);
     }
     if (columns.HasAddress())
         order.province = ::ProvinceOf(order.addressee);
     return lkOrder;
 }
 
-TLineKind ReadOrder(
-    const QStringList& fields, const TColumnMap& columns, const QLocale& locale, TDBOrderDetailModel& order)
+TLineKind ReadOrder(const QStringList& fields, const TColumnMap& columns, const QLocale& locale,
+    TDBOrderDetailModel& order, TLineNote* note)
 {
     return ReadOrder(
-        int(fields.size()), [&fields](int i) { return fields.at(i); }, columns, locale, order);
+        int(fields.size()), [&fields](int i) { return fields.at(i); }, columns, locale, order, note);
 }

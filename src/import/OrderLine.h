@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnMap.h"
+#include "ValueCleaning.h"
 #include "store/OrderDetailModel.h"
 
 #include <QLocale>
@@ -11,17 +12,38 @@
 /// What one record of an export is to the import run.
 enum TLineKind {
     lkOrder, ///< an order, read into the record
-    lkBlank, ///< a line of white space, skipped silently
+    lkBlank, ///< a line of white space or bare separators, skipped silently and not counted
     lkFailed, ///< a record that cannot be an order: counted as a failure
 };
 
+/// What reading one record found besides its order.
+struct TLineNote
+{
+    QString Reason; ///< why the record is no order (lkFailed), with the value at fault
+    TOrderNumberForm OrderNumber = onDigits;
+    bool PayTimeUnread = false; ///< a payment time that could not be read, stored empty
+
+    /// The order number is one a spreadsheet made, or may have made (see CheckOrderNumber).
+    bool SpreadsheetNumber() const { return OrderNumber == onSpreadsheet || OrderNumber == onZeroTail; }
+};
+
+/// How the values of a record are to be read besides the locale.
+struct TRecordForms
+{
+    /// Whether the field came from a workbook's number cell; null for a CSV text.
+    std::function<bool(int)> IsNumberCell;
+    bool Date1904 = false; ///< a workbook's serial dates count from 1904
+};
+
 /// Reads one record into an order: each field whose column the file has is cleaned (CleanFieldValue) and
-/// converted by its value form, the times to the store's form (ToDateTimeText) when every one of them can be
-/// read, and the province is worked out from the address; fields whose column the file lacks are left empty.
-/// lkBlank for a line of white space; lkFailed when the record is too short for the columns, holds values
-/// beyond the header's last column (two records run together), or an amount or count does not convert (an
-/// amount beyond ±100,000,000 does not). Any thread.
+/// converted by its value form, the times to the store's form (ToDateTimeText), and the province is worked out
+/// from the address; fields whose column the file lacks are left empty.
+/// lkBlank for a record of only blanks and separators; lkFailed, with the reason in *note, when the record
+/// holds fewer or more fields than the header (a line broken or two run together), its order number is not
+/// the marketplace's digits (see CheckOrderNumber; a zero tail is read, and marked), its creation time cannot
+/// be read, or an amount or count does not convert (an amount beyond ±100,000,000 does not). A payment time
+/// that cannot be read is stored empty and marked. Any thread.
 TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns,
-    const QLocale& locale, TDBOrderDetailModel& order);
-TLineKind ReadOrder(
-    const QStringList& fields, const TColumnMap& columns, const QLocale& locale, TDBOrderDetailModel& order);
+    const QLocale& locale, TDBOrderDetailModel& order, TLineNote* note = nullptr, const TRecordForms& forms = {});
+TLineKind ReadOrder(const QStringList& fields, const TColumnMap& columns, const QLocale& locale,
+    TDBOrderDetailModel& order, TLineNote* note = nullptr);

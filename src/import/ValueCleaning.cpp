@@ -64,3 +64,53 @@ QString CleanFieldValue(const TOrderField& field, const QString& raw)
         return CleanValue(text.mid(3));
     return text;
 }
+
+TOrderNumberForm CheckOrderNumber(const QString& raw, bool numberCell, QString* digitsOut)
+{
+    QStringView text = QStringView(raw).trimmed();
+    // The text forms that keep a spreadsheet from making a number of it: ="…" and '….
+    if (text.size() >= 3 && text.startsWith(QLatin1String("=\"")) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(2, text.size() - 3).trimmed();
+    else if (text.startsWith(QLatin1Char('\'')))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return onEmpty;
+    int digits = 0;
+    int significant = 0; ///< up to the last digit that is not 0
+    bool point = false;
+    bool exponent = false;
+    bool grouped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
+            ++digits;
+            if (c != QLatin1Char('0'))
+                significant = digits;
+        } else if (c == QLatin1Char(',') && digits > 0 && !point && !exponent) {
+            grouped = true; // thousands separators of a formatted number
+        } else if (c == QLatin1Char('.') && !point && !exponent && digits > 0) {
+            point = true;
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && !exponent && digits > 0) {
+            exponent = true;
+            if (i + 1 < text.size() && (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-')))
+                ++i;
+            if (i + 1 >= text.size())
+                return onOther;
+        } else {
+            // A stray quote is what is left of a number broken across lines, a blank or a letter is no number.
+            return onOther;
+        }
+    }
+    if (point || exponent || grouped || (numberCell && digits > SpreadsheetDigits))
+        return onSpreadsheet;
+    if (digitsOut)
+        *digitsOut = text.toString();
+    if (digits > SpreadsheetDigits + 1 && significant <= SpreadsheetDigits)
+        return onZeroTail;
+    return onDigits;
+}
+
+QString SpreadsheetOrderNumberText()
+{
+    return QStringLiteral("订单编号被表格软件改成了科学计数法或丢失了位数, 请用原始导出文件");
+}

@@ -28,6 +28,17 @@ int columnOf(QByteArrayView reference)
 }
 
 QByteArrayView attributeOf(const char* p, const char* end, QByteArrayView name);
+
+/// The row of a cell reference such as "AB12"; -1 when it has none.
+qint64 rowOf(QByteArrayView reference)
+{
+    qsizetype i = 0;
+    while (i < reference.size() && !(reference[i] >= '0' && reference[i] <= '9'))
+        ++i;
+    bool ok = false;
+    const qint64 row = reference.sliced(i).toByteArray().toLongLong(&ok);
+    return ok ? row : -1;
+}
 } // namespace
 
 TXlsxRowScanner::TXlsxRowScanner(TZipMember& sheet, const TXlsxWorkbook& workbook, qint64 chunkBytes)
@@ -147,12 +158,14 @@ TRecordSource::TResult TXlsxRowScanner::Next(QList<QString>& cells, int width)
     while ((tagEnd = TagEnd(FPos)) < 0)
         if (FBytes.size() - FPos > MaxRowBytes || !Fill())
             return FFailed ? TRecordSource::crError : Cut(QStringLiteral("在一行中间中断"));
-    qsizetype next = tagEnd;
+    const QByteArray rowNumber = attributeOf(FBytes.constData() + FPos, FBytes.constData() + tagEnd, "r").toByteArray();
     bool numbered = false;
-    const int number = QByteArrayView(attributeOf(FBytes.constData() + row, FBytes.constData() + tagEnd, "r"))
-                           .toByteArray()
-                           .toInt(&numbered);
+    const qint64 number = rowNumber.toLongLong(&numbered);
+    // Rows only go down the sheet: a reference that does not is damage, and the row after the last is taken.
     FRowNumber = numbered && number > FRowNumber ? number : FRowNumber + 1;
+    FNumberCells.clear();
+    FMerged = false;
+    qsizetype next = tagEnd;
     if (FBytes.at(tagEnd - 2) != '/') {
         const qsizetype rowEnd = FindOrFill(FRowEnd, tagEnd);
         if (rowEnd < 0)
@@ -289,7 +302,11 @@ bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& ce
         if (startEnd < 0 || startEnd > to)
             return false;
         const char* const tagEndPtr = base + startEnd;
-        const int at = columnOf(attributeOf(p, tagEndPtr, "r"));
+        const QByteArrayView reference = attributeOf(p, tagEndPtr, "r");
+        const int at = columnOf(reference);
+        // A cell of another row: the row's end tag is damaged and the next row was read into this one.
+        if (at >= 0 && rowOf(reference) > 0 && rowOf(reference) != FRowNumber)
+            FMerged = true;
         column = at >= 0 ? at : column + 1;
         const QByteArrayView type = attributeOf(p, tagEndPtr, "t");
         p = tagEndPtr;
@@ -335,6 +352,9 @@ bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& ce
         if (cells.size() <= column)
             cells.resize(column + 1);
         cells[column] = text;
+        if (FNumberCells.size() <= size_t(column))
+            FNumberCells.resize(size_t(column) + 1);
+        FNumberCells[size_t(column)] = type.isEmpty() || type == "n";
     }
     return true;
 }

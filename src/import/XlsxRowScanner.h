@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <vector>
 
 class TXlsxWorkbook;
 class TZipMember;
@@ -25,8 +26,17 @@ public:
     /// every later call then gives crError too.
     TRecordSource::TResult Next(QList<QString>& cells, int width);
     QString ErrorString() const { return FError; }
-    /// The number of the row Next gave last, from 1 (its reference, else the one after the row before).
-    int RowNumber() const { return FRowNumber; }
+    /// The row Next read last held cells of another row: its end tag was damaged, and the next row was read into
+    /// it.
+    bool Merged() const { return FMerged; }
+    /// The number of the row Next read last (its r attribute, else the one after the row before), from 1.
+    qint64 RowNumber() const { return FRowNumber; }
+    /// The cell of that column in that row is a number cell (no type, or "n"): a date, or a number a
+    /// spreadsheet made of a text.
+    bool IsNumberCell(int column) const
+    {
+        return column >= 0 && column < int(FNumberCells.size()) && FNumberCells[size_t(column)];
+    }
 
 private:
     /// Reads more of the sheet into FBytes; false at its end or on damage (FFailed).
@@ -46,8 +56,10 @@ private:
     QByteArray FBytes; ///< inflated sheet not yet scanned, from FPos on
     qsizetype FPos = 0;
     qint64 FChunkBytes;
-    int FRowNumber = 0;
     bool FEnded = false;
+    qint64 FRowNumber = 0;
+    bool FMerged = false;
+    std::vector<bool> FNumberCells;
     bool FFailed = false;
     /// The sheet's tags, with the prefix its sheetData carries (usually none).
     QByteArray FRowTag, FRowEnd, FCellTag, FCellEnd, FValueTag, FTextTag, FPhoneticTag, FDataEnd;

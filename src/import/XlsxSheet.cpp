@@ -48,7 +48,6 @@ bool TXlsxSheet::SelectSheet(int index)
     FScanner.reset();
     FSheet.reset();
     FWidth = -1;
-    FRowNumber = 0;
     FWorkbook->SelectSheet(index);
     if (FWorkbook->SheetPath().isEmpty()) {
         FError = TXlsxWorkbook::DamagedText(QStringLiteral("找不到工作表“%1”的内容").arg(FWorkbook->SheetName()));
@@ -85,7 +84,7 @@ bool TXlsxSheet::PeekRows(int count, QList<TPeekedRow>& rows)
         while (!cells.isEmpty() && cells.last().isEmpty())
             cells.removeLast();
         if (!cells.isEmpty())
-            rows.append({QStringList(cells), FScanner->RowNumber(), before});
+            rows.append({QStringList(cells), int(FScanner->RowNumber()), before});
     }
     return SelectSheet(index);
 }
@@ -110,7 +109,6 @@ TRecordSource::TResult TXlsxSheet::Next()
     if (!FScanner)
         return crError;
     const TResult result = FScanner->Next(FCells, FWidth);
-    FRowNumber = FScanner->RowNumber();
     if (result == crError)
         FError = FScanner->ErrorString();
     if (result != crRecord)
@@ -138,4 +136,29 @@ qint64 TXlsxSheet::BytesRead() const
 qint64 TXlsxSheet::TotalBytes() const
 {
     return FSheet ? FSheet->Size() : 0;
+}
+
+qint64 TXlsxSheet::RecordNumber() const
+{
+    return FScanner ? FScanner->RowNumber() : 0;
+}
+
+bool TXlsxSheet::IsNumberCell(int index) const
+{
+    return FScanner && FScanner->IsNumberCell(index);
+}
+
+bool TXlsxSheet::Date1904() const
+{
+    return FWorkbook && FWorkbook->Date1904();
+}
+
+bool TXlsxSheet::IsBroken() const
+{
+    return FScanner && FScanner->Merged();
+}
+
+QString TXlsxSheet::BrokenReason() const
+{
+    return QStringLiteral("工作表的这一行没有正常结束, 与下一行连在了一起 (文件已损坏), 这两行都没有导入");
 }

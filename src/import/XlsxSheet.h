@@ -53,13 +53,16 @@ public:
     /// Passes over the next `rows` rows of the sheet's markup (title rows above the header); the next row read
     /// is the header.
     bool SkipRows(int rows);
-    /// The number of the row read last, from 1.
-    int RowNumber() const { return FRowNumber; }
 
     TResult Next() override;
     int FieldCount() const override { return FFieldCount; }
     QString Field(int index) const override { return index < FCells.size() ? FCells.at(index) : QString(); }
     QString ErrorString() const override { return FError; }
+    qint64 RecordNumber() const override;
+    bool IsBroken() const override;
+    QString BrokenReason() const override;
+    bool IsNumberCell(int index) const override;
+    bool Date1904() const override;
     qint64 BytesRead() const override;
     qint64 TotalBytes() const override;
 
@@ -69,7 +72,6 @@ private:
     std::unique_ptr<TZipMember> FSheet;
     std::unique_ptr<TXlsxRowScanner> FScanner;
     QString FError;
-    int FRowNumber = 0; ///< of the row read last, from 1
     QList<QString> FCells;
     int FFieldCount = 0;
     int FWidth = -1; ///< fields of the header; -1 before it is read

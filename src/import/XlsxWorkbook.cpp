@@ -71,6 +71,10 @@ bool TXlsxWorkbook::FindSheet(QString& sharedPath)
                 return Damaged(workbook.ErrorText());
             if (token == QXmlStreamReader::EndDocument)
                 break;
+            if (token == QXmlStreamReader::StartElement && workbook.Xml().name() == QLatin1String("workbookPr")) {
+                const QStringView date1904 = attribute(workbook.Xml().attributes(), QLatin1String("date1904"));
+                FDate1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+            }
             if (token == QXmlStreamReader::StartElement && workbook.Xml().name() == QLatin1String("sheet")) {
                 const QXmlStreamAttributes attributes = workbook.Xml().attributes();
                 sheets.append({attribute(attributes, QLatin1String("name")).toString(),

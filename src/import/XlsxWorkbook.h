@@ -33,6 +33,8 @@ public:
     /// The name of the sheet read, and the archive member that holds it.
     QString SheetName() const { return FSheetName; }
     QString SheetPath() const { return FSheetPath; }
+    /// The workbook counts its serial dates from 1904-01-01 (its date1904 property), not from 1899-12-30.
+    bool Date1904() const { return FDate1904; }
     /// The shared string of that index; empty when there is none.
     QString SharedString(qsizetype index) const;
 
@@ -55,6 +57,7 @@ private:
     QString FSheetName;
     QString FSheetPath;
     QString FError;
+    bool FDate1904 = false;
     QString FSharedText; ///< every shared string, one after another
     std::vector<qsizetype> FSharedStart; ///< where each begins in FSharedText, and the end
 };

@@ -31,13 +31,13 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     TReportKind kind = TReportKind::SalesList;
     if (!numeric || !ReportKindFromNumber(number, kind)) {
         err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(request.Kind) << Qt::endl;
-        return ReportExitArguments;
+        return ecBadOptions;
     }
     const TReportKindInfo& info = ReportKindInfo(kind);
     const ReportExport::TFormat format = ReportExport::FormatOfFile(request.Out);
     if (format == ReportExport::TFormat::Unknown) {
         err << QStringLiteral("不支持的文件类型: %1 (可用 .pdf .xlsx .csv .html .png)").arg(request.Out) << Qt::endl;
-        return ReportExitArguments;
+        return ecBadOptions;
     }
     TReportChoices choices;
     choices.Kind = info.Kind;
@@ -52,7 +52,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
             err << QStringLiteral("此报表不能按 \"%1\" 排序 (可用 %2)")
                        .arg(request.Sort, offered.join(QStringLiteral(", ")))
                 << Qt::endl;
-            return ReportExitArguments;
+            return ecBadOptions;
         }
         choices.SortItem = item;
     }
@@ -70,7 +70,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
                    .arg(QDir::toNativeSeparators(databaseFile),
                        store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
             << Qt::endl;
-        return ReportExitStoreFailed;
+        return ecStoreUnavailable;
     }
     // Like the window: the store's first and last order dates unless a range is given; by payment time, the
     // first and last payment, so that orders paid after the newest one was placed are not left out.
@@ -82,7 +82,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     choices.EndDateTime = last;
     if (!ReadTime(request.From, "from", TRangeEnd::Start, choices.StartDateTime, err)
         || !ReadTime(request.To, "to", TRangeEnd::End, choices.EndDateTime, err))
-        return ReportExitArguments;
+        return ecBadOptions;
 
     TReportRunInput input;
     input.Choices = choices;
@@ -94,7 +94,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     input.PickerEnd = choices.EndDateTime;
     if (!store.TableExists(input.Table)) {
         err << QStringLiteral("数据库中没有店铺 %1 的订单").arg(ShopIdentity()) << Qt::endl;
-        return ReportExitStoreFailed;
+        return ecStoreUnavailable;
     }
     store.Close();
     // On connections of its own: the detail rows are read beside the master rows.
@@ -102,16 +102,16 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     const TReportRunOutcome outcome = job.Run();
     if (outcome.Result == TReportRunOutcome::TemplateBroken) {
         err << outcome.Message << Qt::endl << outcome.Detail << Qt::endl;
-        return ReportExitTemplateBroken;
+        return ecTemplateBroken;
     }
     if (outcome.Result != TReportRunOutcome::Ok) {
         err << outcome.Message << Qt::endl;
-        return ReportExitStoreFailed;
+        return ecStoreUnavailable;
     }
     QString error;
     if (!ReportExport::Export(*outcome.Report, kind, request.Out, &error)) {
         err << error << Qt::endl;
-        return ReportExitWriteFailed;
+        return ecOutputUnwritable;
     }
     out << QStringLiteral("%1: %2 行, %3 页 -> %4")
                .arg(info.Caption)
@@ -119,5 +119,5 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
                .arg(outcome.Report->PageCount())
                .arg(QDir::toNativeSeparators(request.Out))
         << Qt::endl;
-    return ReportExitOk;
+    return ecDone;
 }

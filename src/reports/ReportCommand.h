@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ExitCode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,18 +23,10 @@ struct TReportRequest
     bool ByPayTime = false;
 };
 
-/// Exit codes of the headless report.
-enum : int {
-    ReportExitOk = 0,
-    ReportExitArguments = 2, ///< unknown kind, format, sort entry or time
-    ReportExitStoreFailed = 4,
-    ReportExitTemplateBroken = 6,
-    ReportExitWriteFailed = 7,
-};
-
 /// The report without a window, as a script runs it: the same report the report window would prepare with
 /// the request's choices (the window's defaults for those left out), written to --out in the format of its
 /// extension. CSV needs only a QCoreApplication; the other formats a QApplication (the caller picks the
 /// offscreen platform when there is no display). The caller has set up the settings and the shop identity.
-/// Messages go to `err`. Returns one of the exit codes above.
+/// Messages go to `err`. Returns an exit code (base/ExitCode.h): ecBadOptions for an unknown kind, format, sort entry
+/// or time, ecStoreUnavailable, ecTemplateBroken or ecOutputUnwritable.
 int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err);

@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "base/ExitCode.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@ private slots:
     void chineseTexts();
     void configFile_data();
     void configFile();
+    void exitCodes_data();
+    void exitCodes();
 };
 
 void tst_AppOptions::shopIdentity_data()
@@ -73,9 +76,14 @@ void tst_AppOptions::exportChoices()
 void tst_AppOptions::importFile_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file"); // empty: the command line is refused
+    QTest::addColumn<QString>("file"); // empty: the command line is refused; files separated by |
     QTest::newRow("file") << QStringList {"quillmark", "--import", "a.csv"} << "a.csv";
     QTest::newRow("standard input") << QStringList {"quillmark", "--import", "/dev/stdin"} << "/dev/stdin";
+    QTest::newRow("two files, in order") << QStringList {"quillmark", "--import", "b.csv", "--import", "a.xlsx"}
+                                         << "b.csv|a.xlsx";
+    QTest::newRow("strict") << QStringList {"quillmark", "--strict", "--import", "a.csv"} << "a.csv";
+    QTest::newRow("strict alone") << QStringList {"quillmark", "--strict"} << "";
+    QTest::newRow("one name empty") << QStringList {"quillmark", "--import", "a.csv", "--import", ""} << "";
     QTest::newRow("empty name") << QStringList {"quillmark", "--import", ""} << "";
     QTest::newRow("--import=") << QStringList {"quillmark", "--import="} << "";
     QTest::newRow("no name") << QStringList {"quillmark", "--import"} << "";
@@ -88,7 +96,7 @@ void tst_AppOptions::importFile()
     const TAppOptions options = ParseAppOptions(arguments);
     QCOMPARE(options.Error.isEmpty(), !file.isEmpty());
     if (!file.isEmpty())
-        QCOMPARE(options.ImportFile, file);
+        QCOMPARE(options.ImportFiles, file.split('|'));
 }
 
 void tst_AppOptions::chineseTexts_data()
@@ -184,6 +192,32 @@ void tst_AppOptions::configFile()
     QVERIFY(ConfigFileError(ParseAppOptions({"quillmark"})).isEmpty()); // the default file may be new
     QCOMPARE(ParseAppOptions({"quillmark", "--config", "", "--import", "a.csv"}).Error,
         QStringLiteral("--config 需要一个设置文件的名字"));
+}
+
+void tst_AppOptions::exitCodes_data()
+{
+    // Scheduled jobs test these numbers: they never change, and --help names each.
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("help");
+    QTest::newRow("done") << int(ecDone) << 0 << QStringLiteral("0 完成");
+    QTest::newRow("running") << int(ecRunning) << 1 << QStringLiteral("1 系统已经运行中");
+    QTest::newRow("bad options") << int(ecBadOptions) << 2 << QStringLiteral("2 选项或设置文件不正确");
+    QTest::newRow("file refused") << int(ecFileRefused) << 3 << QStringLiteral("3 导入文件被拒绝");
+    QTest::newRow("store") << int(ecStoreUnavailable) << 4 << QStringLiteral("4 数据库无法打开");
+    QTest::newRow("run failed") << int(ecRunFailed) << 5 << QStringLiteral("5 导入中断或导出失败");
+    QTest::newRow("template") << int(ecTemplateBroken) << 6 << QStringLiteral("6 报表模板不存在或已损坏");
+    QTest::newRow("output") << int(ecOutputUnwritable) << 7 << QStringLiteral("7 输出文件或备份无法写入");
+    QTest::newRow("problems found") << int(ecProblemsFound) << 8 << QStringLiteral("8 数据检查发现的问题仍在");
+}
+
+void tst_AppOptions::exitCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, number);
+    QFETCH(QString, help);
+    QCOMPARE(code, number);
+    QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains(help));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

@@ -1,5 +1,6 @@
 // Starts the real program, as a user would, on an empty home folder.
 #include "app/StartUp.h"
+#include "base/ExitCode.h"
 #include "common/OrderBuilders.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
@@ -120,7 +121,7 @@ void tst_StartUp::corruptDatabaseIsReportedAndLeftAlone()
     const QString said = QStringLiteral("无法打开数据库文件 %1: file is not a database").arg(databaseFile());
     QProcess* process = start({});
     QVERIFY(process->waitForFinished(20000));
-    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(process->exitCode(), 4);
     QCOMPARE(QString::fromUtf8(process->readAllStandardError()).trimmed(), QStringLiteral("提示信息: ") + said);
     const QString orders = QStringLiteral(QM_TEST_DATA_DIR "/export_2019.csv");
     for (const QStringList& command :
@@ -144,6 +145,10 @@ void tst_StartUp::helpListsOptions()
     const QString help = QString::fromUtf8(process->readAllStandardOutput());
     QVERIFY(help.contains("--shop <NAME>"));
     QVERIFY(help.contains("--config <FILE>"));
+    // The one table of exit codes, once, for every command.
+    QCOMPARE(help.count(ExitCodeHelpText()), 1);
+    QCOMPARE(help.count(QStringLiteral("退出码")), 1);
+    QVERIFY(help.contains("--strict"));
 
     process = start({"--bogus"});
     QVERIFY(process->waitForFinished(20000));

@@ -91,7 +91,7 @@ void tst_ExportCommand::choices()
     QFETCH(QStringList, ids);
     request.FileName = FStore->Dir.filePath(request.FileName);
     request.Columns = "订单ID";
-    QCOMPARE(Run(request), int(ExportExitOk));
+    QCOMPARE(Run(request), int(ecDone));
     const QString path = FStore->Dir.filePath(written);
     if (ids.isEmpty()) {
         QVERIFY(!QFile::exists(path));
@@ -118,26 +118,22 @@ void tst_ExportCommand::refusals_data()
     good.FileName = "orders.csv";
     TExportRequest column = good;
     column.Columns = "订单ID,店铺ID";
-    QTest::newRow("a column that is not exported") << column << "" << int(ExportExitBadRequest) << "没有这个列: 店铺ID";
+    QTest::newRow("a column that is not exported") << column << "" << int(ecBadOptions) << "没有这个列: 店铺ID";
     TExportRequest sort = good;
     sort.Sort = "总金额";
-    QTest::newRow("a sort entry that does not exist")
-        << sort << "" << int(ExportExitBadRequest) << "没有这个排序: 总金额";
+    QTest::newRow("a sort entry that does not exist") << sort << "" << int(ecBadOptions) << "没有这个排序: 总金额";
     TExportRequest time = good;
     time.To = "2019/04/01";
-    QTest::newRow("a time of another form")
-        << time << "" << int(ExportExitBadRequest) << "时间 \"2019/04/01\" 的格式不对";
+    QTest::newRow("a time of another form") << time << "" << int(ecBadOptions) << "时间 \"2019/04/01\" 的格式不对";
     TExportRequest utf8Workbook = good;
     utf8Workbook.FileName = "orders.xlsx";
     utf8Workbook.Utf8 = true;
-    QTest::newRow("UTF-8 workbook") << utf8Workbook << "" << int(ExportExitBadRequest) << "--utf8 只用于 CSV 文件";
-    QTest::newRow("no database file") << good << "none.dat" << int(ExportExitStoreFailed) << "无法打开数据库文件";
-    QTest::newRow("another shop") << good << "another shop" << int(ExportExitStoreFailed)
-                                  << "里没有店铺 \"another shop\"";
+    QTest::newRow("UTF-8 workbook") << utf8Workbook << "" << int(ecBadOptions) << "--utf8 只用于 CSV 文件";
+    QTest::newRow("no database file") << good << "none.dat" << int(ecStoreUnavailable) << "无法打开数据库文件";
+    QTest::newRow("another shop") << good << "another shop" << int(ecStoreUnavailable) << "里没有店铺 \"another shop\"";
     TExportRequest folder = good;
     folder.FileName = "missing/orders.csv";
-    QTest::newRow("a folder that does not exist")
-        << folder << "" << int(ExportExitRunFailed) << "导出失败: 无法创建文件";
+    QTest::newRow("a folder that does not exist") << folder << "" << int(ecRunFailed) << "导出失败: 无法创建文件";
 }
 
 void tst_ExportCommand::refusals()
@@ -160,7 +156,7 @@ void tst_ExportCommand::workbookAndUtf8()
     TExportRequest request;
     request.FileName = FStore->Dir.filePath("orders.XLSX");
     request.Columns = QStringLiteral("总金额，订单ID"); // either comma; the column list's order
-    QCOMPARE(Run(request), int(ExportExitOk));
+    QCOMPARE(Run(request), int(ecDone));
     const QMap<QString, TXlsxCell> cells = ReadSheetCells(ZipMember(request.FileName, "xl/worksheets/sheet1.xml"));
     QCOMPARE(cells["A1"].Value, QStringLiteral("订单ID"));
     QCOMPARE(cells["B2"].Value, QStringLiteral("1234567.89"));
@@ -168,7 +164,7 @@ void tst_ExportCommand::workbookAndUtf8()
 
     request.FileName = FStore->Dir.filePath("orders.csv");
     request.Utf8 = true;
-    QCOMPARE(Run(request), int(ExportExitOk));
+    QCOMPARE(Run(request), int(ecDone));
     QCOMPARE(ReadAll(request.FileName),
         "\xEF\xBB\xBF" + FromGbk(ReadAll(QM_TEST_DATA_DIR "/export_two_columns.csv")).toUtf8());
 }
@@ -188,7 +184,7 @@ void tst_ExportCommand::fullDiskFailsWithoutSuccessLine()
     QFETCH(QString, name);
     TExportRequest request;
     request.FileName = FStore->Dir.filePath(name);
-    QCOMPARE(Run(request), int(ExportExitOk));
+    QCOMPARE(Run(request), int(ecDone));
     const qint64 size = QFileInfo(request.FileName).size();
     const QByteArray older = "the older export";
     {
@@ -197,12 +193,12 @@ void tst_ExportCommand::fullDiskFailsWithoutSuccessLine()
     }
     FOut.clear();
     FErr.clear();
-    int exitCode = ExportExitOk;
+    int exitCode = ecDone;
     {
         const TFileSizeLimit full(rlim_t(size / 2));
         exitCode = Run(request);
     }
-    QCOMPARE(exitCode, int(ExportExitRunFailed));
+    QCOMPARE(exitCode, int(ecRunFailed));
     QVERIFY2(FErr.contains(QStringLiteral("导出失败: 写入文件出错: ")), qPrintable(FErr));
     QVERIFY2(!FOut.contains(QStringLiteral("已导出")), qPrintable(FOut));
     QCOMPARE(ReadAll(request.FileName), older);

@@ -349,30 +349,34 @@ void tst_CSVReader::readOrder()
     QCOMPARE(order.province, QStringLiteral("内蒙古"));
     QVERIFY(order.ShopID.isEmpty() && order.ShopTitle.isEmpty());
 
-    // A time that cannot be read keeps both texts as they are, and the order is still read.
-    sample.Set(col("OrderPayDate"), QStringLiteral("2011-05-10 09:00:00"));
-    QCOMPARE(TCSVReader::ReadOrder(
-                 TCSVReader::SplitFields(sample.Set(col("OrderCreateDate"), "昨天")), columns, QLocale::c(), order),
-        TCSVReader::lkOrder);
-    QCOMPARE(order.OrderCreateDate, QStringLiteral("昨天"));
-    QCOMPARE(order.OrderPayDate, QStringLiteral("2011-05-10 09:00:00"));
-
-    // A missing creation time counts as unreadable, a missing payment time does not.
+    // A creation time that cannot be read fails the line, naming the value; a payment time that cannot be read
+    // is stored empty and marked, so that the result counts it; a missing payment time is no fault.
     const struct
     {
-        const char *Created, *Paid, *StoredCreated, *StoredPaid;
+        const char *Created, *Paid;
+        TCSVReader::TLineKind Kind;
+        const char *StoredCreated, *StoredPaid, *Reason;
+        bool PayTimeUnread;
     } times[] = {
-        {"", "2011/5/10 9:00", "", "2011/5/10 9:00"},
-        {"2011/5/10 8:03", "2011/5/10 9:00", "2011-05-10 08:03:00", "2011-05-10 09:00:00"},
-        {"2011/5/10 8:03", "", "2011-05-10 08:03:00", ""},
+        {"昨天", "2011-05-10 09:00:00", TCSVReader::lkFailed, "", "", "订单创建时间无法识别: \"昨天\"", false},
+        {"", "2011/5/10 9:00", TCSVReader::lkFailed, "", "", "订单创建时间无法识别: \"\"", false},
+        {"2011/5/10 8:03", "2011/5/10 9:00", TCSVReader::lkOrder, "2011-05-10 08:03:00", "2011-05-10 09:00:00", "",
+            false},
+        {"2011/5/10 8:03", "", TCSVReader::lkOrder, "2011-05-10 08:03:00", "", "", false},
+        {"2011年5月10日 8:03", "下午", TCSVReader::lkOrder, "2011-05-10 08:03:00", "", "", true},
     };
     for (const auto& t : times) {
         sample.Set(col("OrderCreateDate"), t.Created);
-        QCOMPARE(TCSVReader::ReadOrder(
-                     TCSVReader::SplitFields(sample.Set(col("OrderPayDate"), t.Paid)), columns, QLocale::c(), order),
-            TCSVReader::lkOrder);
-        QCOMPARE(order.OrderCreateDate, QString::fromUtf8(t.StoredCreated));
-        QCOMPARE(order.OrderPayDate, QString::fromUtf8(t.StoredPaid));
+        TLineNote note;
+        QCOMPARE(TCSVReader::ReadOrder(TCSVReader::SplitFields(sample.Set(col("OrderPayDate"), t.Paid)), columns,
+                     QLocale::c(), order, &note),
+            t.Kind);
+        QCOMPARE(note.Reason, QString::fromUtf8(t.Reason));
+        QCOMPARE(note.PayTimeUnread, t.PayTimeUnread);
+        if (t.Kind == TCSVReader::lkOrder) {
+            QCOMPARE(order.OrderCreateDate, QString::fromUtf8(t.StoredCreated));
+            QCOMPARE(order.OrderPayDate, QString::fromUtf8(t.StoredPaid));
+        }
     }
 }
 
@@ -686,9 +690,10 @@ void tst_CSVReader::damagedFileAccountsForEveryOrder_data()
     QTest::newRow("none") << "none" << 0;
     QTest::newRow("lone CR ends a line") << "lone CR" << 0;
     QTest::newRow("CR-only file") << "CR only" << 0;
-    QTest::newRow("stray character after a quote") << "stray" << 0;
-    QTest::newRow("missing closing quote") << "missing quote" << 0;
-    QTest::newRow("replaced quote") << "replaced quote" << 0;
+    // A quote left open takes the rest of its line into one value: the line is short of fields and fails.
+    QTest::newRow("stray character after a quote") << "stray" << 1;
+    QTest::newRow("missing closing quote") << "missing quote" << 1;
+    QTest::newRow("replaced quote") << "replaced quote" << 1;
     QTest::newRow("line of only a quote") << "quote line" << 0;
     QTest::newRow("1 MB value") << "1 MB value" << 1;
     QTest::newRow("unclosed quote over 1 MB of lines") << "unclosed over lines" << 1;

@@ -5,6 +5,8 @@
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
 
+#include <QDir>
+#include <QStringEncoder>
 #include <QTest>
 #include <csignal>
 
@@ -25,6 +27,11 @@ private slots:
     void refusedFile();
     void refusedWhileWindowRuns();
     void killedRunKeepsWholeBatches();
+    void headerWarnsOrRefusesUnderStrict_data();
+    void headerWarnsOrRefusesUnderStrict();
+    void failedLinesPrintedAndLogged();
+    void severalFilesExitWithTheWorst();
+    void strayQuoteInTheHeaderFailsEveryLine();
 
 private:
     QProcess* start(const QStringList& arguments) { return FHome->Start(arguments); }
@@ -101,6 +108,21 @@ void tst_ImportCommand::importsFromStandardInput()
     const QString err = QString::fromUtf8(process->readAllStandardError());
     QCOMPARE(process->exitCode(), 0);
     QVERIFY2(out.trimmed().endsWith(QStringLiteral("导入完毕...新增30条,更新0条,失败0条")), qPrintable(out + err));
+    QCOMPARE(storedOrders("TEST"), 30);
+
+    // A pipe cannot be read twice: a spreadsheet's order numbers are judged before anything is stored.
+    QByteArray mangled = "订单编号,订单创建时间,总金额\r\n";
+    for (int i = 0; i < 1500; ++i)
+        mangled += QByteArray::number(3.51531e17 + i * 1e12, 'E', 5) + ",2019-03-06 09:05:07,1\r\n";
+    process = start({"--import", "/dev/stdin"});
+    QVERIFY(process->waitForStarted());
+    process->write(mangled);
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(60000));
+    QCOMPARE(process->exitCode(), 3);
+    const QString refusal = QString::fromUtf8(process->readAllStandardError());
+    QVERIFY2(refusal.contains(QStringLiteral("文件未导入: 订单编号被表格软件改成了科学计数法或丢失了位数")),
+        qPrintable(refusal));
     QCOMPARE(storedOrders("TEST"), 30);
 }
 
@@ -183,6 +205,122 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
     QString out, err;
     QCOMPARE(run({"--import", file}, &out, &err), 0);
     QCOMPARE(storedOrders("TEST"), 30000);
+}
+
+namespace {
+bool writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+} // namespace
+
+void tst_ImportCommand::headerWarnsOrRefusesUnderStrict_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // on standard error
+    QTest::addColumn<int>("stored");
+    const QString misspelt = QStringLiteral("订单编号,订单创建时间,总金额,订单状太,宝贝标题,订单付款时间,"
+                                            "买家实际支付金额,宝贝总数量,买家应付邮费");
+    const QString whole = QStringLiteral("订单编号,订单创建时间,总金额,订单状态,宝贝标题,订单付款时间,"
+                                         "买家实际支付金额,宝贝总数量,买家应付邮费");
+    const QStringList warned {
+        QStringLiteral("警告: 标题行中无法识别的列: 订单状太"), QStringLiteral("警告: 文件缺少报表要用的列: 订单状态")};
+    QTest::newRow("misspelt status: warned") << misspelt << false << 0 << warned << 2;
+    QTest::newRow("misspelt status, strict: refused")
+        << misspelt << true << 3 << QStringList {QStringLiteral("文件未导入: 文件缺少报表要用的列: 订单状态")} << 0;
+    QTest::newRow("whole header, strict") << whole << true << 0 << QStringList() << 2;
+}
+
+void tst_ImportCommand::headerWarnsOrRefusesUnderStrict()
+{
+    QFETCH(QString, header);
+    QFETCH(bool, strict);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QFETCH(int, stored);
+    const QString file = FHome->Path() + "/orders.csv";
+    QVERIFY(writeText(file,
+        header
+            + "\r\n1001,2019-03-06 09:05:07,10,交易成功,T,,10,1,0\r\n1002,2019-03-06 "
+              "09:05:07,10,交易成功,T,,10,1,0\r\n"));
+    QStringList arguments {"--import", file};
+    if (strict)
+        arguments << "--strict";
+    QString out, err;
+    QCOMPARE(run(arguments, &out, &err), exitCode);
+    for (const QString& text : said)
+        QVERIFY2(err.contains(text), qPrintable(err));
+    if (said.isEmpty())
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(storedOrders("TEST"), stored);
+}
+
+void tst_ImportCommand::failedLinesPrintedAndLogged()
+{
+    // 25 lines whose amount is no number between two good ones: the first 20 printed, the rest counted, all
+    // in the log beside the database.
+    QString text = QStringLiteral("订单编号,订单创建时间,总金额\r\n1,2019-03-06 09:05:07,1\r\n");
+    for (int i = 0; i < 25; ++i)
+        text += QStringLiteral("%1,2019-03-06 09:05:07,一元\r\n").arg(100 + i);
+    text += QStringLiteral(",,\r\n2,2019-03-06 09:05:07,1\r\n");
+    QVERIFY(writeText(FHome->Path() + "/orders.csv", text));
+    QString out, err;
+    QCOMPARE(run({"--import", FHome->Path() + "/orders.csv"}, &out, &err), 0);
+    const QStringList printed = out.split('\n').filter(QStringLiteral("失败: "));
+    QCOMPARE(printed.size(), 20);
+    QCOMPARE(printed.first(), QStringLiteral("失败: 第3行: 总金额不是金额: \"一元\""));
+    QCOMPARE(printed.last(), QStringLiteral("失败: 第22行: 总金额不是金额: \"一元\""));
+    QVERIFY2(out.contains(QStringLiteral("...另有5条失败")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增2条,更新0条,失败25条")), qPrintable(out));
+    const QStringList logs =
+        QDir(FHome->Path() + "/Documents").entryList({QStringLiteral("导入失败明细-*.txt")}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QVERIFY2(
+        out.contains(QStringLiteral("失败明细: ") + FHome->Path() + "/Documents/" + logs.first()), qPrintable(out));
+    QFile log(FHome->Path() + "/Documents/" + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(
+        logged.contains(QStringLiteral("第27行: 总金额不是金额")) && logged.endsWith(QStringLiteral("共25条失败\n")),
+        qPrintable(logged));
+}
+
+void tst_ImportCommand::severalFilesExitWithTheWorst()
+{
+    // Each file is reported; the run's code is the worst of them: every line failed (3) beats done (0).
+    const QString failing = FHome->Path() + "/failing.csv";
+    QVERIFY(writeText(failing, QStringLiteral("订单编号,订单创建时间,总金额\r\n1,昨天,1\r\n2,前天,1\r\n")));
+    QString out, err;
+    QCOMPARE(run({"--import", failing, "--import", kData + "/export_2019.csv"}, &out, &err), 3);
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增0条,更新0条,失败2条")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增30条,更新0条,失败0条")), qPrintable(out));
+    QVERIFY2(err.contains(failing + QStringLiteral(": 没有一条订单能导入")), qPrintable(err));
+    QCOMPARE(storedOrders("TEST"), 30);
+    // A file refused before the run, with another that imports.
+    QCOMPARE(run({"--import", kData + "/export_2017.csv", "--import", "/no/such.csv"}, &out, &err), 3);
+    QCOMPARE(storedOrders("TEST"), 42);
+}
+
+void tst_ImportCommand::strayQuoteInTheHeaderFailsEveryLine()
+{
+    // The quote takes the rest of the header into one name: every line then has more fields than the header.
+    QFile original(kData + "/export_2019.csv");
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const QByteArray count = QStringEncoder("GB18030").encode(QStringLiteral("宝贝总数量"));
+    bytes.insert(bytes.indexOf(count), '"');
+    QFile damaged(FHome->Path() + "/damaged.csv");
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+    QString out, err;
+    QCOMPARE(run({"--import", damaged.fileName()}, &out, &err), 3);
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增0条,更新0条,失败30条")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("比标题行的27个多 (两行连在一起了?)")), qPrintable(out));
+    QVERIFY2(err.contains(QStringLiteral("没有一条订单能导入")), qPrintable(err));
+    QCOMPARE(storedOrders("TEST"), 0);
 }
 
 QTEST_MAIN(tst_ImportCommand)

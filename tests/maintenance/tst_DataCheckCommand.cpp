@@ -25,13 +25,13 @@ void tst_DataCheckCommand::exitCodes_data()
     const TDBOrderDetailModel sound = Sale(QStringLiteral("351531314732935790"), created);
     const TDBOrderDetailModel copy = Sale(QStringLiteral("3.51531E+17"), created);
     const TDBOrderDetailModel alone = Sale(QStringLiteral("4.76986307938527E+016"), created, QStringLiteral("乙"));
-    QTest::newRow("nothing wrong") << QList {sound} << false << int(CheckExitOk) << 1 << false;
-    QTest::newRow("found, only listed") << QList {sound, copy} << false << int(CheckExitFound) << 2 << false;
-    QTest::newRow("found and repaired") << QList {sound, copy} << true << int(CheckExitOk) << 1 << true;
+    QTest::newRow("nothing wrong") << QList {sound} << false << int(ecDone) << 1 << false;
+    QTest::newRow("found, only listed") << QList {sound, copy} << false << int(ecProblemsFound) << 2 << false;
+    QTest::newRow("found and repaired") << QList {sound, copy} << true << int(ecDone) << 1 << true;
     QTest::newRow("repaired, one left for the seller")
-        << QList {sound, copy, alone} << true << int(CheckExitFound) << 2 << true;
+        << QList {sound, copy, alone} << true << int(ecProblemsFound) << 2 << true;
     QTest::newRow("nothing to repair writes no backup")
-        << QList {sound, alone} << true << int(CheckExitFound) << 2 << false;
+        << QList {sound, alone} << true << int(ecProblemsFound) << 2 << false;
 }
 
 void tst_DataCheckCommand::exitCodes()
@@ -55,7 +55,7 @@ void tst_DataCheckCommand::exitCodes()
     QVERIFY(store.Store.Open(store.File()));
     QCOMPARE(StoredKeys(store.Store).size(), storedAfter);
     QCOMPARE(QDir(store.Dir.filePath(QStringLiteral("备份"))).entryList(QDir::Files).size(), backup ? 1 : 0);
-    if (exitCode == CheckExitFound)
+    if (exitCode == ecProblemsFound)
         QVERIFY(outText.contains(QStringLiteral("3.51531E+17"))
             || outText.contains(QStringLiteral("4.76986307938527E+016")));
 }
@@ -80,14 +80,14 @@ void tst_DataCheckCommand::commandLine()
         return process->exitCode();
     };
     QString out;
-    QCOMPARE(run({"--check"}, &out), int(CheckExitFound));
+    QCOMPARE(run({"--check"}, &out), int(ecProblemsFound));
     QVERIFY(out.contains(QStringLiteral("3.51531E+17")));
     QCOMPARE(run({"--repair"}), 2);
     QCOMPARE(run({"--check", "--export", "x.csv"}), 2);
-    QCOMPARE(run({"--check", "--repair"}), int(CheckExitOk));
+    QCOMPARE(run({"--check", "--repair"}), int(ecDone));
     QCOMPARE(
         QDir(QFileInfo(home.DatabaseFile()).dir().filePath(QStringLiteral("备份"))).entryList(QDir::Files).size(), 1);
-    QCOMPARE(run({"--check"}, &out), int(CheckExitOk));
+    QCOMPARE(run({"--check"}, &out), int(ecDone));
     QVERIFY(out.contains(QStringLiteral("没有发现问题")));
 }
 

@@ -7,15 +7,19 @@
 #include "store/DataModule1.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 const QString kEnterSystem = QStringLiteral("进入系统");
@@ -85,6 +89,12 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     btnImport->setGeometry(263, 300, 120, 36);
     btnImport->setDefault(true);
 
+    btnFailures = new QPushButton(QStringLiteral("失败明细"), this);
+    btnFailures->setObjectName(QStringLiteral("btnFailures"));
+    btnFailures->setGeometry(400, 300, 100, 36);
+    btnFailures->setAutoDefault(false);
+    btnFailures->setVisible(false);
+
     FLabelTimer = new QTimer(this);
     FLabelTimer->setSingleShot(true);
     FLabelTimer->setInterval(LabelIntervalMs);
@@ -92,6 +102,7 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     connect(btnSelectFile, &QPushButton::clicked, this, &TImportCVSForm::btnSelectFileClick);
     connect(btnImport, &QPushButton::clicked, this, &TImportCVSForm::btnImportClick);
     connect(btnHelp, &QPushButton::clicked, this, &TImportCVSForm::btnHelpClick);
+    connect(btnFailures, &QPushButton::clicked, this, &TImportCVSForm::btnFailuresClick);
     connect(FLabelTimer, &QTimer::timeout, this, &TImportCVSForm::ShowCounts);
 
     FormCreate();
@@ -161,7 +172,11 @@ void TImportCVSForm::btnImportClick()
     }
     if (FThread)
         return;
+    if (!ConfirmMissingColumns(edtFile->text()))
+        return;
     FNewCount = FUpdateCount = FFailCount = 0;
+    FFailureLog.clear();
+    btnFailures->setVisible(false);
     FRunEnded = false;
     FStopAnswered = false;
     FRunError.clear();
@@ -192,6 +207,43 @@ void TImportCVSForm::btnHelpClick()
     emit HelpRequested(HelpContext);
 }
 
+bool TImportCVSForm::ConfirmMissingColumns(const QString& fileName)
+{
+    // A pipe cannot be read twice; the run's result names what it lacked.
+    TColumnMap columns;
+    if (!TCSVReader::ReadColumns(fileName, columns) || columns.MissingForReports().isEmpty())
+        return true;
+    QString text = QStringLiteral("文件缺少报表要用的列: %1\n这些订单的这一项将为空, 报表会不完整。")
+                       .arg(columns.MissingForReports().join(QStringLiteral("、")));
+    if (!columns.Unrecognised.isEmpty())
+        text += QStringLiteral("\n标题行中无法识别的列: %1").arg(columns.Unrecognised.join(QStringLiteral("、")));
+    return TMessageBox::Confirm(this, text + QStringLiteral("\n\n仍然导入吗?"));
+}
+
+void TImportCVSForm::btnFailuresClick()
+{
+    QFile file(FFailureLog);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TMessageBox::Error(this, QStringLiteral("无法打开失败明细 %1: %2").arg(FFailureLog, file.errorString()));
+        return;
+    }
+    if (!FFailureView) {
+        FFailureView = new QDialog(this);
+        FFailureView->setObjectName(QStringLiteral("FailureView"));
+        FFailureView->setWindowTitle(QStringLiteral("导入失败明细"));
+        FFailureView->resize(640, 420);
+        auto* memFailures = new QPlainTextEdit(FFailureView);
+        memFailures->setObjectName(QStringLiteral("memFailures"));
+        memFailures->setReadOnly(true);
+        auto* layout = new QVBoxLayout(FFailureView);
+        layout->addWidget(memFailures);
+    }
+    FFailureView->findChild<QPlainTextEdit*>(QStringLiteral("memFailures"))
+        ->setPlainText(QString::fromUtf8(file.readAll()));
+    FFailureView->show();
+    FFailureView->raise();
+}
+
 void TImportCVSForm::OnImportProgress(quint8 kind, int value)
 {
     switch (kind) {
@@ -219,9 +271,15 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             FUpdateCount = FReader->UpdateCount();
             FFailCount = FReader->FailCount();
         }
-        const QString counts =
-            QStringLiteral("新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount);
+        // The counts and what the header lacked; the failures are behind 失败明细.
+        QStringList result {
+            TCSVReader::CountsText({FNewCount, FUpdateCount, FFailCount}, FReader ? FReader->PayTimeUnread() : 0)};
+        if (FReader)
+            result << TCSVReader::HeaderNotes(FReader->Columns());
+        const QString counts = result.join(QLatin1Char('\n'));
         const QString error = FReader ? FReader->ErrorText() : QString();
+        FFailureLog = FReader ? FReader->FailureLog() : QString();
+        btnFailures->setVisible(!FFailureLog.isEmpty());
         FRunError = error;
         if (error.isEmpty() && ProgressBar1->maximum() == 0 && !(FReader && FReader->Stopped())) {
             // The busy bar of a pipe read to its end.
@@ -231,6 +289,8 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
         if (error.isEmpty())
             lbInformation->setText(QStringLiteral("导入完毕...") + counts
                 + QStringLiteral("\n用时 %1 秒").arg(FRunClock.elapsed() / 1000.0, 0, 'f', 1));
+        else if (FReader && FReader->Refused())
+            lbInformation->setText(QStringLiteral("文件未导入: %1").arg(error));
         else
             lbInformation->setText(QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(error, counts));
         btnSelectFile->setEnabled(false);

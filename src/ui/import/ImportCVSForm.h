@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,7 +22,9 @@ class TImportListener;
 /// import on a worker thread while the window shows the running counts; afterwards 进入系统 closes it.
 /// Closing during a run asks first; when the seller stops the run, it ends before its next order and commits
 /// what it stored, and the window says how far it got before it closes; a run that ends while the question is
-/// open is not stopped, and the window says it completed. Window thread only.
+/// open is not stopped, and the window says it completed. A file that lacks a column the reports read is
+/// imported only when the seller says so; after a run with failed lines, 失败明细 shows every one with its line
+/// number and reason. Window thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     /// Replaces the open-file dialog (tests); the chooser returns the chosen path or an empty text.
     void SetFileChooser(std::function<QString()> chooser) { FFileChooser = std::move(chooser); }
     bool IsRunning() const { return FThread != nullptr; }
+    /// The failure log of the last run; empty when no line failed.
+    QString FailureLog() const { return FFailureLog; }
 
     void done(int result) override;
 
@@ -47,6 +52,10 @@ private:
     void btnSelectFileClick();
     void btnImportClick();
     void btnHelpClick();
+    /// Shows the failure log of the run: every failed line with its number and reason.
+    void btnFailuresClick();
+    /// Asks whether to import a file that lacks a column the reports read; true to go on.
+    bool ConfirmMissingColumns(const QString& fileName);
     void OnImportProgress(quint8 kind, int value);
     void ShowCounts();
     void ReaderFinished();
@@ -68,6 +77,7 @@ private:
     bool FAsking = false; ///< the stop question is open
     bool FStopAnswered = false; ///< the seller answered 是 to the stop question of this run
     QString FRunError; ///< the run's error, kept from its end notice (the worker may be gone when it is needed)
+    QString FFailureLog;
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;
@@ -83,4 +93,7 @@ private:
     /// How far the run has read the file; busy when its size is not known (a pipe).
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnImport = nullptr;
+    /// 失败明细: shown after a run in which lines failed.
+    QPushButton* btnFailures = nullptr;
+    QDialog* FFailureView = nullptr;
 };

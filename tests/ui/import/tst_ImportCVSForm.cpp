@@ -8,8 +8,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +54,7 @@ private slots:
     void stopAnsweredAfterTheRunEnded_data();
     void stopAnsweredAfterTheRunEnded();
     void helpButtonAsksForExportHelp();
+    void missingColumnsAskedAndFailuresShown();
 
 private:
     template <typename T> T* child(const char* name) { return FForm->findChild<T*>(QLatin1String(name)); }
@@ -61,6 +64,7 @@ private:
     TDataModule1* FStore = nullptr;
     TImportCVSForm* FForm = nullptr;
     QList<TMessageBox::TRecord> FMessages;
+    QMessageBox::StandardButton FAnswer = QMessageBox::Ok; ///< what the recorded boxes answer
     QStringList FChosen; ///< paths the file chooser returns, in turn
     int FChooserCalls = 0;
 };
@@ -74,9 +78,10 @@ void tst_ImportCVSForm::init()
     QVERIFY(FStore->CreateOrderTable(GetOrderTableName()));
     FStore->PrepareOrderTable(GetOrderTableName());
     FMessages.clear();
+    FAnswer = QMessageBox::Ok;
     TMessageBox::SetRecorder([this](const TMessageBox::TRecord& record) {
         FMessages << record;
-        return QMessageBox::Ok;
+        return FAnswer;
     });
     FChosen.clear();
     FChooserCalls = 0;
@@ -319,6 +324,46 @@ void tst_ImportCVSForm::helpButtonAsksForExportHelp()
     click("btnHelp");
     QCOMPARE(help.count(), 1);
     QCOMPARE(help.at(0).at(0).toInt(), 10100);
+}
+
+void tst_ImportCVSForm::missingColumnsAskedAndFailuresShown()
+{
+    // No status column: the reports would count these orders under no status, so the window asks first.
+    const QString path = FDir->filePath("orders.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ToGbk(QStringLiteral("订单编号,订单创建时间,总金额,宝贝标题\r\n1,2019-03-06 09:05:07,1,T\r\n"
+                                    "2,昨天,1,T\r\n")));
+    file.close();
+    FChosen = {path};
+    click("btnSelectFile");
+    FAnswer = QMessageBox::No;
+    click("btnImport");
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("文件缺少报表要用的列: "))
+            && FMessages[0].Text.section('\n', 0, 0).contains(QStringLiteral("订单状态")),
+        qPrintable(FMessages[0].Text));
+    QVERIFY(!FForm->IsRunning());
+    QCOMPARE(FStore->GetOrderCount(), 0);
+    QVERIFY(!child<QPushButton>("btnFailures")->isVisible());
+
+    FAnswer = QMessageBox::Yes;
+    click("btnImport");
+    QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
+    QCOMPARE(FStore->GetOrderCount(), 1);
+    const QString result = child<QLabel>("lbInformation")->text();
+    QVERIFY2(result.startsWith(QStringLiteral("导入完毕...新增1条,更新0条,失败1条\n文件缺少报表要用的列: "))
+            && result.section('\n', 1, 1).contains(QStringLiteral("订单状态")),
+        qPrintable(result));
+    // 失败明细 opens the log: the line and why.
+    QVERIFY(child<QPushButton>("btnFailures")->isVisible());
+    click("btnFailures");
+    auto* view = FForm->findChild<QDialog*>(QStringLiteral("FailureView"));
+    QVERIFY(view && view->isVisible());
+    const QString listed = view->findChild<QPlainTextEdit*>(QStringLiteral("memFailures"))->toPlainText();
+    QVERIFY2(listed.contains(QStringLiteral("第3行: 订单创建时间无法识别: \"昨天\"")), qPrintable(listed));
+    QCOMPARE(QFileInfo(FForm->FailureLog()).absolutePath(), QFileInfo(FDir->path()).absoluteFilePath());
+    QTRY_VERIFY(!FForm->IsRunning());
 }
 
 QTEST_MAIN(tst_ImportCVSForm)
