@@ -278,6 +278,37 @@ bool appendText(QString& out, const char* p, const char* end)
     flush(end);
     return true;
 }
+
+/// A workbook's text keeps characters XML cannot carry (a CR, other control characters) as _xHHHH_, and a
+/// literal "_x" as _x005F_x; read left to right, each escape once.
+QString decodeEscapes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x')
+            && text[i + 6] == QLatin1Char('_')) {
+            ushort code = 0;
+            bool hex = true;
+            for (qsizetype k = i + 2; k < i + 6 && hex; ++k) {
+                const char16_t c = text[k].unicode();
+                const int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                    : c >= u'a' && c <= u'f'             ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F'             ? c - u'A' + 10
+                                                         : -1;
+                hex = digit >= 0;
+                code = ushort(code * 16 + digit);
+            }
+            if (hex) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
 } // namespace
 
 bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& cells, int width)
@@ -347,6 +378,8 @@ bool TXlsxRowScanner::ReadCells(qsizetype from, qsizetype to, QList<QString>& ce
         p = close + cellEnd.size();
         if (type == "s")
             text = FWorkbook.SharedString(text.trimmed().toLongLong());
+        if (text.contains(QLatin1String("_x")))
+            text = decodeEscapes(text);
         if (text.isEmpty() || (width >= 0 && column >= width))
             continue; // beyond the header's columns a value belongs to no field
         if (cells.size() <= column)
