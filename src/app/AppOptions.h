@@ -26,6 +26,8 @@ struct TAppOptions
     bool ReportAscending = false; ///< --asc
     bool ReportDescending = false; ///< --desc
     bool ReportByPayTime = false; ///< --paytime
+    QString BackupFile; ///< --backup FILE: a copy of the database written to FILE, then exit
+    QString RestoreFile; ///< --restore FILE: the database's content replaced by that copy, then exit
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString Error; ///< set when the command line cannot be understood

@@ -1,4 +1,6 @@
 list(APPEND QM_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BackupCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/BackupCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemTitleMerge.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemTitleMerge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupRules.h

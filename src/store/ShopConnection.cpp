@@ -1,5 +1,6 @@
 #include "ShopConnection.h"
 
+#include "DatabaseLock.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
 
@@ -81,8 +82,11 @@ TShopConnection::TOpenShop TShopConnection::OpenShopTable(const QString& fileNam
     const QString table = TableName();
     if (!TableExists(table) && !CreateOrderTable(table))
         return TOpenShop::CreateFailed;
-    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower.
-    PrepareOrderTable(table);
+    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower. While
+    // another process's import writes, its indexes may be away on purpose: building them now would hold the
+    // file for long enough to make that import fail. Whoever opens it next builds them.
+    if (!TDatabaseLock::HeldElsewhere(fileName))
+        PrepareOrderTable(table);
     return TOpenShop::Ready;
 }
 

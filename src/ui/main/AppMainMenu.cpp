@@ -7,6 +7,7 @@
 #include "base/Utils2.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
+#include "ui/maintenance/BackupForm.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
@@ -51,6 +52,10 @@ void TAppMainForm::BuildMainMenu()
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
+    connect(menuEntry(system, "miBackup", QStringLiteral("备份与恢复"), 'B'), &QAction::triggered, this, [this] {
+        TBackupForm form(FDataModule, TConfig::Instance(), this);
+        form.exec();
+    });
     system->addSeparator();
     connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,
         &TAppMainForm::miSystemSetupClick);
