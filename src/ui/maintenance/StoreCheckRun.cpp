@@ -73,8 +73,8 @@ void TStoreCheckRun::SayDamaged(const QString& reason)
     text += QStringLiteral("\n\n是否用最新的备份(%1, %2 条订单)恢复? 当前的文件会先另存为一个备份。")
                 .arg(QLocale().toString(newest.Time, QLocale::ShortFormat))
                 .arg(newest.Orders);
-    if (TMessageBox::Show(FWindow, text, TBackupForm::Caption, TMessageBox::miError, QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::No)
+    if (TMessageBox::Show(FWindow, text, TBackupForm::Caption, TMessageBox::miQuestion,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes)
         TBackupForm::RestoreBackup(FWindow, FDataModule, FConfig, newest.File);
 }
