@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,40 @@ bool syncFile(const QString& fileName)
     return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
 }
 
+/// Copies the bytes of one file into a new one, in the kernel where it can.
+bool copyFileBytes(const QString& source, const QString& target, QString& error)
+{
+    QFile from(source);
+    QFile to(target);
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = from.isOpen() ? to.errorString() : from.errorString();
+        return false;
+    }
+    const qint64 size = from.size();
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::copy_file_range(from.handle(), nullptr, to.handle(), nullptr, size_t(size - done), 0);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    // Another file system, or a kernel without it: through memory, a large block at a time.
+    if (done < size && (from.seek(done) && to.seek(done))) {
+        QByteArray block;
+        while (done < size) {
+            block = from.read(8 << 20);
+            if (block.isEmpty() || to.write(block) != block.size())
+                break;
+            done += block.size();
+        }
+    }
+    if (done != size || !to.flush()) {
+        error = to.errorString().isEmpty() ? QStringLiteral("无法写入") : to.errorString();
+        return false;
+    }
+    return true;
+}
+
 /// Copies the database `source` to `target` with the online backup, under the target's temporary name,
 /// renamed into place once whole and on the disk. `sourceFailed` tells a source that cannot be read from a
 /// target that cannot be written.
@@ -40,6 +75,37 @@ bool copyDatabase(const QString& source, const QString& target, QString& error, 
     const QString temporary = TFileReplacement::TemporaryName(target);
     QFile::remove(temporary);
     bool copied = false;
+    {
+        TSqliteDatabase from;
+        if (!from.Open(source, TSqliteDatabase::TOpenMode::ReadOnly)) {
+            error = from.LastError();
+            sourceFailed = true;
+            return false;
+        }
+        TSqliteStatement mode(from, QStringLiteral("pragma journal_mode"));
+        const bool rollbackJournal = mode.Next() && mode.Text(0) != QLatin1String("wal");
+        mode.Reset();
+        if (rollbackJournal && from.Exec(QStringLiteral("begin"))
+            && from.Exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            // Nobody else has the file open (it would be on the log then): while this read lasts no writer
+            // can change the file, so its bytes are a whole copy, and copying them is much faster than
+            // copying its pages one by one. A writer that comes meanwhile waits (up to 5 s) for the read.
+            copied = copyFileBytes(source, temporary, error);
+            from.Exec(QStringLiteral("commit"));
+            if (!copied) {
+                QFile::remove(temporary);
+                return false;
+            }
+        }
+    }
+    if (copied) {
+        if (!syncFile(temporary) || !TFileReplacement::Replace(temporary, target)) {
+            error = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target));
+            QFile::remove(temporary);
+            return false;
+        }
+        return true;
+    }
     {
         TSqliteDatabase from;
         if (!from.Open(source, TSqliteDatabase::TOpenMode::ReadOnly)) {
