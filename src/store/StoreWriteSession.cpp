@@ -5,6 +5,7 @@
 #include "StoreCheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 TStoreWriteSession::TStoreWriteSession(const QString& databaseFile, TDatabaseLock::THolder holder)
@@ -17,6 +18,12 @@ TStoreWriteSession::~TStoreWriteSession()
 {
     if (FLock.IsLocked())
         TStoreCheck::Restamp(FDatabaseFile);
+}
+
+bool TStoreWriteSession::IsDatabaseFile(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
 }
 
 bool TStoreWriteSession::Begin(TCheck check, bool dailyBackup, const QDateTime& now)
@@ -36,7 +43,8 @@ bool TStoreWriteSession::Begin(TCheck check, bool dailyBackup, const QDateTime& 
             TStoreCheck::FoundDamaged(FDatabaseFile) ? TStoreCheck::csDamaged : checker.Remembered();
         if (state == TStoreCheck::csUnknown && check == CheckWhenUnknown && QFileInfo(FDatabaseFile).isFile())
             state = checker.Run();
-        if (state == TStoreCheck::csDamaged) {
+        // A file that is no database at all is for the opening to refuse, as one that cannot be opened.
+        if (state == TStoreCheck::csDamaged && IsDatabaseFile(FDatabaseFile)) {
             FLock.Unlock();
             FRefusal = wsDamaged;
             FErrorText =

@@ -33,6 +33,9 @@ public:
     /// not go ahead. A backup that could not be made does not stop the change: Warning says why.
     bool Begin(TCheck check = KnownOnly, bool dailyBackup = true, const QDateTime& now = QDateTime::currentDateTime());
 
+    /// Whether the file begins as an SQLite database does.
+    static bool IsDatabaseFile(const QString& fileName);
+
     TRefusal Refusal() const { return FRefusal; }
     /// The refusal, naming the file: "数据库文件 … 正由…使用" or "订单数据文件 … 已损坏…".
     QString ErrorText() const { return FErrorText; }

@@ -133,17 +133,23 @@ void tst_StoreCheck::initTestCase()
 void tst_StoreCheck::damagedStoresAreFoundAndRefused_data()
 {
     QTest::addColumn<int>("place");
-    QTest::newRow("file header") << int(plFileHeader);
-    QTest::newRow("schema page") << int(plSchemaPage);
-    QTest::newRow("orders table root") << int(plOrdersRoot);
-    QTest::newRow("orders table leaf") << int(plOrdersLeaf);
-    QTest::newRow("index page") << int(plIndexRoot);
-    QTest::newRow("freelist trunk") << int(plFreelistTrunk);
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    // A file whose header is no database's cannot be opened at all, and is refused as such.
+    QTest::newRow("file header") << int(plFileHeader) << int(ImportExitStoreFailed)
+                                 << QStringLiteral("无法打开数据库文件");
+    QTest::newRow("schema page") << int(plSchemaPage) << int(ImportExitRunFailed) << QStringLiteral("已损坏");
+    QTest::newRow("orders table root") << int(plOrdersRoot) << int(ImportExitRunFailed) << QStringLiteral("已损坏");
+    QTest::newRow("orders table leaf") << int(plOrdersLeaf) << int(ImportExitRunFailed) << QStringLiteral("已损坏");
+    QTest::newRow("index page") << int(plIndexRoot) << int(ImportExitRunFailed) << QStringLiteral("已损坏");
+    QTest::newRow("freelist trunk") << int(plFreelistTrunk) << int(ImportExitRunFailed) << QStringLiteral("已损坏");
 }
 
 void tst_StoreCheck::damagedStoresAreFoundAndRefused()
 {
     QFETCH(int, place);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     const QString checked = dir.filePath(QStringLiteral("checked/Orders_1.dat"));
     const QString imported = dir.filePath(QStringLiteral("imported/Orders_1.dat"));
@@ -163,19 +169,22 @@ void tst_StoreCheck::damagedStoresAreFoundAndRefused()
     QCOMPARE(check.Run(), TStoreCheck::csDamaged);
     QVERIFY(!check.Reason().isEmpty());
     QCOMPARE(TStoreCheck(checked).Remembered(), TStoreCheck::csDamaged);
-    // A change in the window refuses the store now known to be damaged.
+    // A change in the window refuses the store now known to be damaged (one that is no database at all
+    // cannot even be opened for it).
     TStoreWriteSession merge(checked, TDatabaseLock::lhWindow);
-    QVERIFY(!merge.Begin());
-    QCOMPARE(merge.Refusal(), TStoreWriteSession::wsDamaged);
-    QVERIFY(merge.ErrorText().contains(checked));
+    if (place != plFileHeader) {
+        QVERIFY(!merge.Begin());
+        QCOMPARE(merge.Refusal(), TStoreWriteSession::wsDamaged);
+        QVERIFY(merge.ErrorText().contains(checked));
+    }
 
     // A scheduled import on a copy nobody has checked: it checks, refuses, and says why.
     QString outText;
     QString errText;
     QTextStream out(&outText);
     QTextStream err(&errText);
-    QCOMPARE(RunImportCommand(FExport, imported, out, err), int(ImportExitRunFailed));
-    QVERIFY2(errText.contains(QStringLiteral("已损坏")), qPrintable(errText));
+    QCOMPARE(RunImportCommand(FExport, imported, out, err), exitCode);
+    QVERIFY2(errText.contains(said), qPrintable(errText));
     QVERIFY(errText.contains(QDir::toNativeSeparators(imported)));
 
     // Neither file was written.

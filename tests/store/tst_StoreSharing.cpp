@@ -1,9 +1,12 @@
 // One store, several users at once: the window browsing, a scheduled import writing, an export and a report
 // reading. The file uses the write-ahead log while open and is a plain rollback-journal file once the last
 // connection has gone; every connection waits out another's lock.
+#include "base/EventManager.h"
 #include "base/TextCodec.h"
 #include "common/ProgramHome.h"
 #include "import/CSVReader.h"
+#include "import/ImportCommand.h"
+#include "import/Provinces.h"
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
 #include "store/OrderFields.h"
@@ -69,10 +72,16 @@ class tst_StoreSharing : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetShopIdentity(QStringLiteral("TEST")); }
+    void initTestCase()
+    {
+        SetShopIdentity(QStringLiteral("TEST"));
+        TEventManager::Instance();
+        ProvinceList();
+    }
     void logWhileOpenPlainFileOnceClosed();
     void openWaitsOutAnotherWriter();
     void exportAndReportReadWhileImportWrites();
+    void oneWriterAtATimeReadersNone_data();
     void oneWriterAtATimeReadersNone();
 };
 
@@ -194,25 +203,47 @@ void tst_StoreSharing::exportAndReportReadWhileImportWrites()
     QVERIFY(!QFile::exists(home.DatabaseFile() + QStringLiteral("-wal")));
 }
 
+void tst_StoreSharing::oneWriterAtATimeReadersNone_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("holderText");
+    QTest::newRow("import") << QStringLiteral("import") << QStringLiteral("另一个导入任务(进程 %1)");
+    QTest::newRow("window") << QStringLiteral("window") << QStringLiteral("窗口程序(进程 %1)");
+}
+
 void tst_StoreSharing::oneWriterAtATimeReadersNone()
 {
+    QFETCH(QString, role);
+    QFETCH(QString, holderText);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
+    // A folder that does not exist yet (a fresh account's documents).
+    const QString file = dir.filePath(QStringLiteral("sub/Orders_1.dat"));
     // A writer in another process holds the file: this program, started to hold the lock.
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), file});
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), file, role});
     QVERIFY(holder.waitForReadyRead(10000));
     QVERIFY(TDatabaseLock::HeldElsewhere(file));
     TDatabaseLock writer(file);
     QVERIFY(!writer.TryLock(TDatabaseLock::lhWindow));
-    QCOMPARE(writer.HolderText(), QStringLiteral("另一个导入任务(进程 %1)").arg(holder.processId()));
+    QCOMPARE(writer.HolderText(), holderText.arg(holder.processId()));
+    QCOMPARE(writer.HeldByWindow(), role == QLatin1String("window"));
+    // A scheduled import is refused, and says who has the file.
+    const QString orders = dir.filePath(QStringLiteral("orders.csv"));
+    QVERIFY(writeExport(orders, 10));
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    QCOMPARE(RunImportCommand(orders, file, out, err), int(ImportExitRunning));
+    QVERIFY2(errText.contains(holderText.arg(holder.processId())), qPrintable(errText));
     // A reader opens meanwhile, and leaves the absent indexes to the writer.
     TDataModule1 reader;
     QCOMPARE(reader.OpenShopTable(file), TDataModule1::TOpenShop::Ready);
     QVERIFY(!reader.Connection().IsPrepared(GetOrderTableName()));
     holder.kill();
     holder.waitForFinished();
-    // Within one process the lock is shared: a run may take it inside a change that holds it.
+    // A lock whose holder died is taken over. Within one process the lock is shared: a run may take it
+    // inside a change that holds it; the file goes with the last holder.
     QVERIFY(!TDatabaseLock::HeldElsewhere(file));
     TDatabaseLock outer(file);
     QVERIFY(outer.TryLock(TDatabaseLock::lhImport));
@@ -227,9 +258,9 @@ void tst_StoreSharing::oneWriterAtATimeReadersNone()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--hold-lock") {
+    if (argc == 4 && QByteArray(argv[1]) == "--hold-lock") {
         TDatabaseLock lock(QString::fromLocal8Bit(argv[2]));
-        if (!lock.TryLock(TDatabaseLock::lhImport))
+        if (!lock.TryLock(QByteArray(argv[3]) == "window" ? TDatabaseLock::lhWindow : TDatabaseLock::lhImport))
             return 1;
         QTextStream(stdout) << "held" << Qt::endl;
         QThread::sleep(60);
