@@ -97,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    QStringDecoder decoder =
-        stream.Encoding() == TCSVStream::ceUtf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("GB18030");
+    QStringDecoder decoder = stream.Encoding() == TCSVStream::ceUtf8 ? QStringDecoder(QStringDecoder::Utf8)
+        : stream.Encoding() == TCSVStream::ceUtf16LE                 ? QStringDecoder(QStringDecoder::Utf16LE)
+        : stream.Encoding() == TCSVStream::ceUtf16BE                 ? QStringDecoder(QStringDecoder::Utf16BE)
+                                                                     : QStringDecoder("GB18030");
     const TLineCount lines = countLines(decoder.decode(bytes));
     // Each order line starts a record of its own; no record starts anywhere but at a line that is not blank.
     if (orders + failed < lines.Orders || orders + failed > lines.Orders + lines.Others) {

@@ -121,6 +121,9 @@ bool runCommand(const QString& file, const char* label, double target, double& p
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    // An empty settings file of its own: a --config that cannot be read stops the command.
+    const QString config = home.filePath(QStringLiteral("dbconfig.ini"));
+    QFile(config).open(QIODevice::WriteOnly);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
@@ -131,7 +134,7 @@ bool runCommand(const QString& file, const char* label, double target, double& p
     QElapsedTimer timer;
     timer.start();
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark"),
-        {QStringLiteral("--import"), file, QStringLiteral("--config"), home.filePath(QStringLiteral("dbconfig.ini"))});
+        {QStringLiteral("--import"), file, QStringLiteral("--config"), config});
     const qint64 pid = process.processId();
     while (!process.waitForFinished(10))
         peakMB = qMax(peakMB, processPeakMemoryMB(pid));

@@ -101,10 +101,17 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("不打开窗口, 用备份文件恢复订单数据后退出, 当前数据先另存为一个备份 (退出码: 0 完成, "
                        "1 数据库正在被写入, 4 备份文件无法打开, 5 备份已损坏或恢复失败, 7 磁盘空间不足)"),
         QStringLiteral("FILE"));
+    const QCommandLineOption check(QStringLiteral("check"),
+        QStringLiteral(
+            "不打开窗口, 检查当前店铺里以前的版本存错的订单 (订单编号不是数字, 时间不是日期, 同一订单存了两次) "
+            "并列出后退出 (退出码: 0 没有问题, 1 数据库正被使用, 4 数据库无法打开, 5 检查或修复失败, "
+            "7 无法备份, 8 发现问题未修复)"));
+    const QCommandLineOption repair(
+        QStringLiteral("repair"), QStringLiteral("与 --check 一起使用: 先备份数据库, 再修复发现的问题"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, exportFile, report, out, from, to, status, title, sort, asc, desc,
-        payTime, columns, utf8, backup, restore, help, version});
+        payTime, columns, utf8, check, repair, backup, restore, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -157,8 +164,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.BackupFile = parser.value(backup);
     options.RestoreFile = parser.value(restore);
     if ((parser.isSet(backup) || parser.isSet(restore))
-        && (parser.isSet(backup) + parser.isSet(restore) + exporting + !options.ImportFile.isEmpty()
-                + options.ReportGiven
+        && (parser.isSet(backup) + parser.isSet(restore) + parser.isSet(check) + exporting
+                + !options.ImportFile.isEmpty() + options.ReportGiven
             > 1)) {
         options.Error = QStringLiteral("--backup 和 --restore 不能与其他命令同时使用");
         return options;
@@ -166,6 +173,16 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     if ((parser.isSet(backup) && options.BackupFile.isEmpty())
         || (parser.isSet(restore) && options.RestoreFile.isEmpty())) {
         options.Error = QStringLiteral("--%1 需要一个文件的名字").arg(parser.isSet(backup) ? "backup" : "restore");
+        return options;
+    }
+    options.Check = parser.isSet(check);
+    options.Repair = parser.isSet(repair);
+    if (options.Repair && !options.Check) {
+        options.Error = QStringLiteral("--repair 只能与 --check 一起使用");
+        return options;
+    }
+    if (options.Check && (exporting || !options.ImportFile.isEmpty() || options.ReportGiven)) {
+        options.Error = QStringLiteral("--check 不能与 --import, --export 或 --report 同时使用");
         return options;
     }
     options.ShowHelp = parser.isSet(help);

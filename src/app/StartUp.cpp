@@ -6,9 +6,11 @@
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "export/ExportCommand.h"
+#include "import/DateTimeText.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
 #include "maintenance/BackupCommand.h"
+#include "maintenance/DataCheckCommand.h"
 #include "reports/ReportCommand.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
@@ -103,6 +105,21 @@ int runHeadlessBackup(int argc, char** argv, const TAppOptions& options)
     return options.BackupFile.isEmpty() ? RunRestoreCommand(options.RestoreFile, database, out, err)
                                         : RunBackupCommand(options.BackupFile, database, out, err);
 }
+
+/// --check [--repair]: no window; the times are read as the import reads them.
+int runHeadlessCheck(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QLocale locale = QLocale::system();
+    return RunDataCheckCommand(
+        options.Repair, TUtils2::ChooseDatabaseFile(config.DataSource),
+        [locale](const QString& text) { return ToDateTimeText(text, locale); }, out, err);
+}
 } // namespace
 
 TReportRequest ReportRequestOf(const TAppOptions& options)
@@ -158,8 +175,8 @@ int RunQuillmark(int argc, char** argv)
 
     const QString configError = ConfigFileError(options);
     const bool backingUp = !options.BackupFile.isEmpty() || !options.RestoreFile.isEmpty();
-    const bool headless =
-        !options.ImportFile.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven || backingUp;
+    const bool headless = !options.ImportFile.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven
+        || options.Check || backingUp;
     if (headless && !configError.isEmpty()) {
         QTextStream(stderr) << configError << Qt::endl;
         return 2;
@@ -170,6 +187,8 @@ int RunQuillmark(int argc, char** argv)
         return runHeadlessExport(argc, argv, options);
     if (options.ReportGiven)
         return runHeadlessReport(argc, argv, options);
+    if (options.Check)
+        return runHeadlessCheck(argc, argv, options);
     if (backingUp)
         return runHeadlessBackup(argc, argv, options);
 

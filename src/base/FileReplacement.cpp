@@ -49,6 +49,28 @@ bool TFileReplacement::Replace(const QString& temporary, const QString& target)
     return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
+bool TFileReplacement::WriteWhole(const QString& target, const QByteArray& data, QString* error)
+{
+    const QFileInfo info(target);
+    // Replacing a link would cut it from the file it points to, which another program may read.
+    const QString path = info.isSymLink() ? info.symLinkTarget() : target;
+    TFileReplacement file(path);
+    QString reason;
+    if (!file.Open())
+        reason = file.ErrorText();
+    else if (file.Device()->write(data) != data.size()
+        || (info.exists() && !file.Device()->setPermissions(QFileInfo(path).permissions())))
+        reason = file.Device()->errorString();
+    else if (!file.Commit())
+        reason = file.ErrorText();
+    if (reason.isEmpty())
+        return true;
+    file.Discard();
+    if (error)
+        *error = reason;
+    return false;
+}
+
 bool TFileReplacement::Open()
 {
     Discard();

@@ -23,6 +23,9 @@ public:
     /// Puts a finished temporary file in place of the target at once: a reader sees the older file or the new
     /// one, never a part.
     static bool Replace(const QString& temporary, const QString& target);
+    /// Writes a small file whole in one go (settings, logs): through a link to the file it points to, keeping
+    /// an older file's permissions. False, with *error, when any step fails; the older file stays as it was.
+    static bool WriteWhole(const QString& target, const QByteArray& data, QString* error = nullptr);
 
     /// Creates the temporary file, first removing those of the same target that a killed run left (their
     /// process is no longer running); false, with the reason in ErrorText, when it cannot.

@@ -1,8 +1,12 @@
 #include "MainWindowState.h"
 
+#include "base/FileReplacement.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 const QString kGeometry = QStringLiteral("MainWindow/Geometry");
@@ -40,15 +44,27 @@ bool TMainWindowState::Save(const QString& fileName) const
 {
     if (fileName.isEmpty())
         return false;
+    // QSettings writes the file's text; the checked replacement puts it in place, so a full disk or a killed
+    // program leaves the older layout rather than an empty or half file.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return false;
+    const QString text = scratch.filePath(QStringLiteral("state.ini"));
+    {
+        QSettings file(text, QSettings::IniFormat);
+        file.setValue(kGeometry, Geometry);
+        file.setValue(kOrder, ColumnOrder);
+        file.beginGroup(kWidths);
+        for (auto it = ColumnWidths.cbegin(); it != ColumnWidths.cend(); ++it)
+            file.setValue(it.key(), it.value());
+        file.endGroup();
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            return false;
+    }
+    QFile written(text);
+    if (!written.open(QIODevice::ReadOnly))
+        return false;
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSettings file(fileName, QSettings::IniFormat);
-    file.clear();
-    file.setValue(kGeometry, Geometry);
-    file.setValue(kOrder, ColumnOrder);
-    file.beginGroup(kWidths);
-    for (auto it = ColumnWidths.cbegin(); it != ColumnWidths.cend(); ++it)
-        file.setValue(it.key(), it.value());
-    file.endGroup();
-    file.sync();
-    return file.status() == QSettings::NoError;
+    return TFileReplacement::WriteWhole(fileName, written.readAll());
 }

@@ -1,7 +1,6 @@
 #include "CSVWriter.h"
 
 #include "ExportFile.h"
-#include "base/DateTimeValue.h"
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/Sqlite.h"
@@ -24,7 +23,6 @@ TCSVWriter::TCSVWriter(const QString& fileName, const QStringList& columns, cons
     , FStatement(statement)
     , FDatabaseFile(databaseFile)
     , FFormat(format)
-    , FLocale(DisplayLocale())
 { }
 
 TCSVWriter::~TCSVWriter() = default;
@@ -56,7 +54,7 @@ void TCSVWriter::Run()
     if (rows == 0 || StopRequested())
         return;
 
-    std::unique_ptr<TExportFile> file = TExportFile::Create(FFormat, FLocale);
+    std::unique_ptr<TExportFile> file = TExportFile::Create(FFormat);
     if (rows > file->MaxRows()) {
         FErrorText = QStringLiteral("选中的订单有%1个, 超过了Excel工作簿能容纳的%2个; 请缩小范围, 或导出为CSV文件")
                          .arg(rows)

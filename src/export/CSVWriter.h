@@ -3,7 +3,6 @@
 #include "ExportQuery.h"
 #include "base/WorkerProgress.h"
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -28,9 +27,6 @@ public:
         QObject* parent = nullptr);
     ~TCSVWriter() override;
 
-    /// The locale of the date-times and of the decimal sign; the one the list shows them in by default.
-    void SetLocale(const QLocale& locale) { FLocale = locale; }
-
     QString FileName() const { return FFileName; }
     int RowCount() const { return FRowCount; }
     int WrittenCount() const { return FWritten; }
@@ -49,7 +45,6 @@ private:
     const TExportStatement FStatement;
     const QString FDatabaseFile;
     const TExportFormat FFormat;
-    QLocale FLocale;
     bool FFileWritten = false;
     int FRowCount = 0;
     int FWritten = 0;

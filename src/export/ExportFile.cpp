@@ -20,10 +20,9 @@ const QString kWriteFailed = QStringLiteral("写入文件出错: %1");
 class TCsvFile : public TExportFile
 {
 public:
-    TCsvFile(bool utf8, const QLocale& locale)
+    explicit TCsvFile(bool utf8)
         : FUtf8(utf8)
         , FLine(FBuffer, TCsvStyle::OrderExport())
-        , FValues(locale)
     { }
 
     bool Open(const QString& fileName, const QStringList& captions) override
@@ -48,12 +47,12 @@ public:
     }
     void AddMoney(double value) override
     {
-        FLine.FieldWith([this, value](QByteArray& out) { FValues.AppendNumber(out, value); });
+        FLine.FieldWith([value](QByteArray& out) { TExportValues::AppendNumber(out, value); });
     }
     void AddDateTime(const QByteArray& storeText) override
     {
         FScratch.clear();
-        FValues.AppendDateTime(FScratch, storeText);
+        TExportValues::AppendDateTime(FScratch, storeText);
         AddField(FScratch, TCsvText::Own);
     }
     bool EndRow() override
@@ -115,7 +114,6 @@ private:
     QByteArray FBuffer;
     TCsvLine FLine;
     QByteArray FScratch;
-    TExportValues FValues;
     TGb18030Encoder FEncoder;
 };
 
@@ -273,15 +271,15 @@ qint64 TExportFile::MaxRows() const
     return std::numeric_limits<int>::max();
 }
 
-std::unique_ptr<TExportFile> TExportFile::Create(TExportFormat format, const QLocale& locale)
+std::unique_ptr<TExportFile> TExportFile::Create(TExportFormat format)
 {
     switch (format) {
     case TExportFormat::CsvUtf8:
-        return std::make_unique<TCsvFile>(true, locale);
+        return std::make_unique<TCsvFile>(true);
     case TExportFormat::Xlsx:
         return std::make_unique<TXlsxFile>();
     case TExportFormat::CsvGbk:
         break;
     }
-    return std::make_unique<TCsvFile>(false, locale);
+    return std::make_unique<TCsvFile>(false);
 }

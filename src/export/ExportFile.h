@@ -3,7 +3,6 @@
 #include "ExportQuery.h"
 
 #include <QByteArrayView>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,7 +16,7 @@
 class TExportFile
 {
 public:
-    static std::unique_ptr<TExportFile> Create(TExportFormat format, const QLocale& locale);
+    static std::unique_ptr<TExportFile> Create(TExportFormat format);
     virtual ~TExportFile() = default;
 
     /// Most orders a file of this format holds.

@@ -59,6 +59,10 @@ const QList<const TOrderField*>& ExportFields()
         for (const TOrderField* f : TOrderFields::ListOrder())
             if (!f->ExportCaption.isEmpty())
                 exported << f;
+        // Then the fields the list does not show (the buyer message, the province), in record order.
+        for (const TOrderField& f : TOrderFields::All())
+            if (f.ListPosition < 0 && !f.ExportCaption.isEmpty())
+                exported << &f;
         return exported;
     }();
     return fields;

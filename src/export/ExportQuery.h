@@ -50,7 +50,8 @@ TOrderSelection BuildExportWhere(const TExportChoice& choice);
 /// The whole statement on the orders table `tableName`.
 TExportStatement BuildExportSQL(const TExportChoice& choice, const QString& tableName);
 
-/// The 24 exportable fields in the order of the column list (and of the written columns).
+/// The 26 exportable fields in the order of the written columns: the order list's 24, then the buyer message
+/// and the province.
 const QList<const TOrderField*>& ExportFields();
 QStringList ExportCaptions();
 /// The field under an export caption; null for none.

@@ -1,10 +1,8 @@
 #include "ExportValues.h"
 
-#include "base/DateTimeValue.h"
-
 #include <QDate>
-#include <QDateTime>
 #include <QStringEncoder>
+#include <QTime>
 #include <charconv>
 #include <cstring>
 
@@ -30,13 +28,7 @@ QByteArrayView trimmed(QByteArrayView text)
 }
 } // namespace
 
-TExportValues::TExportValues(const QLocale& locale)
-    : FLocale(locale)
-    , FDecimalPoint(locale.decimalPoint().toUtf8())
-    , FTimeFormat(ListTimeFormat(locale))
-{ }
-
-void TExportValues::AppendNumber(QByteArray& out, double value) const
+void TExportValues::AppendNumber(QByteArray& out, double value)
 {
     if (value == 0) {
         out += '0'; // also for -0
@@ -48,14 +40,7 @@ void TExportValues::AppendNumber(QByteArray& out, double value) const
     const size_t e = shortest.find('e');
     std::string_view mantissa = shortest.substr(0, e);
     if (e == std::string_view::npos) {
-        const size_t point = mantissa.find('.');
-        if (point == std::string_view::npos) {
-            out.append(mantissa.data(), qsizetype(mantissa.size()));
-        } else {
-            out.append(mantissa.data(), qsizetype(point));
-            out += FDecimalPoint;
-            out.append(mantissa.data() + point + 1, qsizetype(mantissa.size() - point - 1));
-        }
+        out.append(mantissa.data(), qsizetype(mantissa.size()));
         return;
     }
     // Very large or very small: the same digits written out in full, as a spreadsheet shows them.
@@ -69,10 +54,10 @@ void TExportValues::AppendNumber(QByteArray& out, double value) const
     for (char c : mantissa)
         if (c != '.')
             figures += c;
-    const int point = 1 + exponent; // figures before the decimal sign
+    const int point = 1 + exponent; // figures before the decimal point
     if (point <= 0) {
         out += '0';
-        out += FDecimalPoint;
+        out += '.';
         out += QByteArray(-point, '0');
         out.append(figures.data(), qsizetype(figures.size()));
     } else if (size_t(point) >= figures.size()) {
@@ -80,7 +65,7 @@ void TExportValues::AppendNumber(QByteArray& out, double value) const
         out += QByteArray(qsizetype(point - int(figures.size())), '0');
     } else {
         out.append(figures.data(), point);
-        out += FDecimalPoint;
+        out += '.';
         out.append(figures.data() + point, qsizetype(figures.size()) - point);
     }
 }
@@ -112,31 +97,8 @@ bool TExportValues::Parse(QByteArrayView text, int& date, int& second)
 void TExportValues::AppendDateTime(QByteArray& out, QByteArrayView storeText)
 {
     int date = 0, second = 0;
-    if (!Parse(trimmed(storeText), date, second)) {
-        // What the list does with a text of another form: shown as it is.
-        const QDateTime value =
-            QDateTime::fromString(QString::fromUtf8(storeText).trimmed(), QLatin1String(StoreDateTimeFormat));
-        if (!value.isValid()) {
-            out.append(storeText);
-            return;
-        }
-        out += (FLocale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + FLocale.toString(value.time(), FTimeFormat))
-                   .toUtf8();
-        return;
-    }
-    auto known = FDates.constFind(date);
-    if (known == FDates.cend())
-        known = FDates.insert(
-            date, FLocale.toString(QDate(date / 10000, date / 100 % 100, date % 100), QLocale::ShortFormat).toUtf8());
-    out += *known;
-    out += ' ';
-    if (FTimes.empty())
-        FTimes.resize(86400);
-    QByteArray& time = FTimes[size_t(second)];
-    if (time.isEmpty())
-        time = FLocale.toString(QTime(0, 0).addSecs(second), FTimeFormat).toUtf8();
-    out += time;
+    const QByteArrayView text = trimmed(storeText);
+    out.append(Parse(text, date, second) ? text : storeText);
 }
 
 bool TExportValues::ParseStoreDateTime(QByteArrayView storeText, double& days)

@@ -1,8 +1,8 @@
 #include "CSVReader.h"
 
 #include "CSVStream.h"
+#include "ImportSource.h"
 #include "LinePipe.h"
-#include "XlsxSheet.h"
 #include "base/EventManager.h"
 #include "store/BulkWrite.h"
 #include "store/DataModule1.h"
@@ -26,59 +26,17 @@ QStringList TCSVReader::SplitFields(const QString& line, QChar separator)
 
 std::unique_ptr<TRecordSource> TCSVReader::OpenSource(const QString& fileName, QString& reason)
 {
-    // By what the file holds, not by its name: a seller may well rename an export.
-    switch (TXlsxSheet::KindOf(fileName)) {
-    case TXlsxSheet::fkZip: {
-        auto sheet = std::make_unique<TXlsxSheet>();
-        if (!sheet->Open(fileName)) {
-            reason = sheet->ErrorString();
-            return nullptr;
-        }
-        return sheet;
-    }
-    case TXlsxSheet::fkCompound:
-        reason = TXlsxSheet::CompoundFileText(fileName);
-        return nullptr;
-    case TXlsxSheet::fkText:
-        break;
-    }
-    auto stream = std::make_unique<TCSVStream>();
-    if (!stream->Open(fileName)) {
-        reason = QStringLiteral("无法打开文件 %1: %2").arg(fileName, stream->ErrorString());
-        return nullptr;
-    }
-    return stream;
+    return OpenImportSource(fileName, reason);
 }
 
 bool TCSVReader::ReadHeader(TRecordSource& source, TColumns& columns, QString& reason)
 {
-    const TRecordSource::TResult result = source.Next();
-    if (result == TRecordSource::crError) {
-        reason = QStringLiteral("读取文件出错: %1").arg(source.ErrorString());
-        return false;
-    }
-    if (result == TRecordSource::crEnd) {
-        reason = QStringLiteral("文件是空的");
-        return false;
-    }
-    QStringList header;
-    for (int i = 0; i < source.FieldCount(); ++i)
-        header.append(source.Field(i));
-    return FindColumns(header, columns, &reason);
+    return ReadImportHeader(source, columns, reason);
 }
 
 bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
 {
-    QString why;
-    TColumns columns;
-    const std::unique_ptr<TRecordSource> source = OpenSource(fileName, why);
-    const bool accepted = source && ReadHeader(*source, columns, why);
-    if (reason)
-        *reason = accepted ? QString() : why;
-    // A pipe cannot be read a second time: the run goes on with this stream's file and what it read.
-    if (auto* stream = dynamic_cast<TCSVStream*>(source.get()); accepted && stream)
-        stream->HandOver();
-    return accepted;
+    return CheckImportFile(fileName, reason);
 }
 
 QString TCSVReader::StoreError(const TDataModule1& store)

@@ -58,6 +58,52 @@ bool looksLikeUtf8(const QByteArray& block)
     }
     return multiByte;
 }
+
+/// A count of characters as a seller reads it: 256K, 64M.
+QString charsText(qint64 chars)
+{
+    if (chars >= (1 << 20) && chars % (1 << 20) == 0)
+        return QStringLiteral("%1M").arg(chars >> 20);
+    if (chars >= 1024 && chars % 1024 == 0)
+        return QStringLiteral("%1K").arg(chars >> 10);
+    return QString::number(chars);
+}
+
+/// UTF-16 without a byte-order mark: the zero bytes of its ASCII characters (separators, digits) fall on one
+/// side of each pair. 1 little-endian, 2 big-endian, 0 neither.
+int utf16Side(const QByteArray& block)
+{
+    int even = 0, odd = 0;
+    for (qsizetype i = 0; i + 1 < block.size(); i += 2) {
+        even += block.at(i) == 0;
+        odd += block.at(i + 1) == 0;
+    }
+    // A character such as 一 (U+4E00) has a zero byte on the other side: few, against many separators.
+    if (odd >= 4 && even * 8 <= odd)
+        return 1;
+    if (even >= 4 && odd * 8 <= even)
+        return 2;
+    return 0;
+}
+
+/// Where each line of `text` from `from` on ends (after its line end), up to `count` lines; a CR at the very
+/// end of the text may yet be the first half of a CR LF, so it only ends a line when `atEnd`.
+QList<qsizetype> lineEnds(const QString& text, qsizetype from, int count, bool atEnd)
+{
+    QList<qsizetype> ends;
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size && ends.size() < count; ++i) {
+        if (text[i] == LineFeed) {
+            ends.append(i + 1);
+        } else if (text[i] == Return) {
+            if (i + 1 < size && text[i + 1] == LineFeed)
+                ends.append(++i + 1);
+            else if (i + 1 < size || atEnd)
+                ends.append(i + 1);
+        }
+    }
+    return ends;
+}
 } // namespace
 
 int BeginsOrder(const QChar* text, qsizetype p, qsizetype end, bool atEnd, QChar separator)
@@ -256,6 +302,12 @@ void TCSVStream::SetLimits(qint64 blockBytes, qsizetype maxRecordChars)
     FMaxRecordChars = qMax<qsizetype>(1, maxRecordChars);
 }
 
+void TCSVStream::SetRunOnLimits(qint64 maxRunOnChars, int lineWaitMs)
+{
+    FMaxRunOnChars = qMax<qint64>(1, maxRunOnChars);
+    FLineWaitMs = qMax(1, lineWaitMs);
+}
+
 bool TCSVStream::Open(const QString& fileName)
 {
     FError.clear();
@@ -267,6 +319,8 @@ bool TCSVStream::Open(const QString& fileName)
     FRecords = 0;
     FLineNumber = 0;
     FNextLine = 1;
+    FByteOrderMark = false;
+    FHead.clear();
 
     // What a header that passes the check can take, kept for a hand-over.
     FInput.SetLimits(FBlockBytes, 4 * FMaxRecordChars + 2 * FBlockBytes);
@@ -275,18 +329,51 @@ bool TCSVStream::Open(const QString& fileName)
         FError = FInput.ErrorString();
         return false;
     }
-    FAtEnd = FInput.IsRegular() && first.size() < FBlockBytes && FInput.AtEnd();
+    // Enough of a regular file to tell its encoding and kind, whatever the block size.
+    while (FInput.IsRegular() && first.size() < HeadBytes && !FInput.AtEnd()) {
+        QByteArray more;
+        if (!FInput.Read(more)) {
+            FError = FInput.ErrorString();
+            return false;
+        }
+        first += more;
+    }
+    FAtEnd = FInput.IsRegular() && FInput.AtEnd();
+    FHead = first.left(HeadBytes);
 
-    const QByteArray head = first.left(FBlockBytes);
-    const bool utf8 = head.startsWith("\xEF\xBB\xBF") || looksLikeUtf8(head);
-    FEncoding = utf8 ? ceUtf8 : ceGb18030;
-    // The default flags drop a leading byte-order mark.
-    FDecoder = utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("GB18030");
+    const QByteArray head = first.left(qMax<qint64>(FBlockBytes, HeadBytes));
+    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
+    qsizetype mark = 0;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        FEncoding = ceUtf8;
+        mark = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
+        FEncoding = ceUtf16LE;
+        encoding = QStringDecoder::Utf16LE;
+        mark = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        FEncoding = ceUtf16BE;
+        encoding = QStringDecoder::Utf16BE;
+        mark = 2;
+    } else if (head.startsWith("\x84\x31\x95\x33")) {
+        FEncoding = ceGb18030;
+        mark = 4;
+    } else if (const int side = utf16Side(head)) {
+        FEncoding = side == 1 ? ceUtf16LE : ceUtf16BE;
+        encoding = side == 1 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+    } else {
+        FEncoding = looksLikeUtf8(head) ? ceUtf8 : ceGb18030;
+    }
+    FByteOrderMark = mark > 0;
+    FDecoder = FEncoding == ceGb18030 ? QStringDecoder("GB18030") : QStringDecoder(encoding);
     if (!FDecoder.isValid()) {
         FError = QStringLiteral("系统缺少 GB18030 (GBK) 解码, 无法读取这个文件");
         return false;
     }
-    FText = FDecoder.decode(first);
+    FText = FDecoder.decode(QByteArrayView(first).sliced(qMin(mark, first.size())));
+    // A mark the decoder kept (or a second one a converter wrote) is no part of the first name.
+    if (FText.startsWith(QChar(0xFEFF)))
+        FText.remove(0, 1);
     return true;
 }
 
@@ -300,11 +387,11 @@ qint64 TCSVStream::TotalBytes() const
     return FInput.Size();
 }
 
-bool TCSVStream::Fill()
+bool TCSVStream::Fill(const QDeadlineTimer& deadline)
 {
     QByteArray bytes;
-    if (!FInput.Read(bytes)) {
-        FError = FInput.ErrorString();
+    if (!FInput.Read(bytes, deadline)) {
+        ReadFailed();
         return false;
     }
     if (bytes.isEmpty()) {
@@ -313,6 +400,61 @@ bool TCSVStream::Fill()
     }
     FText += FDecoder.decode(bytes);
     return true;
+}
+
+void TCSVStream::ReadFailed()
+{
+    if (FInput.TimedOut())
+        FError = QStringLiteral("等待了%1秒, 没有读到完整的一行(第%2行); 文件来自管道或设备, 写入的一方可能停住了")
+                     .arg(FLineWaitMs / 1000.0)
+                     .arg(FNextLine);
+    else
+        FError = FInput.ErrorString();
+}
+
+bool TCSVStream::PeekLines(int count, QStringList& lines)
+{
+    lines.clear();
+    const QDeadlineTimer deadline(FLineWaitMs);
+    for (;;) {
+        const QList<qsizetype> ends = lineEnds(FText, FPos, count, FAtEnd);
+        const bool enough = ends.size() >= count || FText.size() - FPos > FMaxRecordChars;
+        if (enough || FAtEnd) {
+            qsizetype start = FPos;
+            for (const qsizetype end : ends) {
+                qsizetype text = end;
+                while (text > start && isLineEnd(FText[text - 1]))
+                    --text;
+                lines.append(FText.mid(start, text - start));
+                start = end;
+            }
+            if (FAtEnd && start < FText.size() && lines.size() < count)
+                lines.append(FText.mid(start));
+            if (lines.isEmpty() && !FAtEnd) {
+                FError = QStringLiteral("第%1行超过%2个字符还没有换行; 一行最长%2个字符, 这不是订单导出文件")
+                             .arg(FNextLine)
+                             .arg(charsText(FMaxRecordChars));
+                return false;
+            }
+            return true;
+        }
+        Compact();
+        if (!Fill(deadline)) {
+            if (!FInput.TimedOut() || ends.isEmpty())
+                return false;
+            // The pipe paused after some whole lines: look for the header among them, the rest comes later.
+            FError.clear();
+            return PeekLines(int(ends.size()), lines);
+        }
+    }
+}
+
+void TCSVStream::SkipLines(int count)
+{
+    const QList<qsizetype> ends = lineEnds(FText, FPos, count, FAtEnd);
+    if (!ends.isEmpty())
+        FPos = ends.last();
+    FNextLine += ends.size();
 }
 
 void TCSVStream::Compact()
@@ -330,6 +472,9 @@ TCSVStream::TResult TCSVStream::Next()
     if (FRecords++ > 0)
         FInput.ForgoHandOver();
     FLineNumber = FNextLine;
+    // A pipe must send each whole line within the wait; a regular file is read at the disk's pace.
+    const QDeadlineTimer deadline(FInput.IsRegular() ? qint64(-1) : qint64(FLineWaitMs));
+    qint64 followed = 0; // characters of a broken record passed over so far
     TCSVScan scan;
     scan.Pos = FPos;
     for (;;) {
@@ -338,13 +483,13 @@ TCSVStream::TResult TCSVStream::Next()
             if (FAtEnd)
                 return crEnd;
             Compact();
-            if (!Fill())
+            if (!Fill(deadline))
                 return crError;
             scan.Pos = FPos;
             continue;
         }
         const QChar* text = FText.constData();
-        const qsizetype end = ScanCSVRecord(text, size, FAtEnd, QLatin1Char(','), scan, FBroken ? nullptr : &FSpans);
+        const qsizetype end = ScanCSVRecord(text, size, FAtEnd, FSeparator, scan, FBroken ? nullptr : &FSpans);
         if (end >= 0) {
             if (!FBroken && end - FPos > FMaxRecordChars) {
                 FBroken = true; // as long whether it came in one block or in many
@@ -364,7 +509,16 @@ TCSVStream::TResult TCSVStream::Next()
         }
         if (FBroken) {
             FNextLine += countLineEnds(text, FPos, scan.Pos, size);
+            followed += scan.Pos - FPos;
             FPos = scan.Pos;
+            // No line end in sight for many megabytes: a device, or a file that was never an export.
+            if (followed > FMaxRunOnChars) {
+                FError = QStringLiteral("从第%1行起超过%2个字符还没有结束(没有换行, 或引号没有闭合), "
+                                        "文件已损坏或不是订单导出文件")
+                             .arg(FLineNumber)
+                             .arg(charsText(FMaxRunOnChars));
+                return crError;
+            }
         }
         // Spans and the scan point into FText: move them with the text that Compact drops.
         const qsizetype dropped = FPos;
@@ -373,10 +527,11 @@ TCSVStream::TResult TCSVStream::Next()
         scan.Field.Start -= dropped;
         for (TCSVFieldSpan& span : FSpans)
             span.Start -= dropped;
-        if (!Fill())
+        if (!Fill(deadline))
             return crError;
     }
 }
+
 bool TCSVStream::IsBlank() const
 {
     if (FBroken || FSpans.size() != 1 || FSpans[0].Quoted)

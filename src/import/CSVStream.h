@@ -3,6 +3,7 @@
 #include "InputFile.h"
 #include "RecordSource.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -56,14 +57,21 @@ QString CSVFieldText(const QChar* text, const TCSVFieldSpan& span);
 /// The raw fields of a whole line, as ScanCSVRecord and CSVFieldText give them. An empty line gives no field.
 QStringList SplitCSVFields(const QString& line, QChar separator);
 
-/// Reads a marketplace export record by record without ever holding the whole file: GB18030 (which
-/// covers GBK) unless the file starts with a UTF-8 byte-order mark or its first block is valid UTF-8. The bytes
-/// come from a TInputFile, which also takes care of pipes.
+/// Reads a marketplace export record by record without ever holding the whole file. The encoding is taken
+/// from a byte-order mark (UTF-8, UTF-16LE/BE as a spreadsheet's "Unicode text" has it, GB18030), else from
+/// the first block: UTF-16 when its zero bytes say so, UTF-8 when it is valid UTF-8, GB18030 (which covers
+/// GBK) otherwise. The separator is a comma until SetSeparator (the header search finds it). The bytes come
+/// from a TInputFile, which also takes care of pipes.
+///
+/// Reading never holds more than a record and a block, and never runs on without end: a record longer than
+/// the longest line kept (MaxRecordChars) is one broken record, one that runs on past MaxRunOnChars without
+/// ending ends the reading, and a file that is not a regular one must send a complete line within the line
+/// wait.
 /// One thread at a time; HandOver and Open of another stream may run on any thread.
 class TCSVStream : public TRecordSource
 {
 public:
-    enum TEncoding { ceGb18030, ceUtf8 };
+    enum TEncoding { ceGb18030, ceUtf8, ceUtf16LE, ceUtf16BE };
 
     TCSVStream();
     ~TCSVStream() override;
@@ -79,7 +87,21 @@ public:
     /// been read.
     void HandOver() { FInput.HandOver(); }
     TEncoding Encoding() const { return FEncoding; }
+    /// The file began with the byte-order mark of its encoding.
+    bool HasByteOrderMark() const { return FByteOrderMark; }
+    /// The first bytes of the file, byte-order mark included (at most HeadBytes).
+    QByteArray Head() const { return FHead; }
     QString ErrorString() const override { return FError; }
+
+    /// The separator of fields; a comma unless set. Before the first record, or between records.
+    void SetSeparator(QChar separator) { FSeparator = separator; }
+    QChar Separator() const { return FSeparator; }
+    /// The next `count` lines of text (split at line ends only, not taken as records), without reading them:
+    /// fewer at the end of the file, when they would be longer than the longest line kept together, or when a
+    /// pipe stops sending for the line wait. False, with ErrorString, when not even one whole line comes.
+    bool PeekLines(int count, QStringList& lines);
+    /// Passes over the next `count` lines of text, as PeekLines gave them (title lines above the header).
+    void SkipLines(int count);
 
     TResult Next() override;
     int FieldCount() const override { return int(FSpans.size()); }
@@ -94,20 +116,36 @@ public:
     /// The first line of the current record, counting from 1.
     qint64 LineNumber() const { return FLineNumber; }
 
+    /// The longest record kept: a longer one is a broken record.
     static constexpr qsizetype MaxRecordChars = 1 << 18;
+    /// A record still running on after this many characters ends the reading: a file without line ends (a
+    /// device, a damaged file of gigabytes) is no export.
+    static constexpr qint64 MaxRunOnChars = qint64(64) << 20;
+    /// How long a file that is not a regular one may take to send a complete line.
+    static constexpr int LineWaitMs = 60000;
     static constexpr qint64 BlockBytes = 256 * 1024;
+    static constexpr qsizetype HeadBytes = 512;
     /// Smaller blocks and records than the defaults, so that a small file crosses many of them; before Open.
     void SetLimits(qint64 blockBytes, qsizetype maxRecordChars);
+    /// See MaxRunOnChars and LineWaitMs; before Open.
+    void SetRunOnLimits(qint64 maxRunOnChars, int lineWaitMs);
 
 private:
-    bool Fill();
+    bool Fill(const QDeadlineTimer& deadline);
     void Compact();
+    /// ErrorString for a pipe that sent no complete line in time, or the input's own reason.
+    void ReadFailed();
 
     TInputFile FInput;
     qint64 FBlockBytes = BlockBytes;
     qsizetype FMaxRecordChars = MaxRecordChars;
+    qint64 FMaxRunOnChars = MaxRunOnChars;
+    int FLineWaitMs = LineWaitMs;
     QStringDecoder FDecoder;
     TEncoding FEncoding = ceGb18030;
+    bool FByteOrderMark = false;
+    QByteArray FHead;
+    QChar FSeparator = QLatin1Char(',');
     QString FError;
     QString FText; ///< decoded text not yet consumed, from FPos on
     qsizetype FPos = 0;

@@ -27,6 +27,7 @@ int columnOf(QByteArrayView reference)
     return letters ? column - 1 : -1;
 }
 
+QByteArrayView attributeOf(const char* p, const char* end, QByteArrayView name);
 } // namespace
 
 TXlsxRowScanner::TXlsxRowScanner(TZipMember& sheet, const TXlsxWorkbook& workbook, qint64 chunkBytes)
@@ -45,7 +46,7 @@ bool TXlsxRowScanner::Fill()
     if (FSheet.AtEnd())
         return false;
     if (!FSheet.ReadRaw(FBytes, FChunkBytes)) {
-        FError = QStringLiteral("这个xlsx文件已损坏或不完整: %1").arg(FSheet.Error());
+        FError = TXlsxWorkbook::DamagedText(FSheet.Error());
         FFailed = true;
         return false;
     }
@@ -73,7 +74,7 @@ qsizetype TXlsxRowScanner::FindOrFill(const QByteArray& text, qsizetype from)
 TRecordSource::TResult TXlsxRowScanner::Cut(const QString& what)
 {
     if (!FFailed)
-        FError = QStringLiteral("这个xlsx文件已损坏或不完整: 工作表%1").arg(what);
+        FError = TXlsxWorkbook::DamagedText(QStringLiteral("工作表%1").arg(what));
     FFailed = true;
     return TRecordSource::crError;
 }
@@ -147,6 +148,11 @@ TRecordSource::TResult TXlsxRowScanner::Next(QList<QString>& cells, int width)
         if (FBytes.size() - FPos > MaxRowBytes || !Fill())
             return FFailed ? TRecordSource::crError : Cut(QStringLiteral("在一行中间中断"));
     qsizetype next = tagEnd;
+    bool numbered = false;
+    const int number = QByteArrayView(attributeOf(FBytes.constData() + row, FBytes.constData() + tagEnd, "r"))
+                           .toByteArray()
+                           .toInt(&numbered);
+    FRowNumber = numbered && number > FRowNumber ? number : FRowNumber + 1;
     if (FBytes.at(tagEnd - 2) != '/') {
         const qsizetype rowEnd = FindOrFill(FRowEnd, tagEnd);
         if (rowEnd < 0)

@@ -25,6 +25,8 @@ public:
     /// every later call then gives crError too.
     TRecordSource::TResult Next(QList<QString>& cells, int width);
     QString ErrorString() const { return FError; }
+    /// The number of the row Next gave last, from 1 (its reference, else the one after the row before).
+    int RowNumber() const { return FRowNumber; }
 
 private:
     /// Reads more of the sheet into FBytes; false at its end or on damage (FFailed).
@@ -44,6 +46,7 @@ private:
     QByteArray FBytes; ///< inflated sheet not yet scanned, from FPos on
     qsizetype FPos = 0;
     qint64 FChunkBytes;
+    int FRowNumber = 0;
     bool FEnded = false;
     bool FFailed = false;
     /// The sheet's tags, with the prefix its sheetData carries (usually none).

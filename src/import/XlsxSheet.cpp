@@ -4,32 +4,6 @@
 #include "XlsxWorkbook.h"
 #include "ZipMember.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-TXlsxSheet::TFileKind TXlsxSheet::KindOf(const QString& fileName)
-{
-    if (!QFileInfo(fileName).isFile())
-        return fkText;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fkText;
-    const QByteArray head = file.read(8);
-    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
-        return fkZip;
-    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1"))
-        return fkCompound;
-    return fkText;
-}
-
-QString TXlsxSheet::CompoundFileText(const QString& fileName)
-{
-    // Excel keeps a workbook saved with a password in this form, and so were the old .xls workbooks.
-    if (fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        return QStringLiteral("这是旧的Excel工作簿(.xls), 无法读取; 请在表格程序中另存为xlsx或CSV后再导入");
-    return TXlsxWorkbook::EncryptedText();
-}
-
 TXlsxSheet::TXlsxSheet() = default;
 TXlsxSheet::~TXlsxSheet() = default;
 
@@ -45,11 +19,39 @@ QString TXlsxSheet::SheetName() const
     return FWorkbook ? FWorkbook->SheetName() : QString();
 }
 
+int TXlsxSheet::SheetIndex() const
+{
+    return FWorkbook ? FWorkbook->SheetIndex() : -1;
+}
+
+QStringList TXlsxSheet::SheetNames() const
+{
+    QStringList names;
+    if (FWorkbook)
+        for (const TXlsxWorkbook::TSheetInfo& sheet : FWorkbook->Sheets())
+            names << sheet.Name;
+    return names;
+}
+
 bool TXlsxSheet::Open(const QString& fileName)
 {
     FWorkbook = std::make_unique<TXlsxWorkbook>();
     if (!FWorkbook->Open(fileName)) {
         FError = FWorkbook->ErrorString();
+        return false;
+    }
+    return SelectSheet(FWorkbook->SheetIndex());
+}
+
+bool TXlsxSheet::SelectSheet(int index)
+{
+    FScanner.reset();
+    FSheet.reset();
+    FWidth = -1;
+    FRowNumber = 0;
+    FWorkbook->SelectSheet(index);
+    if (FWorkbook->SheetPath().isEmpty()) {
+        FError = TXlsxWorkbook::DamagedText(QStringLiteral("找不到工作表“%1”的内容").arg(FWorkbook->SheetName()));
         return false;
     }
     FSheet = std::make_unique<TZipMember>(FWorkbook->Archive(), FWorkbook->SheetPath());
@@ -58,11 +60,46 @@ bool TXlsxSheet::Open(const QString& fileName)
         return false;
     }
     if (!FSheet->IsOpen()) {
-        FError = TXlsxWorkbook::DamagedText(
-            FSheet->Missing() ? QStringLiteral("找不到工作表 %1").arg(FWorkbook->SheetPath()) : FSheet->Error());
+        FError = TXlsxWorkbook::DamagedText(FSheet->Missing()
+                ? QStringLiteral("找不到工作表“%1”的内容(%2)").arg(FWorkbook->SheetName(), FWorkbook->SheetPath())
+                : FSheet->Error());
         return false;
     }
     FScanner = std::make_unique<TXlsxRowScanner>(*FSheet, *FWorkbook, FChunkBytes);
+    return true;
+}
+
+bool TXlsxSheet::PeekRows(int count, QList<TPeekedRow>& rows)
+{
+    rows.clear();
+    const int index = SheetIndex();
+    QList<QString> cells;
+    for (int before = 0; rows.size() < count; ++before) {
+        const TResult result = FScanner ? FScanner->Next(cells, -1) : crError;
+        if (result == crError) {
+            FError = FScanner ? FScanner->ErrorString() : FError;
+            return false;
+        }
+        if (result == crEnd)
+            break;
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        if (!cells.isEmpty())
+            rows.append({QStringList(cells), FScanner->RowNumber(), before});
+    }
+    return SelectSheet(index);
+}
+
+bool TXlsxSheet::SkipRows(int rows)
+{
+    QList<QString> cells;
+    for (int i = 0; i < rows; ++i) {
+        const TResult result = FScanner ? FScanner->Next(cells, -1) : crError;
+        if (result != crRecord) {
+            FError = FScanner ? FScanner->ErrorString() : FError;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -73,6 +110,7 @@ TRecordSource::TResult TXlsxSheet::Next()
     if (!FScanner)
         return crError;
     const TResult result = FScanner->Next(FCells, FWidth);
+    FRowNumber = FScanner->RowNumber();
     if (result == crError)
         FError = FScanner->ErrorString();
     if (result != crRecord)

@@ -17,7 +17,7 @@ QStringView attribute(const QXmlStreamAttributes& attributes, QLatin1String name
 
 QString TXlsxWorkbook::EncryptedText()
 {
-    return QStringLiteral("这个xlsx文件设置了打开密码(已加密), 无法读取; 请在表格程序中取消密码, 另存后再导入");
+    return QStringLiteral("这个工作簿设置了打开密码(已加密), 无法读取; 请在表格程序中取消密码, 另存后再导入");
 }
 
 QString TXlsxWorkbook::DamagedText(const QString& detail)
@@ -80,45 +80,58 @@ bool TXlsxWorkbook::FindSheet(QString& sharedPath)
     }
     if (sheets.isEmpty())
         return Damaged(QStringLiteral("工作簿里没有工作表"));
-    const TSheetEntry* chosen = &sheets.first();
     for (const TSheetEntry& sheet : sheets)
-        if (sheet.Name.compare(QLatin1String("export"), Qt::CaseInsensitive) == 0) {
-            chosen = &sheet;
-            break;
-        }
-    FSheetName = chosen->Name;
+        FSheets.append({sheet.Name, QString()});
 
     TZipMember relations(FArchive, QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!relations.IsOpen()) {
         // Without its relationships a workbook still has its sheets where every program puts them.
-        FSheetPath = QStringLiteral("xl/worksheets/sheet%1.xml").arg(chosen - sheets.constData() + 1);
+        for (int i = 0; i < FSheets.size(); ++i)
+            FSheets[i].Path = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
         if (FArchive.Contains("xl/sharedStrings.xml"))
             sharedPath = QStringLiteral("xl/sharedStrings.xml");
-        return true;
+    } else {
+        // Targets are relative to xl/ unless they begin with a slash; they only name members to read.
+        const auto member = [](QStringView target) {
+            return QDir::cleanPath(target.startsWith(QLatin1Char('/')) ? target.mid(1).toString()
+                                                                       : QStringLiteral("xl/") + target.toString());
+        };
+        for (;;) {
+            const QXmlStreamReader::TokenType token = relations.Next();
+            if (token == QXmlStreamReader::Invalid)
+                return Damaged(relations.ErrorText());
+            if (token == QXmlStreamReader::EndDocument)
+                break;
+            if (token != QXmlStreamReader::StartElement || relations.Xml().name() != QLatin1String("Relationship"))
+                continue;
+            const QXmlStreamAttributes attributes = relations.Xml().attributes();
+            const QStringView target = attribute(attributes, QLatin1String("Target"));
+            const QStringView id = attribute(attributes, QLatin1String("Id"));
+            bool sheet = false;
+            for (int i = 0; i < sheets.size(); ++i)
+                if (sheets.at(i).Relation == id) {
+                    FSheets[i].Path = member(target);
+                    sheet = true;
+                }
+            if (!sheet && attribute(attributes, QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
+                sharedPath = member(target);
+        }
     }
-    // Targets are relative to xl/ unless they begin with a slash; they only name members to read.
-    const auto member = [](QStringView target) {
-        return QDir::cleanPath(
-            target.startsWith(QLatin1Char('/')) ? target.mid(1).toString() : QStringLiteral("xl/") + target.toString());
-    };
-    for (;;) {
-        const QXmlStreamReader::TokenType token = relations.Next();
-        if (token == QXmlStreamReader::Invalid)
-            return Damaged(relations.ErrorText());
-        if (token == QXmlStreamReader::EndDocument)
+    int chosen = 0;
+    for (int i = 0; i < FSheets.size(); ++i)
+        if (FSheets.at(i).Name.compare(QLatin1String("export"), Qt::CaseInsensitive) == 0) {
+            chosen = i;
             break;
-        if (token != QXmlStreamReader::StartElement || relations.Xml().name() != QLatin1String("Relationship"))
-            continue;
-        const QXmlStreamAttributes attributes = relations.Xml().attributes();
-        const QStringView target = attribute(attributes, QLatin1String("Target"));
-        if (attribute(attributes, QLatin1String("Id")) == chosen->Relation)
-            FSheetPath = member(target);
-        else if (attribute(attributes, QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
-            sharedPath = member(target);
-    }
-    if (FSheetPath.isEmpty())
-        return Damaged(QStringLiteral("找不到工作表 %1").arg(FSheetName));
+        }
+    SelectSheet(chosen);
     return true;
+}
+
+void TXlsxWorkbook::SelectSheet(int index)
+{
+    FSheetIndex = index;
+    FSheetName = FSheets.at(index).Name;
+    FSheetPath = FSheets.at(index).Path;
 }
 
 bool TXlsxWorkbook::ReadSharedStrings(const QString& path)
@@ -160,8 +173,12 @@ bool TXlsxWorkbook::ReadSharedStrings(const QString& path)
             break;
         }
         case QXmlStreamReader::Characters:
-            if (inText)
+            if (inText) {
                 FSharedText += shared.Xml().text();
+                // A member that inflates without end (a zip bomb) must not take all the memory there is.
+                if (FSharedText.size() > MaxSharedChars)
+                    return Damaged(QStringLiteral("共享字符串超过%1M个字符").arg(MaxSharedChars >> 20));
+            }
             break;
         default:
             break;

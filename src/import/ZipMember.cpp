@@ -28,11 +28,37 @@ bool TZipArchive::Contains(const char* name) const
 
 QString TZipArchive::ErrorText(int code)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    // libzip's own words are English: the seller gets what they mean for the file.
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("找不到压缩包的目录(文件可能只下载或复制了一部分)");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("压缩包的目录前后不一致");
+    case ZIP_ER_CRC:
+        return QStringLiteral("数据校验不符(内容已损坏)");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("压缩的数据已损坏");
+    case ZIP_ER_EOF:
+        return QStringLiteral("文件提前结束(不完整)");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("使用了无法识别的压缩方式");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("内容设置了密码");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("内存不足");
+    case ZIP_ER_OPEN:
+        return QStringLiteral("无法打开文件");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("读取文件时出错");
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("这是分卷压缩包的一部分");
+    default:
+        return QStringLiteral("压缩包已损坏(错误号%1)").arg(code);
+    }
 }
 
 TZipMember::TZipMember(const TZipArchive& archive, const QString& name)
@@ -53,7 +79,7 @@ TZipMember::TZipMember(const TZipArchive& archive, const QString& name)
     }
     FFile = zip_fopen(zip, path.constData(), 0);
     if (!FFile)
-        FError = QString::fromLocal8Bit(zip_strerror(zip));
+        FError = TZipArchive::ErrorText(zip_error_code_zip(zip_get_error(zip)));
 }
 
 TZipMember::~TZipMember()
@@ -84,7 +110,7 @@ bool TZipMember::ReadRaw(QByteArray& bytes, qint64 chunkBytes)
     const zip_int64_t read = zip_fread(FFile, bytes.data() + old, zip_uint64_t(chunkBytes));
     if (read < 0) {
         bytes.resize(old);
-        FError = QString::fromLocal8Bit(zip_file_strerror(FFile));
+        FError = TZipArchive::ErrorText(zip_error_code_zip(zip_file_get_error(FFile)));
         return false;
     }
     bytes.resize(old + qsizetype(read));
@@ -95,5 +121,9 @@ bool TZipMember::ReadRaw(QByteArray& bytes, qint64 chunkBytes)
 
 QString TZipMember::ErrorText() const
 {
-    return FError.isEmpty() ? QStringLiteral("%1 (第%2行)").arg(FXml.errorString()).arg(FXml.lineNumber()) : FError;
+    if (!FError.isEmpty())
+        return FError;
+    if (FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("内容在第%1行中断(不完整)").arg(FXml.lineNumber());
+    return QStringLiteral("第%1行的XML格式有误").arg(FXml.lineNumber());
 }

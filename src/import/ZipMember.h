@@ -20,7 +20,7 @@ public:
     bool Open(const QString& fileName, int& code);
     bool Contains(const char* name) const;
     zip* Handle() const { return FZip; }
-    /// libzip's words for one of its error codes.
+    /// What one of libzip's error codes means for the file, in words for the seller.
     static QString ErrorText(int code);
 
 private:
@@ -43,14 +43,14 @@ public:
     bool Missing() const { return FMissing; }
     /// The member is encrypted (a workbook saved with a password): it is not opened.
     bool Encrypted() const { return FEncrypted; }
-    /// The archive's words for why the member could not be opened or read.
+    /// Why the member could not be opened or read, in words for the seller.
     QString Error() const { return FError; }
 
     /// The next token of the member read as XML; Invalid at an error of the archive (Error) or of the XML.
     QXmlStreamReader::TokenType Next();
     /// The XML reader Next moves on; its name, attributes and text are those of the last token.
     const QXmlStreamReader& Xml() const { return FXml; }
-    /// Why the member could not be read, in the archive's or the XML's words.
+    /// Why the member could not be read (the archive or its XML), in words for the seller.
     QString ErrorText() const;
 
     /// Appends the next chunk of the inflated member to `bytes`; false at an error of the archive (Error).

@@ -14,6 +14,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/XlsxRowScanner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.h
     ${CMAKE_CURRENT_LIST_DIR}/XlsxSheet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileKind.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileKind.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp
@@ -25,6 +27,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderLine.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinePipe.h

@@ -134,7 +134,8 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
     // Each line: the column and record member; the key; the list column (position, caption, width, flag and
     // its settings key);
     // the export caption; the export sort entry; the details window (position, control, label); the
-    // settings entry; the export file's header names (the classic one first, then the names later exports use).
+    // settings entry; the export file's header names (the classic one first, then the names later exports use,
+    // then our own export's caption, so that the program reads back what it wrote).
     static const std::array<TOrderField, Count> fields = [] {
         std::array<TOrderField, Count> table = {
             TField("OrderID", &M::OrderID)
@@ -143,7 +144,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Export(u"订单ID")
                 .Sort(2, u"订单ID")
                 .Details(0, "edtOrderId", u"订单    ID")
-                .Import({u"订单编号"}),
+                .Import({u"订单编号", u"订单ID"}),
             TField("Username", &M::Username)
                 .List(7, u"会员名", 120, lcUsername, "Username")
                 .Export(u"买家会员名")
@@ -157,28 +158,28 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(7, u"买家支付宝账号")
                 .Details(8, "edtPayId", u"支  付 宝")
                 .Settings(u"支付宝账号")
-                .Import({u"买家支付宝账号"}),
+                .Import({u"买家支付宝账号", u"支付宝账号"}),
             TField("Payables", &M::Payables)
                 .List(9, u"应付货款", 80, lcPayables, "Actpaid")
                 .Export(u"应付货款")
                 .Sort(8, u"应付货款")
                 .Details(9, "edtPay", u"应付货款")
                 .Settings(u"应付货款")
-                .Import({u"买家应付货款"}),
+                .Import({u"买家应付货款", u"应付货款"}),
             TField("Postage", &M::Postage)
                 .List(10, u"应付邮费", 80, lcPostage, "Postage")
                 .Export(u"应付邮费")
                 .Sort(9, u"应付邮费")
                 .Details(10, "edtPostage", u"应付邮费")
                 .Settings(u"应付邮费")
-                .Import({u"买家应付邮费"}),
+                .Import({u"买家应付邮费", u"应付邮费"}),
             TField("PayScore", &M::PayScore)
                 .List(11, u"应付积分", 80, lcPayScore, "PayScore")
                 .Export(u"应付积分")
                 .Sort(10, u"应付积分")
                 .Details(11, "edtPayScore", u"应付积分")
                 .Settings(u"应付积分")
-                .Import({u"买家支付积分"}),
+                .Import({u"买家支付积分", u"应付积分"}),
             TField("TotalAmount", &M::TotalAmount)
                 .List(6, u"总金额", 80, lcShowTotalAmount, "ShowTotalAmount")
                 .Export(u"总金额")
@@ -198,14 +199,14 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(5, u"实际支付")
                 .Details(5, "edtActPayid", u"实际支付")
                 .Settings(u"实际支付")
-                .Import({u"买家实际支付金额", u"买家实付金额"}),
+                .Import({u"买家实际支付金额", u"买家实付金额", u"实际支付"}),
             TField("ActualScore", &M::ActualScore)
                 .List(12, u"实付积分", 80, lcActScore, "ActScore")
                 .Export(u"实付积分")
                 .Sort(12, u"实付积分")
                 .Details(12, "edtActScore", u"实付积分")
                 .Settings(u"实付积分")
-                .Import({u"买家实际支付积分", u"买家实付积分"}),
+                .Import({u"买家实际支付积分", u"买家实付积分", u"实付积分"}),
             TField("OrderStatus", &M::OrderStatus)
                 .List(14, u"订单状态", 160, lcOrderStatus, "OrderStatus")
                 .Export(u"订单状态")
@@ -213,7 +214,7 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Details(23, "edtOrderStatus", u"订单状态")
                 .Settings(u"订单状态")
                 .Import({u"订单状态"}),
-            TField("LeaveMessage", &M::LeaveMessage).Import({u"买家留言"}),
+            TField("LeaveMessage", &M::LeaveMessage).Export(u"买家留言").Import({u"买家留言"}),
             TField("recvUserName", &M::recvUserName)
                 .List(15, u"收货人姓名", 100, lcRecvname, "Recvname")
                 .Export(u"收货人姓名")
@@ -256,14 +257,14 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(0, u"创建时间")
                 .Details(3, "edtCreateDate", u"创建时间")
                 .Settings(u"创建时间")
-                .Import({u"订单创建时间"}),
+                .Import({u"订单创建时间", u"创建时间"}),
             TField("OrderPayDate", &M::OrderPayDate, TValueForm::DateTime)
                 .List(4, u"付款时间", 80, lcPayDate, "PayDate")
                 .Export(u"付款时间")
                 .Sort(1, u"付款时间")
                 .Details(4, "edtPayDate", u"付款时间")
                 .Settings(u"付款时间")
-                .Import({u"订单付款时间"}),
+                .Import({u"订单付款时间", u"付款时间"}),
             TField("ItemTitle", &M::ItemTitle)
                 .List(1, u"宝贝标题", 160, lcTitle, "Title")
                 .Export(u"宝贝标题")
@@ -307,10 +308,10 @@ const std::array<TOrderField, TOrderFields::Count>& TOrderFields::All()
                 .Sort(4, u"数量")
                 .Details(2, "edtItemCount", u"订单数量")
                 .Settings(u"订单数量")
-                .Import({u"宝贝总数量"}),
+                .Import({u"宝贝总数量", u"订单数量"}),
             TField("ShopID", &M::ShopID),
             TField("ShopTitle", &M::ShopTitle),
-            TField("province", &M::province).Derived(),
+            TField("province", &M::province).Export(u"省份").Derived(),
         };
         for (int i = 0; i < Count; ++i)
             table[i].Index = i;

@@ -45,7 +45,7 @@ struct TOrderField
     QString FlagKey; ///< the flag's key in dbconfig.ini's [LISTVIEW] section, spelled as every copy writes it
     bool ListSorts = false; ///< clicking the list header sorts the page by it
 
-    QString ExportCaption;
+    QString ExportCaption; ///< the list columns' and, after them, the buyer message and the province
     int SortPosition = -1; ///< in the export window's sort entries
     QString SortEntry;
 
@@ -54,7 +54,8 @@ struct TOrderField
     QString DetailsLabel; ///< alignment spaces included
     QString SettingsEntry; ///< the settings window's column entry, trailing spaces included
 
-    /// Header names of the marketplace export that carry the field, the first one the usual.
+    /// Header names of the marketplace export that carry the field, the first one the usual; our own export's
+    /// caption among them.
     QStringList ImportNames;
 
     const QString& Text(const TDBOrderDetailModel& o) const { return o.*TextMember; }

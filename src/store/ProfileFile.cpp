@@ -1,8 +1,9 @@
 #include "ProfileFile.h"
 
+#include "base/FileReplacement.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cctype>
@@ -263,10 +264,5 @@ bool TProfileFile::UpdateFile()
         data += kUtf8Bom;
     for (const Line& line : qAsConst(FLines))
         data += line.raw + FLineBreak;
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        FErrorString = file.errorString();
-        return false;
-    }
-    return true;
+    return TFileReplacement::WriteWhole(FFileName, data, &FErrorString);
 }

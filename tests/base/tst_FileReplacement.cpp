@@ -18,6 +18,7 @@ private slots:
     void olderFileSurvives_data();
     void olderFileSurvives();
     void killedRunsLeftoversAreRemoved();
+    void wholeSmallFile();
 };
 
 namespace {
@@ -132,6 +133,41 @@ void tst_FileReplacement::killedRunsLeftoversAreRemoved()
     QVERIFY(file.Commit());
 #else
     QSKIP("process ids are checked on Unix");
+#endif
+}
+
+void tst_FileReplacement::wholeSmallFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    // A settings file kept elsewhere and linked in: the link stays, the file it points to changes.
+    const QString real = dir.filePath(QStringLiteral("real.ini"));
+    const QString link = dir.filePath(QStringLiteral("dbconfig.ini"));
+    {
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::link(real, link));
+    QString error;
+    QVERIFY2(TFileReplacement::WriteWhole(link, "[SHOP]\r\n", &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(real), QByteArray("[SHOP]\r\n"));
+    // Its permissions stay the owner's only: settings may hold the shop's contact details.
+    QVERIFY(!(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::ReadOther)));
+
+    // A full disk leaves the older file and nothing beside it, and says why.
+    const QStringList before = entries(dir);
+    {
+        TFileSizeLimit full(4);
+        QVERIFY(!TFileReplacement::WriteWhole(link, QByteArray(64, 'x'), &error));
+    }
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(entries(dir), before);
+    QCOMPARE(readAll(real), QByteArray("[SHOP]\r\n"));
+#else
+    QSKIP("links and file size limits are made on Unix");
 #endif
 }
 

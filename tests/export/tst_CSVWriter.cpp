@@ -19,8 +19,6 @@
 Q_DECLARE_METATYPE(TExportFormat)
 
 namespace {
-const QLocale kChina(QLocale::Chinese, QLocale::China);
-
 // Every order, newest first, as a freshly opened window exports them.
 TExportStatement allOrders()
 {
@@ -81,7 +79,6 @@ void tst_CSVWriter::goldenFiles()
     QFETCH(QStringList, columns);
     QFETCH(QString, golden);
     TCSVWriter writer(Out("out.csv"), columns, allOrders(), FStore->File());
-    writer.SetLocale(kChina);
     writer.Execute();
     QCOMPARE(writer.ErrorText(), QString());
     QCOMPARE(writer.WrittenCount(), 3);
@@ -92,7 +89,6 @@ void tst_CSVWriter::goldenFiles()
 void tst_CSVWriter::utf8FileHoldsTheSameLines()
 {
     TCSVWriter writer(Out("out.csv"), ExportCaptions(), allOrders(), FStore->File(), TExportFormat::CsvUtf8);
-    writer.SetLocale(kChina);
     writer.Execute();
     QCOMPARE(writer.ErrorText(), QString());
     const QByteArray written = ReadAll(Out("out.csv"));
@@ -161,7 +157,6 @@ void tst_CSVWriter::outsideTextsNeverRunAsFormulas()
                        "\"'-别发顺丰\",");
     for (const TExportFormat format : {TExportFormat::CsvGbk, TExportFormat::CsvUtf8}) {
         TCSVWriter writer(Out("out.csv"), columns, allOrders(), FStore->File(), format);
-        writer.SetLocale(kChina);
         writer.Execute();
         QCOMPARE(writer.ErrorText(), QString());
         const QByteArray written = ReadAll(Out("out.csv"));

@@ -117,9 +117,8 @@ void tst_ExportCommand::refusals_data()
     TExportRequest good;
     good.FileName = "orders.csv";
     TExportRequest column = good;
-    column.Columns = "订单ID,买家留言";
-    QTest::newRow("a column that is not exported")
-        << column << "" << int(ExportExitBadRequest) << "没有这个列: 买家留言";
+    column.Columns = "订单ID,店铺ID";
+    QTest::newRow("a column that is not exported") << column << "" << int(ExportExitBadRequest) << "没有这个列: 店铺ID";
     TExportRequest sort = good;
     sort.Sort = "总金额";
     QTest::newRow("a sort entry that does not exist")

@@ -41,10 +41,13 @@ void tst_ExportQuery::sortEntriesAndCaptions()
     QCOMPARE(ExportCaptions(),
         QStringList({"订单ID", "宝贝标题", "订单数量", "创建时间", "付款时间", "实际支付", "总金额", "买家会员名",
             "支付宝账号", "应付货款", "应付邮费", "应付积分", "实付积分", "返点积分", "订单状态", "收货人姓名",
-            "收货地址", "运送方式", "联系电话", "联系手机", "宝贝种类", "物流单号", "物流公司", "订单备注"}));
+            "收货地址", "运送方式", "联系电话", "联系手机", "宝贝种类", "物流单号", "物流公司", "订单备注", "买家留言",
+            "省份"}));
     QCOMPARE(ExportField(QStringLiteral("总金额"))->Column, QStringLiteral("TotalAmount"));
     QCOMPARE(ExportField(QStringLiteral("订单数量"))->Column, QStringLiteral("ItemCount"));
-    QVERIFY(!ExportField(QStringLiteral("买家留言")));
+    QCOMPARE(ExportField(QStringLiteral("买家留言"))->Column, QStringLiteral("LeaveMessage"));
+    QCOMPARE(ExportField(QStringLiteral("省份"))->Column, QStringLiteral("province"));
+    QVERIFY(!ExportField(QStringLiteral("店铺ID")));
 }
 
 void tst_ExportQuery::statementText_data()

@@ -1,7 +1,7 @@
 #include "base/TextCodec.h"
 #include "export/ExportValues.h"
-#include "store/DataModule1.h"
 
+#include <QLocale>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -14,7 +14,6 @@ private slots:
     void integers();
     void dateTimes_data();
     void dateTimes();
-    void dateTimesAsTheListShowsThem();
     void excelDates();
     void gb18030MatchesTheCodecForEveryCharacter();
     void malformedUtf8BecomesReplacementCharacters();
@@ -23,42 +22,33 @@ private slots:
 void tst_ExportValues::numbers_data()
 {
     QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("30.00") << 30.0 << "zh_CN"
-                           << "30";
-    QTest::newRow("12.50") << 12.5 << "zh_CN"
-                           << "12.5";
-    QTest::newRow("100.00") << 100.0 << "zh_CN"
-                            << "100";
-    QTest::newRow("cents") << 1234567.89 << "zh_CN"
-                           << "1234567.89";
-    QTest::newRow("zero") << 0.0 << "zh_CN"
-                          << "0";
-    QTest::newRow("negative zero") << -0.0 << "zh_CN"
-                                   << "0";
-    QTest::newRow("negative") << -3.5 << "zh_CN"
-                              << "-3.5";
-    QTest::newRow("15 significant digits") << 0.1 + 0.2 << "zh_CN"
-                                           << "0.3";
-    QTest::newRow("largest amount") << 99999999.99 << "zh_CN"
-                                    << "99999999.99";
-    QTest::newRow("small, no exponent") << 0.0000012 << "zh_CN"
-                                        << "0.0000012";
-    QTest::newRow("large, no exponent") << -1.5e20 << "zh_CN"
-                                        << "-150000000000000000000";
-    QTest::newRow("no grouping, regional decimal sign") << 1234567.5 << "de_DE"
-                                                        << "1234567,5";
+    QTest::newRow("30.00") << 30.0 << "30";
+    QTest::newRow("12.50") << 12.5 << "12.5";
+    QTest::newRow("100.00") << 100.0 << "100";
+    QTest::newRow("cents") << 1234567.89 << "1234567.89";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("negative") << -3.5 << "-3.5";
+    QTest::newRow("15 significant digits") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("largest amount") << 99999999.99 << "99999999.99";
+    QTest::newRow("small, no exponent") << 0.0000012 << "0.0000012";
+    QTest::newRow("large, no exponent") << -1.5e20 << "-150000000000000000000";
 }
 
 void tst_ExportValues::numbers()
 {
     QFETCH(double, value);
-    QFETCH(QString, locale);
     QFETCH(QString, text);
-    QByteArray out;
-    TExportValues(QLocale(locale)).AppendNumber(out, value);
-    QCOMPARE(QString::fromUtf8(out), text);
+    // A decimal point and no grouping whatever the display locale: a comma would split the CSV field, and a
+    // German "1.234,5" reads back as 1.2345 elsewhere.
+    for (const char* locale : {"C", "zh_CN", "de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        QByteArray out;
+        TExportValues::AppendNumber(out, value);
+        QCOMPARE(QString::fromUtf8(out), text);
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 void tst_ExportValues::integers()
@@ -73,44 +63,29 @@ void tst_ExportValues::integers()
 
 void tst_ExportValues::dateTimes_data()
 {
-    QTest::addColumn<QString>("locale");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zh_CN") << "zh_CN" << QByteArray("2019-03-05 08:03:07") << "2019/3/5 08:03:07";
-    QTest::newRow("zh_CN again, from the kept texts")
-        << "zh_CN" << QByteArray("2019-03-05 08:03:07") << "2019/3/5 08:03:07";
-    QTest::newRow("en_US") << "en_US" << QByteArray("2019-12-31 23:59:59") << "12/31/19 11:59:59 PM";
-    QTest::newRow("de_DE") << "de_DE" << QByteArray("2019-12-31 00:00:00") << "31.12.19 00:00:00";
-    QTest::newRow("blanks around") << "zh_CN" << QByteArray(" 2019-03-05 08:03:07\t") << "2019/3/5 08:03:07";
-    QTest::newRow("unpaid: empty") << "zh_CN" << QByteArray() << "";
-    QTest::newRow("not a date-time") << "zh_CN" << QByteArray("明天") << "明天";
-    QTest::newRow("no such day") << "zh_CN" << QByteArray("2019-02-30 08:00:00") << "2019-02-30 08:00:00";
+    // The century and the seconds stay in every locale: the list's short regional dates (31.12.19,
+    // 12/31/19 11:59:59 PM) would be read back as another year or not at all.
+    QTest::newRow("store form") << QByteArray("2019-12-31 23:59:59") << "2019-12-31 23:59:59";
+    QTest::newRow("midnight") << QByteArray("2019-12-31 00:00:00") << "2019-12-31 00:00:00";
+    QTest::newRow("blanks around") << QByteArray(" 2019-03-05 08:03:07\t") << "2019-03-05 08:03:07";
+    QTest::newRow("unpaid: empty") << QByteArray() << "";
+    QTest::newRow("not a date-time") << QByteArray("2019年3月6日") << "2019年3月6日";
+    QTest::newRow("no such day") << QByteArray("2019-02-30 08:00:00") << "2019-02-30 08:00:00";
 }
 
 void tst_ExportValues::dateTimes()
 {
-    QFETCH(QString, locale);
     QFETCH(QByteArray, stored);
     QFETCH(QString, text);
-    TExportValues values {QLocale(locale)};
-    QByteArray out;
-    values.AppendDateTime(out, stored);
-    QCOMPARE(QString::fromUtf8(out), text);
-    out.clear();
-    values.AppendDateTime(out, stored);
-    QCOMPARE(QString::fromUtf8(out), text);
-}
-
-void tst_ExportValues::dateTimesAsTheListShowsThem()
-{
-    // Whatever the system's locale (ctest runs this under several), the list's own reading of a stored time.
-    TExportValues values {DisplayLocale()};
-    for (const char* stored :
-        {"2014-01-15 00:00:00", "2019-03-05 08:03:07", "2020-02-29 13:14:15", "2099-12-31 23:59:59"}) {
+    for (const char* locale : {"C", "zh_CN", "de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
         QByteArray out;
-        values.AppendDateTime(out, stored);
-        QCOMPARE(QString::fromUtf8(out), TDataModule1::LocaleDateTimeText(QString::fromLatin1(stored)));
+        TExportValues::AppendDateTime(out, stored);
+        QCOMPARE(QString::fromUtf8(out), text);
     }
+    QLocale::setDefault(QLocale::c());
 }
 
 void tst_ExportValues::excelDates()

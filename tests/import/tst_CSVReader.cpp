@@ -317,12 +317,13 @@ void tst_CSVReader::refusals()
     QVERIFY(writeFile(dir.filePath("export.csv"), bytes));
     QString given;
     QVERIFY(!TCSVReader::CheckFileFormat(dir.filePath("export.csv"), &given));
-    QCOMPARE(given, reason);
+    // The reason's first line; the next says what was read (see tst_ImportSource).
+    QCOMPARE(given.section(QLatin1Char('\n'), 0, 0), reason);
     // The run refuses it alike, before storing anything.
     TTestStore store;
     TCSVReader reader(dir.filePath("export.csv"), store.File());
     reader.Execute();
-    QCOMPARE(reader.ErrorText(), reason);
+    QCOMPARE(reader.ErrorText(), given);
     QCOMPARE(store.Store.GetOrderCount(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "import/ValueCleaning.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,14 @@ void tst_CSVStream::encodings_data()
     QTest::newRow("GBK") << ToGbk(text) << int(TCSVStream::ceGb18030);
     QTest::newRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + text.toUtf8() << int(TCSVStream::ceUtf8);
     QTest::newRow("UTF-8") << text.toUtf8() << int(TCSVStream::ceUtf8);
+    QStringEncoder gb18030("GB18030");
+    QTest::newRow("GB18030 with BOM") << "\x84\x31\x95\x33" + QByteArray(gb18030.encode(text))
+                                      << int(TCSVStream::ceGb18030);
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    // A spreadsheet's "Unicode text": a byte-order mark, and pairs that a block may split.
+    QTest::newRow("UTF-16LE with BOM") << "\xFF\xFE" + QByteArray(le.encode(text)) << int(TCSVStream::ceUtf16LE);
+    QTest::newRow("UTF-16BE with BOM") << "\xFE\xFF" + QByteArray(be.encode(text)) << int(TCSVStream::ceUtf16BE);
+    QTest::newRow("UTF-16LE without BOM") << QByteArray(le.encode(text)) << int(TCSVStream::ceUtf16LE);
 }
 
 void tst_CSVStream::encodings()
@@ -77,6 +86,7 @@ void tst_CSVStream::encodings()
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("e.csv"), bytes));
     TCSVStream stream;
+    stream.SetLimits(7, TCSVStream::MaxRecordChars); // odd blocks split UTF-16 pairs and GB18030 sequences
     QVERIFY(stream.Open(dir.filePath("e.csv")));
     QCOMPARE(int(stream.Encoding()), encoding);
     QCOMPARE(stream.Next(), TCSVStream::crRecord);

@@ -1,49 +1,15 @@
 #include "ExportGenerator.h"
+#include "common/WorkbookFiles.h"
 #include "import/CSVReader.h"
 #include "import/XlsxSheet.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-#include <zip.h>
 
 namespace {
-/// Writes a zip archive of the given members (name → content); false when libzip fails.
-bool writeZip(const QString& path, const QMap<QString, QByteArray>& members, const char* password = nullptr)
-{
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
-        return false;
-    bool ok = true;
-    for (auto it = members.begin(); it != members.end() && ok; ++it) {
-        zip_source_t* source = zip_source_buffer(zip, it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        const zip_int64_t index = source ? zip_file_add(zip, it.key().toUtf8().constData(), source, 0) : -1;
-        if (index < 0) {
-            zip_source_free(source);
-            ok = false;
-        } else if (password) {
-            ok = zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, password) == 0;
-        }
-    }
-    // The buffers are read when the archive is written, here.
-    if (!ok) {
-        zip_discard(zip);
-        return false;
-    }
-    return zip_close(zip) == 0;
-}
-
-QByteArray sheetXml(const QByteArray& rows)
-{
-    return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-           "<sheetData>"
-        + rows + "</sheetData></worksheet>";
-}
-
 /// A workbook of two sheets, "说明" and "export", the second with the given rows and shared strings.
 QMap<QString, QByteArray> workbook(const QByteArray& rows, const QByteArray& shared)
 {
@@ -108,8 +74,6 @@ private slots:
     void cellsOfAWorkbook();
     void sameRecordsAsTheCsvTwin_data();
     void sameRecordsAsTheCsvTwin();
-    void refusals_data();
-    void refusals();
     void damageInsideTheSheetEndsTheRun();
 };
 
@@ -130,7 +94,6 @@ void tst_XlsxSheet::cellsOfAWorkbook()
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xlsx");
     QVERIFY(writeZip(path, workbook(rows, shared)));
-    QCOMPARE(TXlsxSheet::KindOf(path), TXlsxSheet::fkZip);
     TXlsxSheet sheet;
     QVERIFY2(sheet.Open(path), qPrintable(sheet.ErrorString()));
     QCOMPARE(sheet.SheetName(), QStringLiteral("export"));
@@ -194,67 +157,6 @@ void tst_XlsxSheet::sameRecordsAsTheCsvTwin()
     QVERIFY(fromCsv.join('\n').contains(QStringLiteral("|卖家已发货，等待买家确认|")));
     QVERIFY(!fromCsv.join('\n').contains(QStringLiteral("No:")));
     QVERIFY(!fromCsv.join('\n').contains(QStringLiteral("元|")));
-}
-
-void tst_XlsxSheet::refusals_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason"); // the start of the refusal
-    QTest::newRow("item report") << "items"
-                                 << "ExportOrderList1.xlsx"
-                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入";
-    QTest::newRow("cut short") << "cut"
-                               << "orders.xlsx"
-                               << "这个xlsx文件已损坏或不完整, 无法读取";
-    QTest::newRow("zip without a workbook") << "no workbook"
-                                            << "orders.xlsx"
-                                            << "这个xlsx文件已损坏或不完整, 无法读取: 这不是Excel工作簿";
-    QTest::newRow("sheet ends early") << "sheet ends early"
-                                      << "orders.xlsx"
-                                      << "读取文件出错: 这个xlsx文件已损坏或不完整";
-    QTest::newRow("saved with a password") << "compound"
-                                           << "orders.xlsx"
-                                           << "这个xlsx文件设置了打开密码(已加密)";
-    QTest::newRow("encrypted members") << "encrypted zip"
-                                       << "orders.xlsx"
-                                       << "这个xlsx文件设置了打开密码(已加密)";
-    QTest::newRow("old xls") << "compound"
-                             << "orders.xls"
-                             << "这是旧的Excel工作簿(.xls)";
-}
-
-void tst_XlsxSheet::refusals()
-{
-    QFETCH(QString, damage);
-    QFETCH(QString, name);
-    QFETCH(QString, reason);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    TExportGenerator::TOptions options;
-    options.Count = 5;
-    options.Form = TExportGenerator::FormXlsx;
-    options.Layout = damage == "items" ? TExportGenerator::LayoutItems : TExportGenerator::Layout2025;
-    QVERIFY(TExportGenerator::Write(path, options));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    if (damage == "cut") {
-        QVERIFY(file.resize(file.size() / 2));
-    } else if (damage == "compound") {
-        file.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0'));
-        QVERIFY(file.resize(512));
-    }
-    file.close();
-    if (damage == "no workbook")
-        QVERIFY(writeZip(path, {{"word/document.xml", "<document/>"}}));
-    else if (damage == "sheet ends early")
-        QVERIFY(writeZip(path, workbook("<row r=\"1\"><c t=\"inlineStr\"><is><t>订单", QByteArray())));
-    else if (damage == "encrypted zip")
-        QVERIFY(writeZip(path, workbook(QByteArray(), QByteArray()), "secret"));
-
-    QString given;
-    QVERIFY(!TCSVReader::CheckFileFormat(path, &given));
-    QVERIFY2(given.startsWith(reason), qPrintable(given));
 }
 
 void tst_XlsxSheet::damageInsideTheSheetEndsTheRun()

@@ -1,7 +1,9 @@
 #include "base/TextCodec.h"
+#include "common/FileSizeLimit.h"
 #include "store/Config.h"
 #include "store/ProfileFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +277,23 @@ void tst_Config::failedWriteIsReported()
     TConfig config(path);
     QVERIFY(!config.Save());
     QVERIFY(!config.LastError().isEmpty());
+#ifdef Q_OS_UNIX
+    // A full disk keeps the older settings whole.
+    const QString file = dir.filePath("full.ini");
+    const QByteArray older("[SHOP]\r\nPageSize=7\r\n");
+    writeFile(file, older);
+    TConfig full(file);
+    full.PageSize = 50;
+    {
+        TFileSizeLimit limit(8);
+        QVERIFY(!full.Save());
+    }
+    QVERIFY(!full.LastError().isEmpty());
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), older);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"full.ini"});
+#endif
 }
 
 void tst_Config::unreadableFileIsNeverOverwritten_data()

@@ -146,7 +146,7 @@ void tst_OrderFields::listFlagsAndSettingsEntries()
     QCOMPARE(settings[12]->SettingsEntry, QStringLiteral("返点积分  "));
     for (const TOrderField& f : TOrderFields::All()) {
         if (f.ListPosition < 0)
-            QVERIFY(f.Flag == ListColumnCount && f.ExportCaption.isEmpty() && f.SettingsEntry.isEmpty());
+            QVERIFY(f.Flag == ListColumnCount && f.SettingsEntry.isEmpty());
     }
 }
 

@@ -152,11 +152,11 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     Label2 = label(GroupBox1, "Label2", QStringLiteral("导出的列:"), {16, 294, 72, 24});
     cbItems = checkList(GroupBox1, "cbItems");
     cbItems->setGeometry(92, 292, 683, 132);
-    // Five columns, filled top to bottom.
+    // Six columns of five, filled top to bottom: room for the 26 captions without a scroll bar.
     cbItems->setFlow(QListView::TopToBottom);
     cbItems->setWrapping(true);
     cbItems->setResizeMode(QListView::Adjust);
-    cbItems->setGridSize(QSize(134, 25));
+    cbItems->setGridSize(QSize(113, 25));
     cbItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     addChecked(cbItems, ExportCaptions());
     btnSelectAll = button(GroupBox1, "btnSelectAll", QStringLiteral("全选"), {92, 430, 70, 28});

@@ -5,15 +5,18 @@
 #include "TrayIcon.h"
 #include "base/HelpBook.h"
 #include "base/Utils2.h"
+#include "import/DateTimeText.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
 #include "ui/maintenance/BackupForm.h"
+#include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -55,6 +58,15 @@ void TAppMainForm::BuildMainMenu()
     connect(menuEntry(system, "miBackup", QStringLiteral("备份与恢复"), 'B'), &QAction::triggered, this, [this] {
         TBackupForm form(FDataModule, TConfig::Instance(), this);
         form.exec();
+    });
+    connect(menuEntry(system, "miDataCheck", QStringLiteral("数据检查…"), 'C'), &QAction::triggered, this, [this] {
+        // Times are read again as the import reads them.
+        const QLocale locale = QLocale::system();
+        TDataCheckForm form(
+            FDataModule, [locale](const QString& text) { return ToDateTimeText(text, locale); }, this);
+        form.exec();
+        if (form.ChangedCount() > 0)
+            ReloadItemTitles();
     });
     system->addSeparator();
     connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,

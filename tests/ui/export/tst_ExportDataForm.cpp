@@ -173,11 +173,13 @@ void tst_ExportDataForm::controlsCaptionsAndDefaults()
     QCOMPARE(FForm->State(), TExportState::Idle);
     QCOMPARE(TExportDataForm::FileFilters(),
         QStringList({"Excel  CSV 文件 (*.csv)", "CSV UTF-8 文件 (*.csv)", "Excel 工作簿 (*.xlsx)"}));
-    // The five columns of cbItems fill top to bottom: 订单数量 under 宝贝标题, 实际支付 beside 订单ID.
+    // The columns of cbItems fill top to bottom: 订单数量 under 宝贝标题, 实际支付 beside 订单ID; the last
+    // caption shows without scrolling.
     auto* items = child<QListWidget>("cbItems");
     QCOMPARE(items->visualItemRect(items->item(2)).x(), items->visualItemRect(items->item(0)).x());
     QVERIFY(items->visualItemRect(items->item(5)).x() > items->visualItemRect(items->item(0)).x());
     QCOMPARE(items->visualItemRect(items->item(5)).y(), items->visualItemRect(items->item(0)).y());
+    QVERIFY(items->viewport()->rect().contains(items->visualItemRect(items->item(items->count() - 1))));
     // The quick range menu gives the window's own span.
     QVERIFY(FForm->DateMenu()->ApplyEntry(QStringLiteral("pop_Today")));
     QVERIFY(FForm->DateMenu()->ApplyEntry(QStringLiteral("s_DALL")));

@@ -1,0 +1,90 @@
+#include "DataCheckCommand.h"
+
+#include "store/DataModule1.h"
+#include "store/DatabaseLock.h"
+#include "store/OrderTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <memory>
+
+int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataCheck::TDateReader& readDate,
+    QTextStream& out, QTextStream& err)
+{
+    // A repair writes: one writer per database file.
+    std::unique_ptr<TDatabaseLock> lock;
+    if (repair) {
+        lock = std::make_unique<TDatabaseLock>(databaseFile);
+        if (!lock->TryLock(TDatabaseLock::lhImport)) {
+            err << QStringLiteral("数据库文件 %1 正由%2使用, 请稍后再修复")
+                       .arg(QDir::toNativeSeparators(databaseFile), lock->HolderText())
+                << Qt::endl;
+            return CheckExitRunning;
+        }
+    }
+    // Opening a missing file would create it.
+    TDataModule1 store;
+    if (!QFileInfo(databaseFile).isFile() || !store.Open(databaseFile)) {
+        err << QStringLiteral("无法打开数据库文件 %1: %2")
+                   .arg(QDir::toNativeSeparators(databaseFile),
+                       store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
+            << Qt::endl;
+        return CheckExitStoreFailed;
+    }
+    const QString table = GetOrderTableName();
+    if (!store.TableExists(table)) {
+        err << QStringLiteral("数据库文件 %1 里没有店铺 \"%2\" 的订单")
+                   .arg(QDir::toNativeSeparators(databaseFile), ShopIdentity())
+            << Qt::endl;
+        return CheckExitStoreFailed;
+    }
+    if (!store.IsReadyForImport()) {
+        err << QStringLiteral("这个店铺的订单还需要一次性转换: 请先用窗口程序打开一次") << Qt::endl;
+        return CheckExitStoreFailed;
+    }
+    out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databaseFile))
+        << Qt::endl;
+
+    TDataCheck check(readDate);
+    if (!check.Run(store.Database(), table)) {
+        err << QStringLiteral("数据检查失败: %1").arg(check.LastError()) << Qt::endl;
+        return CheckExitRepairFailed;
+    }
+    const QList<TDataFinding>& findings = check.Findings();
+    if (findings.isEmpty()) {
+        out << QStringLiteral("数据检查完毕, 没有发现问题") << Qt::endl;
+        return CheckExitOk;
+    }
+    for (const TDataFinding& f : findings)
+        out << QStringLiteral("订单 %1  创建时间 %2: %3 -> %4")
+                   .arg(f.OrderID, f.CreateDate, f.Problems.join(QStringLiteral(", ")), f.RepairText())
+            << Qt::endl;
+    const int repairable = check.RepairableCount();
+    const int kept = int(findings.size()) - repairable;
+    out << QStringLiteral("发现%1个有问题的订单, 可以修复%2个, 无法自动修复%3个")
+               .arg(findings.size())
+               .arg(repairable)
+               .arg(kept)
+        << Qt::endl;
+    if (!repair || repairable == 0) {
+        if (repairable > 0)
+            out << QStringLiteral("加上 --repair 即可修复 (修复前先备份数据库)") << Qt::endl;
+        return CheckExitFound;
+    }
+
+    QString backup, error;
+    if (!KeepBackupBeforeRepair(store.Database(), store.DatabaseFile(), &backup, &error)) {
+        err << QStringLiteral("无法备份数据库, 没有修复: %1").arg(error) << Qt::endl;
+        return CheckExitBackupFailed;
+    }
+    out << QStringLiteral("已备份数据库到 %1").arg(QDir::toNativeSeparators(backup)) << Qt::endl;
+    int rewritten = 0, removed = 0;
+    if (!check.Repair(store.Database(), table, &rewritten, &removed)) {
+        err << QStringLiteral("修复失败, 没有改动任何订单: %1").arg(check.LastError()) << Qt::endl;
+        return CheckExitRepairFailed;
+    }
+    out << QStringLiteral("修复完毕: 改正%1个订单, 删除%2个重复或不是订单的记录").arg(rewritten).arg(removed)
+        << Qt::endl;
+    return kept > 0 ? CheckExitFound : CheckExitOk;
+}
