@@ -92,11 +92,14 @@ TShopConnection::TOpenShop TShopConnection::OpenShopTable(const QString& fileNam
 
 bool TShopConnection::CreateOrderTable(const QString& tableName)
 {
-    if (!Connected() || !FDb.Exec(CreateOrderTableStatement(tableName)))
+    if (!Connected())
         return false;
-    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text.
-    TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8();
-    return true;
+    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text. In one
+    // transaction: an export or report reading meanwhile must never see the table without its mark (it would
+    // take it for an older program's table still to be converted).
+    TSqliteTransaction transaction(FDb);
+    return transaction.IsActive() && FDb.Exec(CreateOrderTableStatement(tableName))
+        && TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8() && transaction.Commit();
 }
 
 bool TShopConnection::PrepareOrderTable(const QString& tableName)

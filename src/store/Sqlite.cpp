@@ -1,5 +1,9 @@
 #include "Sqlite.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <sqlite3.h>
@@ -8,6 +12,65 @@ namespace {
 /// How long a connection waits for another one's lock: a scheduled import, an export and the window may
 /// meet on one file.
 constexpr int DefaultBusyTimeoutMs = 5000;
+
+/// The connections this process has open on each file (that may write it), by the file's absolute name: only
+/// the last one of the process tries to end the file's write-ahead log.
+QMutex& openMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, int>& openCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+int countOpen(const QString& file, int change)
+{
+    QMutexLocker locker(&openMutex());
+    int& count = openCounts()[file];
+    count += change;
+    const int now = count;
+    if (now <= 0)
+        openCounts().remove(file);
+    return now;
+}
+
+QString JournalMode(sqlite3* db);
+
+/// Puts the file back to the rollback journal once no other connection has it open: checkpoints and removes
+/// the log. False while another connection (of any process) is open; that one does it when it leaves.
+bool endLog(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "pragma journal_mode = delete", nullptr, nullptr, nullptr);
+    return JournalMode(db) != QLatin1String("wal");
+}
+
+/// After this process's last connection has closed while another process's was still open: the other one
+/// may have tried at the same moment and given up too, so the file is looked at again a few times, briefly,
+/// on a connection of its own.
+void endLogOnceAlone(const QString& file)
+{
+    const QByteArray path = file.toUtf8();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        // Apart from each other in time, so two processes leaving together do not keep meeting.
+        QThread::msleep(5 + 10 * attempt + QCoreApplication::applicationPid() % 7);
+        if (countOpen(file, 0) > 0)
+            return; // another connection of this process came, and will do it
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        const bool ended = JournalMode(db) != QLatin1String("wal") || endLog(db);
+        sqlite3_close(db);
+        if (ended)
+            return;
+    }
+}
 
 QString JournalMode(sqlite3* db)
 {
@@ -74,6 +137,10 @@ bool TSqliteDatabase::Open(const QString& fileName, TOpenMode mode)
         sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     FDb = db;
     FOwner = QThread::currentThread();
+    if (!sqlite3_db_readonly(db, "main")) {
+        FCountedFile = QFileInfo(fileName).absoluteFilePath();
+        countOpen(FCountedFile, 1);
+    }
     SetLastError(QString());
     return true;
 }
@@ -85,13 +152,14 @@ void TSqliteDatabase::Close()
         // The last connection to leave puts the file back to the rollback journal, the log checkpointed into
         // it and removed: the file alone is then whole (a copy, a backup tool, an older program all read it).
         // While another connection is open the switch is refused at once, and that one does it later.
-        if (!sqlite3_db_readonly(FDb, "main") && JournalMode(FDb) == QLatin1String("wal")) {
-            sqlite3_busy_timeout(FDb, 0);
-            sqlite3_exec(FDb, "pragma journal_mode = delete", nullptr, nullptr, nullptr);
-        }
+        const bool lastHere = !FCountedFile.isEmpty() && countOpen(FCountedFile, -1) == 0;
+        const bool logLeft = lastHere && JournalMode(FDb) == QLatin1String("wal") && !endLog(FDb);
         sqlite3_close_v2(FDb);
         FDb = nullptr;
         FOwner = nullptr;
+        if (logLeft)
+            endLogOnceAlone(FCountedFile);
+        FCountedFile.clear();
     }
 }
 

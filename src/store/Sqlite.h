@@ -73,6 +73,7 @@ public:
 private:
     sqlite3* FDb = nullptr;
     QThread* FOwner = nullptr;
+    QString FCountedFile; ///< the file, while this connection counts among the process's open on it
     QString FLastError;
     int FLastErrorCode = 0;
 };
