@@ -94,6 +94,10 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
         QStringLiteral("utf8"), QStringLiteral("导出的 CSV 文件用 UTF-8 编码 (带 BOM), 默认 GBK"));
+    const QCommandLineOption backup(
+        QStringLiteral("backup"), QStringLiteral("不打开窗口, 把订单数据备份到文件后退出"), QStringLiteral("FILE"));
+    const QCommandLineOption restore(QStringLiteral("restore"),
+        QStringLiteral("不打开窗口, 用备份文件恢复订单数据后退出, 当前数据先另存为一个备份"), QStringLiteral("FILE"));
     const QCommandLineOption check(QStringLiteral("check"),
         QStringLiteral(
             "不打开窗口, 检查当前店铺里以前的版本存错的订单 (订单编号不是数字, 时间不是日期, 同一订单存了两次) "
@@ -103,7 +107,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
-        desc, payTime, columns, utf8, check, repair, help, version});
+        desc, payTime, columns, utf8, check, repair, backup, restore, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -153,6 +157,20 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
             options.Error = QStringLiteral("--%1 只能与 --export 一起使用").arg(choice->names().first());
             return options;
         }
+    }
+    options.BackupFile = parser.value(backup);
+    options.RestoreFile = parser.value(restore);
+    if ((parser.isSet(backup) || parser.isSet(restore))
+        && (parser.isSet(backup) + parser.isSet(restore) + parser.isSet(check) + exporting
+                + !options.ImportFiles.isEmpty() + options.ReportGiven
+            > 1)) {
+        options.Error = QStringLiteral("--backup 和 --restore 不能与其他命令同时使用");
+        return options;
+    }
+    if ((parser.isSet(backup) && options.BackupFile.isEmpty())
+        || (parser.isSet(restore) && options.RestoreFile.isEmpty())) {
+        options.Error = QStringLiteral("--%1 需要一个文件的名字").arg(parser.isSet(backup) ? "backup" : "restore");
+        return options;
     }
     options.Check = parser.isSet(check);
     options.Repair = parser.isSet(repair);

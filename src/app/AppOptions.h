@@ -27,6 +27,8 @@ struct TAppOptions
     bool ReportAscending = false; ///< --asc
     bool ReportDescending = false; ///< --desc
     bool ReportByPayTime = false; ///< --paytime
+    QString BackupFile; ///< --backup FILE: a copy of the database written to FILE, then exit
+    QString RestoreFile; ///< --restore FILE: the database's content replaced by that copy, then exit
     bool Check = false; ///< --check: list the orders stored wrong, then exit
     bool Repair = false; ///< --repair (with --check): back up the store and repair them
     bool ShowHelp = false;

@@ -10,14 +10,16 @@
 #include "import/DateTimeText.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
+#include "maintenance/BackupCommand.h"
 #include "maintenance/DataCheckCommand.h"
 #include "reports/ReportCommand.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
-#include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
+#include "store/StoreCheck.h"
 #include "ui/common/AppIcon.h"
 #include "ui/main/AppMainForm.h"
+#include "ui/maintenance/StoreCheckRun.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -92,6 +94,20 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     return RunReportCommand(ReportRequestOf(options), TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
 }
 
+/// --backup FILE and --restore FILE: no window and no display needed.
+int runHeadlessBackup(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString database = TUtils2::ChooseDatabaseFile(config.DataSource);
+    return options.BackupFile.isEmpty() ? RunRestoreCommand(options.RestoreFile, database, out, err)
+                                        : RunBackupCommand(options.BackupFile, database, out, err);
+}
+
 /// --check [--repair]: no window; the times are read as the import reads them.
 int runHeadlessCheck(int argc, char** argv, const TAppOptions& options)
 {
@@ -160,8 +176,9 @@ int RunQuillmark(int argc, char** argv)
     }
 
     const QString configError = ConfigFileError(options);
-    const bool headless =
-        !options.ImportFiles.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven || options.Check;
+    const bool backingUp = !options.BackupFile.isEmpty() || !options.RestoreFile.isEmpty();
+    const bool headless = !options.ImportFiles.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven
+        || options.Check || backingUp;
     if (headless && !configError.isEmpty()) {
         QTextStream(stderr) << configError << Qt::endl;
         return ecBadOptions;
@@ -174,6 +191,8 @@ int RunQuillmark(int argc, char** argv)
         return runHeadlessReport(argc, argv, options);
     if (options.Check)
         return runHeadlessCheck(argc, argv, options);
+    if (backingUp)
+        return runHeadlessBackup(argc, argv, options);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
@@ -205,15 +224,8 @@ int RunQuillmark(int argc, char** argv)
 
     SetShopIdentity(ChooseShopIdentity(options, config.Identity));
 
-    // The database file takes one writer at a time: a scheduled import may be running on it.
-    TDatabaseLock databaseLock(TUtils2::ChooseDatabaseFile(config.DataSource));
-    if (!databaseLock.TryLock(TDatabaseLock::lhWindow)) {
-        TMessageBox::Information(nullptr,
-            QStringLiteral("订单数据正由%1使用, 请等它完成后再打开").arg(databaseLock.HolderText()),
-            QStringLiteral("提示"));
-        return ecRunning;
-    }
-
+    // The window browses while a scheduled import writes; it takes the writer's lock only around its own
+    // changes (an import, a merge, clearing, a restore).
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
     QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -221,8 +233,16 @@ int RunQuillmark(int argc, char** argv)
     if (!mainForm->FormCreate())
         return ecStoreUnavailable;
     mainForm->show();
+    // The store's check, once the window shows its first page.
+    auto storeCheck = std::make_unique<TStoreCheckRun>(&dataModule, &config, mainForm.get());
+    storeCheck->Start();
     const int exitCode = app.exec();
+    storeCheck.reset();
     mainForm.reset();
+    const QString databaseFile = dataModule.DatabaseFile();
+    dataModule.Close();
+    // The window's own changes leave a file it found whole still known whole.
+    TStoreCheck::Restamp(databaseFile);
     TUtils2::ReleaseAppLock();
     return exitCode;
 }

@@ -8,6 +8,7 @@
 #include "store/BulkWrite.h"
 #include "store/DataModule1.h"
 #include "store/Sqlite.h"
+#include "store/StoreWriteSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,6 +215,13 @@ void TCSVReader::Import(TDataModule1& store)
     }
     // Columns the file lacks are neither stored on a new order nor overwritten on a stored one.
     const TOrderFieldSet fields = columns.Fields();
+
+    // One writer at a time, never into a store known to be damaged, the day's backup first.
+    TStoreWriteSession session(FDatabaseFile, TDatabaseLock::lhWindow);
+    if (!session.Begin()) {
+        FErrorText = session.ErrorText();
+        return;
+    }
 
     store.SetOpenHook(FStoreSetup);
     switch (store.OpenShopTable(FDatabaseFile)) {

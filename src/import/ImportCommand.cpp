@@ -3,8 +3,8 @@
 #include "CSVReader.h"
 #include "base/EventManager.h"
 #include "store/DataModule1.h"
-#include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
+#include "store/StoreWriteSession.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -97,16 +97,23 @@ int importFile(const QString& fileName, const QString& databaseFile, bool strict
 
 int RunImportCommand(const TImportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
-    // One writer per database file, whichever login or scheduler started it.
-    TDatabaseLock lock(databaseFile);
-    if (!lock.TryLock(TDatabaseLock::lhImport)) {
-        if (lock.HeldByWindow())
-            err << QStringLiteral("系统已经运行中,请先退出窗口程序再导入") << Qt::endl;
+    // One writer per database file, whichever login or scheduler started it; a store known or found to be
+    // damaged takes nothing; the day's backup before the day's first change.
+    TStoreWriteSession session(databaseFile, TDatabaseLock::lhImport);
+    if (!session.Begin(TStoreWriteSession::CheckWhenUnknown)) {
+        if (session.Refusal() == TStoreWriteSession::wsDamaged) {
+            err << session.ErrorText() << Qt::endl;
+            return ecRunFailed;
+        }
+        if (session.Lock().HeldByWindow())
+            err << QStringLiteral("系统正在写入订单数据,请等它完成后再导入") << Qt::endl;
         err << QStringLiteral("数据库文件 %1 正由%2使用, 请稍后再导入")
-                   .arg(QDir::toNativeSeparators(databaseFile), lock.HolderText())
+                   .arg(QDir::toNativeSeparators(databaseFile), session.Lock().HolderText())
             << Qt::endl;
         return ecRunning;
     }
+    if (!session.Warning().isEmpty())
+        err << session.Warning() << Qt::endl;
 
     {
         // Refuse early, with its own exit code, a database that cannot even be opened.

@@ -31,8 +31,9 @@ TBulkWrite::TBulkWrite(TDataModule1& store)
     FSwitchAt = qMax(MinimumOrders, store.GetOrderCount() / 2);
     FCacheSize = ReadPragma(db, "cache_size").toInt();
     db.Exec(QLatin1String(kCacheSize));
-    // A mode of this connection only: other connections and the file itself are unchanged. A file some other
-    // program put in another mode (write-ahead log) is left as it is.
+    // Only on the rollback journal (the log could not be used): a mode of this connection only, other
+    // connections and the file are unchanged. Under the write-ahead log nothing is switched, since leaving
+    // the log would need every other connection gone.
     if (ReadPragma(db, "journal_mode") == QLatin1String("delete"))
         FPersistent = db.Exec(QStringLiteral("pragma journal_mode = persist"));
 }

@@ -1,5 +1,6 @@
 #include "ShopConnection.h"
 
+#include "DatabaseLock.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
 
@@ -81,18 +82,24 @@ TShopConnection::TOpenShop TShopConnection::OpenShopTable(const QString& fileNam
     const QString table = TableName();
     if (!TableExists(table) && !CreateOrderTable(table))
         return TOpenShop::CreateFailed;
-    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower.
-    PrepareOrderTable(table);
+    // Without its indexes and totals (a read-only file, a full disk) the table still works, only slower. While
+    // another process's import writes, its indexes may be away on purpose: building them now would hold the
+    // file for long enough to make that import fail. Whoever opens it next builds them.
+    if (!TDatabaseLock::HeldElsewhere(fileName))
+        PrepareOrderTable(table);
     return TOpenShop::Ready;
 }
 
 bool TShopConnection::CreateOrderTable(const QString& tableName)
 {
-    if (!Connected() || !FDb.Exec(CreateOrderTableStatement(tableName)))
+    if (!Connected())
         return false;
-    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text.
-    TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8();
-    return true;
+    // Written by this program, so UTF-8 from the start: PrepareOrderTable need not look for GBK text. In one
+    // transaction: an export or report reading meanwhile must never see the table without its mark (it would
+    // take it for an older program's table still to be converted).
+    TSqliteTransaction transaction(FDb);
+    return transaction.IsActive() && FDb.Exec(CreateOrderTableStatement(tableName))
+        && TOrderTableSetup(FDb, tableName, FDatabaseFile).MarkUtf8() && transaction.Commit();
 }
 
 bool TShopConnection::PrepareOrderTable(const QString& tableName)

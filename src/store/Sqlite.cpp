@@ -1,13 +1,87 @@
 #include "Sqlite.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <sqlite3.h>
 
 namespace {
-/// How long a connection waits for another one's lock: a scheduled import and the window may briefly
+/// How long a connection waits for another one's lock: a scheduled import, an export and the window may
 /// meet on one file.
 constexpr int DefaultBusyTimeoutMs = 5000;
+
+/// The connections this process has open on each file (that may write it), by the file's absolute name: only
+/// the last one of the process tries to end the file's write-ahead log.
+QMutex& openMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, int>& openCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+int countOpen(const QString& file, int change)
+{
+    QMutexLocker locker(&openMutex());
+    int& count = openCounts()[file];
+    count += change;
+    const int now = count;
+    if (now <= 0)
+        openCounts().remove(file);
+    return now;
+}
+
+QString JournalMode(sqlite3* db);
+
+/// Puts the file back to the rollback journal once no other connection has it open: checkpoints and removes
+/// the log. False while another connection (of any process) is open; that one does it when it leaves.
+bool endLog(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "pragma journal_mode = delete", nullptr, nullptr, nullptr);
+    return JournalMode(db) != QLatin1String("wal");
+}
+
+/// After this process's last connection has closed while another process's was still open: the other one
+/// may have tried at the same moment and given up too, so the file is looked at again a few times, briefly,
+/// on a connection of its own.
+void endLogOnceAlone(const QString& file)
+{
+    const QByteArray path = file.toUtf8();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        // Apart from each other in time, so two processes leaving together do not keep meeting.
+        QThread::msleep(5 + 10 * attempt + QCoreApplication::applicationPid() % 7);
+        if (countOpen(file, 0) > 0)
+            return; // another connection of this process came, and will do it
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        const bool ended = JournalMode(db) != QLatin1String("wal") || endLog(db);
+        sqlite3_close(db);
+        if (ended)
+            return;
+    }
+}
+
+QString JournalMode(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(db, "pragma journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return mode;
+}
 
 void NoteBound([[maybe_unused]] QList<bool>& bound, [[maybe_unused]] int index)
 {
@@ -26,7 +100,7 @@ TSqliteDatabase::~TSqliteDatabase()
     Close();
 }
 
-bool TSqliteDatabase::Open(const QString& fileName)
+bool TSqliteDatabase::Open(const QString& fileName, TOpenMode mode)
 {
     Close();
     // SQLite would open a private temporary database for an empty name: never what the caller meant.
@@ -37,12 +111,18 @@ bool TSqliteDatabase::Open(const QString& fileName)
     const QByteArray path = fileName.toUtf8();
     sqlite3* db = nullptr;
     // No per-call mutex: a connection is only ever used by one thread at a time (see the header).
-    int rc = sqlite3_open_v2(
-        path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        // sqlite3_open is lazy: a file that is not a database is only found out by reading its schema.
+    // A check or a read never creates the file it was asked to look at.
+    const int access = mode == TOpenMode::Shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+        : mode == TOpenMode::Inspect             ? SQLITE_OPEN_READWRITE
+                                                 : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Before the first read: a writer holding the file must be waited out even by the schema's read.
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
+    // sqlite3_open is lazy: a file that is not a database is only found out by reading its schema. The check
+    // reads nothing itself first: a damaged schema is one of the faults it is there to name.
+    if (rc == SQLITE_OK && mode != TOpenMode::Inspect)
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-    }
     if (rc != SQLITE_OK) {
         SetLastError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)),
             db ? sqlite3_extended_errcode(db) : rc);
@@ -50,9 +130,17 @@ bool TSqliteDatabase::Open(const QString& fileName)
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
+    // Readers (the window, an export, a report) see the last commit while an import writes, and the import
+    // never waits for them. Where the log cannot be used (a folder that takes no more files) the rollback
+    // journal stays: slower to share, still correct.
+    if (mode == TOpenMode::Shared)
+        sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     FDb = db;
     FOwner = QThread::currentThread();
+    if (!sqlite3_db_readonly(db, "main")) {
+        FCountedFile = QFileInfo(fileName).absoluteFilePath();
+        countOpen(FCountedFile, 1);
+    }
     SetLastError(QString());
     return true;
 }
@@ -61,9 +149,17 @@ void TSqliteDatabase::Close()
 {
     // Closing may happen wherever the owner of a finished worker's connection destroys it.
     if (FDb) {
+        // The last connection to leave puts the file back to the rollback journal, the log checkpointed into
+        // it and removed: the file alone is then whole (a copy, a backup tool, an older program all read it).
+        // While another connection is open the switch is refused at once, and that one does it later.
+        const bool lastHere = !FCountedFile.isEmpty() && countOpen(FCountedFile, -1) == 0;
+        const bool logLeft = lastHere && JournalMode(FDb) == QLatin1String("wal") && !endLog(FDb);
         sqlite3_close_v2(FDb);
         FDb = nullptr;
         FOwner = nullptr;
+        if (logLeft)
+            endLogOnceAlone(FCountedFile);
+        FCountedFile.clear();
     }
 }
 
@@ -374,4 +470,34 @@ void TSqliteStatement::BindColumn(int index, const TSqliteStatement& from, int c
     NoteBound(FBound, index);
     if (FStmt && sqlite3_bind_value(FStmt, index, sqlite3_column_value(from.FStmt, column)) != SQLITE_OK)
         Fail();
+}
+
+bool TSqliteDatabase::BackupTo(TSqliteDatabase& destination)
+{
+    if (!FDb || !destination.FDb) {
+        destination.SetLastError(QStringLiteral("database not open"), SQLITE_MISUSE);
+        return false;
+    }
+    CheckThread();
+    destination.CheckThread();
+    sqlite3_backup* backup = sqlite3_backup_init(destination.FDb, "main", FDb, "main");
+    if (!backup) {
+        destination.TakeError(sqlite3_extended_errcode(destination.FDb));
+        return false;
+    }
+    // All pages in one step: one read transaction, so the copy is one commit's state even while an import
+    // writes (under the write-ahead log the writer does not wait for it).
+    const int step = sqlite3_backup_step(backup, -1);
+    const int rc = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE || rc != SQLITE_OK) {
+        const int code = step != SQLITE_DONE ? step : rc;
+        // The source's words when the source failed (a damaged page), else the destination's (a full disk).
+        const int sourceCode = sqlite3_extended_errcode(FDb);
+        if ((sourceCode & 0xff) != SQLITE_OK && (sourceCode & 0xff) != SQLITE_DONE)
+            destination.SetLastError(QString::fromUtf8(sqlite3_errmsg(FDb)), sourceCode);
+        else
+            destination.SetLastError(QString::fromUtf8(sqlite3_errstr(code)), code);
+        return false;
+    }
+    return true;
 }

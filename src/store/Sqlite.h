@@ -19,8 +19,16 @@ public:
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 
-    /// Opens the file, creating it when missing, and checks that it really is an SQLite database.
-    bool Open(const QString& fileName);
+    enum class TOpenMode {
+        Shared, ///< the write-ahead log while open, the schema read to prove it is a database
+        Inspect, ///< the file's journal and bytes as they are, nothing read yet (the damage check)
+        ReadOnly, ///< reads only, the file's journal as it is (a backup being listed or restored from)
+    };
+    /// Opens the file, creating it when missing, and checks that it really is an SQLite database. Every
+    /// connection waits up to 5 s for another's lock. A shared connection uses the write-ahead log, so readers
+    /// and one writer work at once; when the last connection on the file closes, the file goes back to the
+    /// rollback journal.
+    bool Open(const QString& fileName, TOpenMode mode = TOpenMode::Shared);
     void Close();
     bool IsOpen() const { return FDb != nullptr; }
     sqlite3* Handle() const { return FDb; }
@@ -52,6 +60,11 @@ public:
     /// Hands the connection to the calling thread, which then uses it alone until it hands it on again.
     void AdoptByCurrentThread();
 
+    /// Copies the whole database into `destination` (opened, and used by no statement meanwhile) with SQLite's
+    /// online backup, in one read transaction: writers on other connections go on meanwhile, and the copy is
+    /// the state of one commit. False, with the reason in the destination's LastError, when it fails.
+    bool BackupTo(TSqliteDatabase& destination);
+
     /// Any thread, even while another one runs a statement on the connection: that statement and the ones
     /// started before it returns fail soon after with SQLITE_INTERRUPT. The caller keeps the connection from
     /// being closed meanwhile.
@@ -60,6 +73,7 @@ public:
 private:
     sqlite3* FDb = nullptr;
     QThread* FOwner = nullptr;
+    QString FCountedFile; ///< the file, while this connection counts among the process's open on it
     QString FLastError;
     int FLastErrorCode = 0;
 };

@@ -5,6 +5,12 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderFields.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderFields.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreBackup.h
+    ${CMAKE_CURRENT_LIST_DIR}/StoreBackup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreCheck.h
+    ${CMAKE_CURRENT_LIST_DIR}/StoreCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreWriteSession.h
+    ${CMAKE_CURRENT_LIST_DIR}/StoreWriteSession.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h

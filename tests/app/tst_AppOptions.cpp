@@ -205,7 +205,7 @@ void tst_AppOptions::exitCodes_data()
     QTest::newRow("bad options") << int(ecBadOptions) << 2 << QStringLiteral("2 选项或设置文件不正确");
     QTest::newRow("file refused") << int(ecFileRefused) << 3 << QStringLiteral("3 导入文件被拒绝");
     QTest::newRow("store") << int(ecStoreUnavailable) << 4 << QStringLiteral("4 数据库无法打开");
-    QTest::newRow("run failed") << int(ecRunFailed) << 5 << QStringLiteral("5 导入中断或导出失败");
+    QTest::newRow("run failed") << int(ecRunFailed) << 5 << QStringLiteral("5 导入中断, 导出失败, 或数据库已损坏");
     QTest::newRow("template") << int(ecTemplateBroken) << 6 << QStringLiteral("6 报表模板不存在或已损坏");
     QTest::newRow("output") << int(ecOutputUnwritable) << 7 << QStringLiteral("7 输出文件或备份无法写入");
     QTest::newRow("problems found") << int(ecProblemsFound) << 8 << QStringLiteral("8 数据检查发现的问题仍在");

@@ -287,7 +287,12 @@ void tst_CSVWriter::failures()
     QVERIFY(listener.Heard.last().endsWith(writer.ErrorText()));
     QVERIFY(!QFile::exists(Out("none.dat"))); // an export never creates a database
     // Nothing written is left behind, and the earlier file is as it was.
-    const QStringList left = QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // The open store's write-ahead log and its index are the store's own, not files the run wrote.
+    const auto storeFiles = [](QStringList names) {
+        names.removeIf([](const QString& name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+        return names;
+    };
+    const QStringList left = storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden));
     const QStringList expected =
         fault == "folder" ? QStringList {"Orders_1.dat"} : QStringList {"Orders_1.dat", QFileInfo(target).fileName()};
     QCOMPARE(left, expected);
@@ -331,7 +336,12 @@ void tst_CSVWriter::fullDiskKeepsTheOlderFile()
         QFile old(target);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write(older) == older.size());
     }
-    const QStringList before = QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    // The open store's write-ahead log and its index are the store's own, not files the run wrote.
+    const auto storeFiles = [](QStringList names) {
+        names.removeIf([](const QString& name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+        return names;
+    };
+    const QStringList before = storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden));
     // A workbook's size varies by a byte or two with the time it is written; its last bytes are within the
     // archive's closing record, 22 bytes.
     const qint64 lastBytes = format == TExportFormat::Xlsx ? size - 16 : size - 1;
@@ -346,7 +356,7 @@ void tst_CSVWriter::fullDiskKeepsTheOlderFile()
     QVERIFY2(writer.ErrorText().startsWith(QStringLiteral("写入文件出错: ")), qPrintable(writer.ErrorText()));
     QVERIFY(listener.Heard.last().endsWith(writer.ErrorText()));
     QCOMPARE(ReadAll(target), older);
-    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden)), before);
 #else
     QSKIP("a full disk is made with a file size limit");
 #endif

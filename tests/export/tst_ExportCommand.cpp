@@ -148,7 +148,12 @@ void tst_ExportCommand::refusals()
     const QString file = database == "none.dat" ? FStore->Dir.filePath(database) : QString();
     QCOMPARE(Run(request, file), exitCode);
     QVERIFY2(FErr.contains(message), qPrintable(FErr));
-    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"Orders_1.dat"});
+    // The open store's write-ahead log and its index are the store's own, not files the run wrote.
+    const auto storeFiles = [](QStringList names) {
+        names.removeIf([](const QString& name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+        return names;
+    };
+    QCOMPARE(storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden)), QStringList {"Orders_1.dat"});
 }
 
 void tst_ExportCommand::workbookAndUtf8()
@@ -202,7 +207,12 @@ void tst_ExportCommand::fullDiskFailsWithoutSuccessLine()
     QVERIFY2(FErr.contains(QStringLiteral("导出失败: 写入文件出错: ")), qPrintable(FErr));
     QVERIFY2(!FOut.contains(QStringLiteral("已导出")), qPrintable(FOut));
     QCOMPARE(ReadAll(request.FileName), older);
-    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+    // The open store's write-ahead log and its index are the store's own, not files the run wrote.
+    const auto storeFiles = [](QStringList names) {
+        names.removeIf([](const QString& entry) { return entry.endsWith("-wal") || entry.endsWith("-shm"); });
+        return names;
+    };
+    QCOMPARE(storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)),
         QStringList({"Orders_1.dat", name}));
 #else
     QSKIP("a full disk is made with a file size limit");

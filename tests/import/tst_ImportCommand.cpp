@@ -25,7 +25,7 @@ private slots:
     void importsFromStandardInput();
     void refusedFile_data();
     void refusedFile();
-    void refusedWhileWindowRuns();
+    void runsWhileWindowBrowses();
     void killedRunKeepsWholeBatches();
     void headerWarnsOrRefusesUnderStrict_data();
     void headerWarnsOrRefusesUnderStrict();
@@ -156,16 +156,15 @@ void tst_ImportCommand::refusedFile()
     QVERIFY(!out.contains(QStringLiteral("导入完毕")));
 }
 
-void tst_ImportCommand::refusedWhileWindowRuns()
+void tst_ImportCommand::runsWhileWindowBrowses()
 {
     QProcess* window = start({});
-    // The window program has taken the lock once it has made the database file.
+    // The window program browses the store once it has made the database file; it holds no writer's lock.
     for (int i = 0; i < 200 && !QFile::exists(databaseFile()); ++i)
         QTest::qWait(50);
     QVERIFY(QFile::exists(databaseFile()));
     QString err;
-    QCOMPARE(run({"--import", kData + "/export_2019.csv"}, nullptr, &err), 1);
-    QVERIFY2(err.contains(QStringLiteral("系统已经运行中")), qPrintable(err));
+    QCOMPARE(run({"--import", kData + "/export_2019.csv"}, nullptr, &err), 0);
     QCOMPARE(window->state(), QProcess::Running);
 }
 

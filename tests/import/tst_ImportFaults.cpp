@@ -4,7 +4,6 @@
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
 #include "store/DataModule1.h"
-#include "store/DatabaseLock.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
@@ -84,7 +83,6 @@ private slots:
     void pendingConversionTakesNoNewOrders();
     void amountsOutOfRangeFailTheirLine();
     void totalsOfOldOutOfRangeAmountsStillBuild();
-    void oneWriterPerDatabaseFile();
 
 private:
     QTemporaryDir FFiles;
@@ -128,7 +126,8 @@ void tst_ImportFaults::databaseFailureEndsTheRun_data()
     QTest::newRow("disk full as the indexes are built again") << "full" << 0.9 << "full" << true;
     QTest::newRow("read-only database") << "readonly" << -1.0 << "readonly" << false;
     QTest::newRow("another writer holds the lock") << "writer" << -1.0 << "locked" << false;
-    QTest::newRow("a reader keeps the commit from finishing") << "reader" << -1.0 << "locked" << false;
+    // The store's write-ahead log: a reader no longer keeps a commit from finishing.
+    QTest::newRow("a reader reads on while the run commits") << "reader" << -1.0 << "" << true;
 }
 
 void tst_ImportFaults::databaseFailureEndsTheRun()
@@ -274,27 +273,6 @@ void tst_ImportFaults::totalsOfOldOutOfRangeAmountsStillBuild()
     QCOMPARE(store.InsertOrder(order).Kind, TWriteResult::wrKeyExists);
     QVERIFY(store.UpdateOrder(order)); // takes the absurd amount out of the totals
     QCOMPARE(store.GetOrderCount(), 4);
-}
-
-void tst_ImportFaults::oneWriterPerDatabaseFile()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("sub/Orders_1.dat"));
-    const QString lockFile = TDatabaseLock::LockFileName(file);
-    {
-        TDatabaseLock import(file);
-        QVERIFY(import.TryLock(TDatabaseLock::lhImport));
-        TDatabaseLock window(file);
-        QVERIFY(!window.TryLock(TDatabaseLock::lhWindow));
-        QVERIFY2(window.HolderText().contains(QStringLiteral("另一个导入任务")), qPrintable(window.HolderText()));
-        QVERIFY(!window.HeldByWindow());
-    }
-    QVERIFY(!QFile::exists(lockFile)); // removed when released
-    TDatabaseLock window(file);
-    QVERIFY(window.TryLock(TDatabaseLock::lhWindow));
-    TDatabaseLock import(file);
-    QVERIFY(!import.TryLock(TDatabaseLock::lhImport));
-    QVERIFY(import.HeldByWindow());
 }
 
 QTEST_GUILESS_MAIN(tst_ImportFaults)

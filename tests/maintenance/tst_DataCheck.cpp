@@ -223,11 +223,11 @@ void tst_DataCheck::backupHoldsTheStoreBeforeTheRepair()
     QVERIFY(check.Run(FStore->Store.Database(), GetOrderTableName()));
     QVERIFY(check.Repair(FStore->Store.Database(), GetOrderTableName()));
 
+    // No temporary file is left beside it (looked at before the copy is opened, with its log, below).
+    QCOMPARE(QFileInfo(backup).dir().entryList(QDir::Files | QDir::Hidden).size(), 1);
     TDataModule1 copy;
     QVERIFY(copy.Open(backup));
     QCOMPARE(StoredKeys(copy), QStringList({"3.51531E+17 " + kCreated, kTrue + " " + kCreated}));
-    // No temporary file is left beside it.
-    QCOMPARE(QFileInfo(backup).dir().entryList(QDir::Files | QDir::Hidden).size(), 1);
     // A copy that cannot be written leaves nothing and says why.
     QVERIFY(!CopyDatabase(FStore->Store.Database(), FStore->Dir.filePath(QStringLiteral("none/x.dat")), &error));
     QVERIFY(!error.isEmpty());

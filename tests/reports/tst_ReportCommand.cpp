@@ -214,6 +214,8 @@ void tst_ReportCommand::programRunsItWithoutAWindow()
     QCOMPARE(QString::fromUtf8(none->readAllStandardError()).trimmed(),
         QStringLiteral("无法打开数据库文件 %1: 文件不存在").arg(home.DatabaseFile()));
     QVERIFY(QDir().mkpath(home.Path() + "/Documents"));
+    // The fixture's connection is open: its write-ahead log into the file first, so the file alone is whole.
+    QVERIFY(FFixture->Store.Database().Exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
     QVERIFY(QFile::copy(FFixture->File(), home.DatabaseFile()));
     QProcess* run =
         home.Start({"--report", "9", "--out", home.Path() + "/hours.pdf", "--shop", QStringLiteral("命令行测试店")});

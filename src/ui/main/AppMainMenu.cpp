@@ -8,6 +8,7 @@
 #include "import/DateTimeText.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
+#include "ui/maintenance/BackupForm.h"
 #include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
@@ -54,6 +55,10 @@ void TAppMainForm::BuildMainMenu()
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
+    connect(menuEntry(system, "miBackup", QStringLiteral("备份与恢复"), 'B'), &QAction::triggered, this, [this] {
+        TBackupForm form(FDataModule, TConfig::Instance(), this);
+        form.exec();
+    });
     connect(menuEntry(system, "miDataCheck", QStringLiteral("数据检查…"), 'C'), &QAction::triggered, this, [this] {
         // Times are read again as the import reads them.
         const QLocale locale = QLocale::system();

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
 #include <QDir>
@@ -142,6 +143,13 @@ void TDataCheckForm::btnRepairClick()
                 .arg(repairable),
             kCaption))
         return;
+    // One writer at a time, never into a store known to be damaged; the repair keeps its own backup just
+    // before it, so no day's backup besides.
+    TStoreWriteSession session(FDataModule->DatabaseFile(), TDatabaseLock::lhWindow);
+    if (!session.Begin(TStoreWriteSession::KnownOnly, false)) {
+        TMessageBox::Error(this, session.ErrorText(), kCaption);
+        return;
+    }
     QString backup, error;
     if (!KeepBackupBeforeRepair(FDataModule->Database(), FDataModule->DatabaseFile(), &backup, &error)) {
         TMessageBox::Error(this, QStringLiteral("无法备份数据库, 没有修复: %1").arg(error), kCaption);

@@ -7,6 +7,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
+#include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
 #include <QGridLayout>
@@ -164,6 +165,13 @@ void TSetupForm::btnClearTableClick()
     // One mis-click must not delete the shop's whole history.
     if (!TMessageBox::Confirm(this, TSetupRules::ClearQuestion(ShopIdentity()), TSetupRules::Caption))
         return;
+    TStoreWriteSession session(FDataModule->DatabaseFile(), TDatabaseLock::lhWindow);
+    if (!session.Begin()) {
+        TMessageBox::Show(this, session.ErrorText(), TSetupRules::Caption, TMessageBox::miError);
+        return;
+    }
+    if (!session.Warning().isEmpty())
+        TMessageBox::Show(this, session.Warning(), TSetupRules::Caption, TMessageBox::miWarning);
     btnClearTable->setEnabled(false);
     const bool cleared = FDataModule->DeleteAllOrders();
     btnClearTable->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "maintenance/ItemTitleMerge.h"
 #include "store/DataModule1.h"
+#include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
 #include <QGridLayout>
@@ -139,6 +140,13 @@ void TUpdateItemTitleForm::btnUpdateTitleClick()
         TMessageBox::Show(this, TItemTitleMerge::RefusedMessage, TItemTitleMerge::Caption, TMessageBox::miError);
         return;
     }
+    TStoreWriteSession session(FDataModule->DatabaseFile(), TDatabaseLock::lhWindow);
+    if (!session.Begin()) {
+        TMessageBox::Show(this, session.ErrorText(), TItemTitleMerge::Caption, TMessageBox::miError);
+        return;
+    }
+    if (!session.Warning().isEmpty())
+        TMessageBox::Show(this, session.Warning(), TItemTitleMerge::Caption, TMessageBox::miWarning);
     // 0 also when the rename failed: the store then keeps every order as it was.
     const int changed = FDataModule->UpdateItemTitle(oldTitle, newTitle);
     FChangedCount += changed;

@@ -383,7 +383,12 @@ void tst_ExportDataForm::failedRunShowsItsErrorAndLeavesNoFile()
     QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("导出失败: 写入文件出错: ")), qPrintable(FMessages[0].Text));
     QCOMPARE(FMessages[0].Icon, TMessageBox::miError);
     QVERIFY(FShown.isEmpty());
-    QCOMPARE(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"Orders_1.dat"});
+    // The open store's write-ahead log and its index are the store's own, not files the run wrote.
+    const auto storeFiles = [](QStringList names) {
+        names.removeIf([](const QString& name) { return name.endsWith("-wal") || name.endsWith("-shm"); });
+        return names;
+    };
+    QCOMPARE(storeFiles(QDir(FStore->Dir.path()).entryList(QDir::Files | QDir::Hidden)), QStringList {"Orders_1.dat"});
     for (const char* control : {"cbItems", "btnSelectAll", "btnUnSelectAll", "btnExport"})
         QVERIFY(child<QWidget>(control)->isEnabled());
 #endif
