@@ -1,7 +1,8 @@
 #include "DataCheck.h"
 
-#include "store/DatabaseCopy.h"
+#include "store/Config.h"
 #include "store/Sqlite.h"
+#include "store/StoreBackup.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -409,24 +410,17 @@ bool TDataCheck::Repair(TSqliteDatabase& db, const QString& tableName, int* rewr
     return true;
 }
 
-bool KeepBackupBeforeRepair(TSqliteDatabase& db, const QString& databaseFile, QString* backupFile, QString* error)
+bool KeepBackupBeforeRepair(const QString& databaseFile, QString* backupFile, QString* error)
 {
-    // The one place the repair asks for a copy of the store; the program's backups take it over.
-    const QFileInfo database(databaseFile);
-    const QString folder = database.dir().filePath(QStringLiteral("备份"));
-    if (!QDir().mkpath(folder)) {
+    TStoreBackup backup(databaseFile);
+    if (const TConfig* config = TConfig::Instance())
+        backup.UseSettings(*config);
+    if (backup.Make() != TStoreBackup::brDone) {
         if (error)
-            *error = QStringLiteral("无法创建备份文件夹 %1").arg(QDir::toNativeSeparators(folder));
+            *error = backup.ErrorText();
         return false;
     }
-    const QString name =
-        QStringLiteral("%1-数据检查前-%2.%3")
-            .arg(database.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                database.suffix().isEmpty() ? QStringLiteral("dat") : database.suffix());
-    const QString target = QDir(folder).filePath(name);
-    if (!CopyDatabase(db, target, error))
-        return false;
     if (backupFile)
-        *backupFile = target;
+        *backupFile = backup.MadeFile();
     return true;
 }

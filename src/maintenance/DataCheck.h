@@ -80,8 +80,7 @@ private:
     QString FLastError;
 };
 
-/// A copy of the database as it is now, made before a repair changes anything: the clearly marked one place
-/// where the repair asks for a backup. Writes "<backup folder>/<name>-数据检查前-<time>.<suffix>", the
-/// backup folder being 备份 beside the database. False (with *error) when no copy could be made; the
-/// repair then does not run. *backupFile receives the copy's name.
-bool KeepBackupBeforeRepair(TSqliteDatabase& db, const QString& databaseFile, QString* backupFile, QString* error);
+/// A backup of the database as it is now, made before a repair changes anything: one of the program's
+/// backups (the backup folder of the settings, listed by 备份与恢复, counted among those kept). False (with
+/// *error) when none could be made; the repair then does not run. *backupFile receives its name.
+bool KeepBackupBeforeRepair(const QString& databaseFile, QString* backupFile, QString* error);

@@ -3,6 +3,7 @@
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
 #include "store/OrderTable.h"
+#include "store/StoreWriteSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,13 +13,18 @@
 int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataCheck::TDateReader& readDate,
     QTextStream& out, QTextStream& err)
 {
-    // A repair writes: one writer per database file.
-    std::unique_ptr<TDatabaseLock> lock;
+    // A repair writes: one writer per database file, never into a damaged store; it keeps its own backup
+    // just before it, so no day's backup besides.
+    std::unique_ptr<TStoreWriteSession> session;
     if (repair) {
-        lock = std::make_unique<TDatabaseLock>(databaseFile);
-        if (!lock->TryLock(TDatabaseLock::lhImport)) {
+        session = std::make_unique<TStoreWriteSession>(databaseFile, TDatabaseLock::lhImport);
+        if (!session->Begin(TStoreWriteSession::CheckWhenUnknown, false)) {
+            if (session->Refusal() == TStoreWriteSession::wsDamaged) {
+                err << session->ErrorText() << Qt::endl;
+                return ecRunFailed;
+            }
             err << QStringLiteral("数据库文件 %1 正由%2使用, 请稍后再修复")
-                       .arg(QDir::toNativeSeparators(databaseFile), lock->HolderText())
+                       .arg(QDir::toNativeSeparators(databaseFile), session->Lock().HolderText())
                 << Qt::endl;
             return ecRunning;
         }
@@ -74,7 +80,7 @@ int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataChe
     }
 
     QString backup, error;
-    if (!KeepBackupBeforeRepair(store.Database(), store.DatabaseFile(), &backup, &error)) {
+    if (!KeepBackupBeforeRepair(store.DatabaseFile(), &backup, &error)) {
         err << QStringLiteral("无法备份数据库, 没有修复: %1").arg(error) << Qt::endl;
         return ecOutputUnwritable;
     }

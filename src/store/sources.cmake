@@ -1,6 +1,4 @@
 list(APPEND QM_CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/DatabaseCopy.h
-    ${CMAKE_CURRENT_LIST_DIR}/DatabaseCopy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderDetailModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderFields.h

@@ -151,7 +151,7 @@ void TDataCheckForm::btnRepairClick()
         return;
     }
     QString backup, error;
-    if (!KeepBackupBeforeRepair(FDataModule->Database(), FDataModule->DatabaseFile(), &backup, &error)) {
+    if (!KeepBackupBeforeRepair(FDataModule->DatabaseFile(), &backup, &error)) {
         TMessageBox::Error(this, QStringLiteral("无法备份数据库, 没有修复: %1").arg(error), kCaption);
         return;
     }
