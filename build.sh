@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Quillmark, builds it, and then:
 #   ./build.sh run [ARGS...]   starts the program (on its default database unless ARGS say otherwise)
-#   ./build.sh test            runs every test headless, checks formatting, then runs the tests once more
-#                              under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh test            runs every test headless (in the C locale, then in zh_CN.UTF-8), checks
+#                              formatting, then runs the tests once more under AddressSanitizer and
+#                              UndefinedBehaviorSanitizer
 #   ./build.sh bench [NAME]    builds optimised and runs the benchmark programs
 #   ./build.sh fuzz [SECONDS]  builds the fuzz targets with clang and runs each for a while (default 60 s)
 set -euo pipefail
@@ -14,7 +15,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libzip-dev poppler-utils
     fonts-wqy-microhei
-    xvfb xauth desktop-file-utils
+    xvfb xauth desktop-file-utils locales
 )
 
 install_packages() {
@@ -28,6 +29,23 @@ install_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The sellers' locale, and the others the tests show dates and amounts in: without them glibc falls back to C.
+TEST_LOCALES=(zh_CN.UTF-8 en_US.UTF-8 de_DE.UTF-8)
+ensure_locales() {
+    local missing=()
+    for l in "${TEST_LOCALES[@]}"; do
+        locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || missing+=("$l")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Generating locales: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    for l in "${missing[@]}"; do
+        grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen >/dev/null
 }
 
 build() {
@@ -54,10 +72,13 @@ run)
     exec build/bin/quillmark "$@"
     ;;
 test)
+    ensure_locales
     build build RelWithDebInfo
     check_format
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    # Once more as the sellers run it: fonts, dates and PDFs differ under zh_CN.
+    LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
     cd ..
     build build-asan Debug -DQUILLMARK_SANITIZE=ON
     cd build-asan

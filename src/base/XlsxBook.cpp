@@ -7,10 +7,37 @@
 #include <QFileInfo>
 #include <algorithm>
 #ifdef Q_OS_UNIX
+#include <clocale>
+#include <locale.h>
 #include <unistd.h>
 #endif
 #include <xlsxwriter.h>
 #include <zip.h>
+
+TCNumbers::TCNumbers()
+{
+#ifdef Q_OS_UNIX
+    const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+    const locale_t numbers = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+    if (!numbers) {
+        if (base)
+            freelocale(base);
+        return;
+    }
+    FNumbers = numbers;
+    FOuter = uselocale(numbers);
+#endif
+}
+
+TCNumbers::~TCNumbers()
+{
+#ifdef Q_OS_UNIX
+    if (!FNumbers)
+        return;
+    uselocale(static_cast<locale_t>(FOuter));
+    freelocale(static_cast<locale_t>(FNumbers));
+#endif
+}
 
 namespace {
 /// The writer closes its file without looking at the last buffer's flush, so a disk that fills at the end goes
@@ -106,6 +133,7 @@ bool TXlsxBook::Open(const QString& fileName, const TOptions& options)
     lxwOptions.constant_memory = options.ConstantMemory ? LXW_TRUE : LXW_FALSE;
     lxwOptions.tmpdir = FTempDir.data();
     lxwOptions.use_zip64 = options.Zip64 ? LXW_TRUE : LXW_FALSE;
+    FNumbers = std::make_unique<TCNumbers>();
     FBook = workbook_new_opt(QFile::encodeName(FTempName).constData(), &lxwOptions);
     if (!FBook) {
         FErrorText = QStringLiteral("libxlsxwriter");
@@ -142,6 +170,7 @@ bool TXlsxBook::Commit()
         return false;
     }
     FTempName.clear();
+    FNumbers.reset();
     return true;
 }
 
@@ -153,4 +182,5 @@ void TXlsxBook::Discard()
     if (!FTempName.isEmpty())
         QFile::remove(FTempName);
     FTempName.clear();
+    FNumbers.reset();
 }

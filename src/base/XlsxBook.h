@@ -1,9 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct lxw_workbook;
 struct lxw_worksheet;
+
+/// While it lives, this thread's C library writes numbers the C way (a decimal point) whatever the regional
+/// setting: libxlsxwriter formats numbers with printf, which follows LC_NUMERIC, and under a setting with a
+/// decimal comma (de_DE) would write an amount as 12,5, which no reader takes. Other threads are not touched.
+/// Made and destroyed on one thread.
+class TCNumbers
+{
+public:
+    TCNumbers();
+    ~TCNumbers();
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    void* FNumbers = nullptr; ///< a locale_t
+    void* FOuter = nullptr; ///< the thread's locale before it
+};
 
 /// An xlsx workbook (libxlsxwriter) assembled under a temporary name beside the target and renamed into
 /// place only by a successful Commit: a write that fails, or a book that is discarded or destroyed
@@ -51,4 +69,5 @@ private:
     lxw_workbook* FBook = nullptr;
     bool FCheckParts = false;
     QString FErrorText;
+    std::unique_ptr<TCNumbers> FNumbers; ///< from Open to Commit or Discard
 };

@@ -1,5 +1,7 @@
 #include "ExportGenerator.h"
 
+#include "base/XlsxBook.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QStringEncoder>
@@ -320,6 +322,7 @@ public:
         lxw_workbook_options settings = {};
         settings.constant_memory = options.Resaved ? LXW_FALSE : LXW_TRUE;
         const QByteArray name = QFile::encodeName(fileName);
+        FNumbers = std::make_unique<TCNumbers>();
         FWorkbook = workbook_new_opt(name.constData(), &settings);
         if (!FWorkbook) {
             if (error)
@@ -363,6 +366,7 @@ public:
     {
         const lxw_error result = workbook_close(FWorkbook);
         FWorkbook = nullptr;
+        FNumbers.reset();
         if (result != LXW_NO_ERROR) {
             if (error)
                 *error = QString::fromUtf8(lxw_strerror(result));
@@ -373,6 +377,7 @@ public:
 
 private:
     lxw_workbook* FWorkbook = nullptr;
+    std::unique_ptr<TCNumbers> FNumbers;
     lxw_worksheet* FSheet = nullptr;
     lxw_format* FTimeFormat = nullptr;
     lxw_row_t FRow = 0;
