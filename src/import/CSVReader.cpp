@@ -222,6 +222,7 @@ void TCSVReader::Import(TDataModule1& store)
         FErrorText = session.ErrorText();
         return;
     }
+    FStoreWarning = session.Warning();
 
     store.SetOpenHook(FStoreSetup);
     switch (store.OpenShopTable(FDatabaseFile)) {

@@ -150,6 +150,8 @@ public:
     /// no line failed or it could not be written (FailureLogError says why).
     QString FailureLog() const { return FFailureLog; }
     QString FailureLogError() const { return FFailureLogError; }
+    /// Why the day's backup before the run could not be made (a disk without room); the run went on.
+    QString StoreWarning() const { return FStoreWarning; }
     /// The result for the seller: the counts, the payment times not read, and the header's columns not
     /// recognised and the known ones the file lacks, a line each.
     QString ResultText() const;
@@ -197,4 +199,5 @@ private:
     std::unique_ptr<TFileReplacement> FLog;
     QString FFailureLog;
     QString FFailureLogError;
+    QString FStoreWarning;
 };

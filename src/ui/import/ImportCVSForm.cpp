@@ -276,6 +276,8 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             TCSVReader::CountsText({FNewCount, FUpdateCount, FFailCount}, FReader ? FReader->PayTimeUnread() : 0)};
         if (FReader)
             result << TCSVReader::HeaderNotes(FReader->Columns());
+        if (FReader && !FReader->StoreWarning().isEmpty())
+            result << FReader->StoreWarning();
         const QString counts = result.join(QLatin1Char('\n'));
         const QString error = FReader ? FReader->ErrorText() : QString();
         FFailureLog = FReader ? FReader->FailureLog() : QString();

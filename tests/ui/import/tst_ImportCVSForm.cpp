@@ -2,6 +2,7 @@
 #include "base/MessageBox.h"
 #include "base/TextCodec.h"
 #include "import/CSVReader.h"
+#include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "ui/import/ImportCVSForm.h"
@@ -55,6 +56,7 @@ private slots:
     void stopAnsweredAfterTheRunEnded();
     void helpButtonAsksForExportHelp();
     void missingColumnsAskedAndFailuresShown();
+    void backupThatCannotBeMadeIsSaid();
 
 private:
     template <typename T> T* child(const char* name) { return FForm->findChild<T*>(QLatin1String(name)); }
@@ -364,6 +366,27 @@ void tst_ImportCVSForm::missingColumnsAskedAndFailuresShown()
     QVERIFY2(listed.contains(QStringLiteral("第3行: 订单创建时间无法识别: \"昨天\"")), qPrintable(listed));
     QCOMPARE(QFileInfo(FForm->FailureLog()).absolutePath(), QFileInfo(FDir->path()).absoluteFilePath());
     QTRY_VERIFY(!FForm->IsRunning());
+}
+
+void tst_ImportCVSForm::backupThatCannotBeMadeIsSaid()
+{
+    // The day's backup goes to a folder that cannot be made (a file stands in its way): the import still runs,
+    // and the seller is told the backup is missing.
+    QFile blocker(FDir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TConfig config(FDir->filePath("dbconfig.ini"));
+    config.SetExtra(QStringLiteral("BackupFolder"), QStringLiteral("blocker/备份"));
+    TConfig::SetInstance(&config);
+    FForm->SetFileChooser([] { return kData + "/export_2019.csv"; });
+    click("btnSelectFile");
+    click("btnImport");
+    QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
+    TConfig::SetInstance(nullptr);
+    const QStringList done = child<QLabel>("lbInformation")->text().split('\n');
+    QCOMPARE(done.value(0), QStringLiteral("导入完毕...新增30条,更新0条,失败0条"));
+    QVERIFY2(done.value(1).contains(QStringLiteral("备份")), qPrintable(done.join('|')));
+    QCOMPARE(FStore->GetOrderCount(), 30);
 }
 
 QTEST_MAIN(tst_ImportCVSForm)
