@@ -7,9 +7,12 @@
 #include "store/DataModule1.h"
 #include "store/OrderFields.h"
 #include "store/OrderTable.h"
+#include "store/StoreBackup.h"
 #include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -86,10 +90,28 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     btnClearTable = NewDialogButton(TabSheet2, "btnClearTable", QStringLiteral("清空所有订单数据"));
     btnClearTable->setMinimumSize(180, 36);
     Label4 = NewLabel(TabSheet2, "Label4", QStringLiteral("您可以再次通过导入功能导入淘宝的销售订单数据"));
+    // Backups can go to another disk, so one failing disk does not take the orders and their copies.
+    lblBackupFolder = NewLabel(TabSheet2, "lblBackupFolder", QStringLiteral("备份文件夹"));
+    edtBackupFolder = NewLineEdit(TabSheet2, "edtBackupFolder");
+    edtBackupFolder->setPlaceholderText(
+        QDir::toNativeSeparators(TStoreBackup::DefaultFolder(FDataModule ? FDataModule->DatabaseFile() : QString())));
+    btnBackupFolder = NewDialogButton(TabSheet2, "btnBackupFolder", QStringLiteral("选择..."));
+    lblBackupKeep = NewLabel(TabSheet2, "lblBackupKeep", QStringLiteral("保留备份份数"));
+    edtBackupKeep = new QSpinBox(TabSheet2);
+    edtBackupKeep->setObjectName(QStringLiteral("edtBackupKeep"));
+    edtBackupKeep->setRange(1, 365);
+    auto* backup = new QGridLayout;
+    backup->addWidget(lblBackupFolder, 0, 0);
+    backup->addWidget(edtBackupFolder, 0, 1);
+    backup->addWidget(btnBackupFolder, 0, 2);
+    backup->addWidget(lblBackupKeep, 1, 0);
+    backup->addWidget(edtBackupKeep, 1, 1, Qt::AlignLeft);
     auto* sheet2 = new QVBoxLayout(TabSheet2);
     sheet2->addSpacing(24);
     sheet2->addWidget(btnClearTable, 0, Qt::AlignLeft);
     sheet2->addWidget(Label4);
+    sheet2->addSpacing(24);
+    sheet2->addLayout(backup);
     sheet2->addStretch();
     PageControl1->addTab(TabSheet2, QStringLiteral("数据维护"));
 
@@ -108,6 +130,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     connect(btnClose, &QPushButton::clicked, this, &TSetupForm::btnCloseClick);
     connect(btnClearTable, &QPushButton::clicked, this, &TSetupForm::btnClearTableClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnSelectAllClick);
+    connect(btnBackupFolder, &QPushButton::clicked, this, &TSetupForm::btnBackupFolderClick);
     connect(btnUnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnUnSelectAllClick);
 
     FormCreate();
@@ -123,6 +146,10 @@ void TSetupForm::FormCreate()
         item->setData(Qt::UserRole, int(field->Flag));
         item->setCheckState(FConfig->Columns[field->Flag] ? Qt::Checked : Qt::Unchecked);
     }
+    edtBackupFolder->setText(FConfig->Extra(QStringLiteral("BackupFolder")));
+    bool number = false;
+    const int keep = FConfig->Extra(QStringLiteral("BackupKeep")).toInt(&number);
+    edtBackupKeep->setValue(number && keep >= 1 ? keep : TStoreBackup::DefaultKeep);
 }
 
 void TSetupForm::btnSaveClick()
@@ -141,6 +168,13 @@ void TSetupForm::btnSaveClick()
         const QListWidgetItem* item = cbItems->item(i);
         FConfig->Columns[item->data(Qt::UserRole).toInt()] = item->checkState() == Qt::Checked;
     }
+    // Written only once the seller changes them: a file that never named them keeps the defaults.
+    const QString folder = edtBackupFolder->text().trimmed();
+    if (folder != FConfig->Extra(QStringLiteral("BackupFolder")))
+        FConfig->SetExtra(QStringLiteral("BackupFolder"), folder);
+    const QString keep = QString::number(edtBackupKeep->value());
+    if (keep != FConfig->Extra(QStringLiteral("BackupKeep"), QString::number(TStoreBackup::DefaultKeep)))
+        FConfig->SetExtra(QStringLiteral("BackupKeep"), keep);
     if (!FConfig->Save()) {
         // What the program shows keeps matching the file: nothing of this save takes effect.
         const QString reason = FConfig->LastError();
@@ -180,6 +214,15 @@ void TSetupForm::btnClearTableClick()
             TSetupRules::Caption, TMessageBox::miError);
     // The main window shows what the store holds, cleared or not.
     TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, AllOrdersCleared, 0);
+}
+
+void TSetupForm::btnBackupFolderClick()
+{
+    const QString start =
+        edtBackupFolder->text().isEmpty() ? edtBackupFolder->placeholderText() : edtBackupFolder->text();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份文件夹"), start);
+    if (!folder.isEmpty())
+        edtBackupFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 void TSetupForm::btnSelectAllClick()

@@ -6,13 +6,15 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TConfig;
 class TDataModule1;
 
 /// The settings window: page size, the shop title printed on reports and the list columns shown, saved to
-/// the settings file; and the clearing of every order of the current shop. Saving tells the main window
+/// the settings file; the backups' folder and how many are kept; and the clearing of every order of the
+/// current shop. Saving tells the main window
 /// (WM_SETTINGS_CHANGED 102), so does clearing (103). Window thread only.
 class TSetupForm : public QDialog
 {
@@ -30,6 +32,7 @@ private:
     void FormCreate();
     void SetAllChecked(bool checked);
     void btnCloseClick();
+    void btnBackupFolderClick();
 
     TDataModule1* FDataModule;
     TConfig* FConfig;
@@ -47,6 +50,11 @@ private:
     QWidget* TabSheet2 = nullptr;
     QPushButton* btnClearTable = nullptr;
     QLabel* Label4 = nullptr;
+    QLabel* lblBackupFolder = nullptr;
+    QLineEdit* edtBackupFolder = nullptr;
+    QPushButton* btnBackupFolder = nullptr;
+    QLabel* lblBackupKeep = nullptr;
+    QSpinBox* edtBackupKeep = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
 };

@@ -2,6 +2,7 @@
 // saving and its notice, a settings file that cannot be read, and clearing the shop's orders.
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
+#include "store/Config.h"
 #include "store/DataModuleFixture.h"
 #include "ui/maintenance/SetupForm.h"
 
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <memory>
 
@@ -32,6 +34,7 @@ private slots:
     void clearAsksFirst_data();
     void clearAsksFirst();
     void failedClearIsReported();
+    void backupSettings();
 
 private:
     void openForm();
@@ -285,6 +288,27 @@ void tst_SetupForm::failedClearIsReported()
     QVERIFY2(FMessages[1].Text.startsWith(QStringLiteral("清空订单数据失败")), qPrintable(FMessages[1].Text));
     QCOMPARE(store.GetOrderCount(), 3);
     QVERIFY(child<QPushButton>("btnClearTable")->isEnabled());
+}
+
+void tst_SetupForm::backupSettings()
+{
+    // Untouched, they are not written: the file keeps following the defaults.
+    openForm();
+    QCOMPARE(child<QLineEdit>("edtBackupFolder")->text(), QString());
+    QVERIFY(child<QLineEdit>("edtBackupFolder")->placeholderText().endsWith(QStringLiteral("备份")));
+    QCOMPARE(child<QSpinBox>("edtBackupKeep")->value(), 7);
+    click("btnSave");
+    QVERIFY(!settingsFile().contains("Backup"));
+
+    openForm();
+    child<QLineEdit>("edtBackupFolder")->setText(QStringLiteral("/mnt/移动硬盘/备份"));
+    child<QSpinBox>("edtBackupKeep")->setValue(30);
+    click("btnSave");
+    TConfig reread(FFixture->Config.FileName());
+    QCOMPARE(reread.Extra(QStringLiteral("BackupFolder")), QStringLiteral("/mnt/移动硬盘/备份"));
+    QCOMPARE(reread.Extra(QStringLiteral("BackupKeep")), QStringLiteral("30"));
+    openForm();
+    QCOMPARE(child<QSpinBox>("edtBackupKeep")->value(), 30);
 }
 
 QTEST_MAIN(tst_SetupForm)
