@@ -14,28 +14,47 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#ifdef Q_OS_UNIX
+namespace {
+/// The thread's C-numbers locale, shared by every TCNumbers alive on it: only the first switches, only the last
+/// switches back, in whatever order they end.
+struct TThreadNumbers
+{
+    int Depth = 0;
+    locale_t Numbers = nullptr;
+    locale_t Outer = nullptr;
+};
+thread_local TThreadNumbers threadNumbers;
+} // namespace
+#endif
+
 TCNumbers::TCNumbers()
 {
 #ifdef Q_OS_UNIX
+    TThreadNumbers& t = threadNumbers;
+    if (t.Depth++ > 0)
+        return;
     const locale_t base = duplocale(uselocale(locale_t(nullptr)));
-    const locale_t numbers = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
-    if (!numbers) {
+    t.Numbers = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+    if (!t.Numbers) {
         if (base)
             freelocale(base);
         return;
     }
-    FNumbers = numbers;
-    FOuter = uselocale(numbers);
+    t.Outer = uselocale(t.Numbers);
 #endif
 }
 
 TCNumbers::~TCNumbers()
 {
 #ifdef Q_OS_UNIX
-    if (!FNumbers)
+    TThreadNumbers& t = threadNumbers;
+    if (--t.Depth > 0 || !t.Numbers)
         return;
-    uselocale(static_cast<locale_t>(FOuter));
-    freelocale(static_cast<locale_t>(FNumbers));
+    uselocale(t.Outer);
+    freelocale(t.Numbers);
+    t.Numbers = nullptr;
+    t.Outer = nullptr;
 #endif
 }
 

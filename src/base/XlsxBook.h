@@ -9,7 +9,7 @@ struct lxw_worksheet;
 /// While it lives, this thread's C library writes numbers the C way (a decimal point) whatever the regional
 /// setting: libxlsxwriter formats numbers with printf, which follows LC_NUMERIC, and under a setting with a
 /// decimal comma (de_DE) would write an amount as 12,5, which no reader takes. Other threads are not touched.
-/// Made and destroyed on one thread.
+/// Made and destroyed on one thread; several may be alive at once (two workbooks written together).
 class TCNumbers
 {
 public:
@@ -17,10 +17,6 @@ public:
     ~TCNumbers();
     TCNumbers(const TCNumbers&) = delete;
     TCNumbers& operator=(const TCNumbers&) = delete;
-
-private:
-    void* FNumbers = nullptr; ///< a locale_t
-    void* FOuter = nullptr; ///< the thread's locale before it
 };
 
 /// An xlsx workbook (libxlsxwriter) assembled under a temporary name beside the target and renamed into

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
+#include <cstdio>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -39,6 +41,7 @@ private slots:
     void committedBookReplacesTheOlderFile();
     void failureLeavesTheOlderFileAndNoTemporaryFile_data();
     void failureLeavesTheOlderFileAndNoTemporaryFile();
+    void numbersKeepADecimalPoint();
 };
 
 void tst_XlsxBook::committedBookReplacesTheOlderFile()
@@ -129,6 +132,28 @@ void tst_XlsxBook::failureLeavesTheOlderFileAndNoTemporaryFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     if (fault != "folder" && fault != "missing")
         QCOMPARE(readAll(target), QByteArray("old"));
+}
+
+void tst_XlsxBook::numbersKeepADecimalPoint()
+{
+    // A regional setting with a decimal comma; two workbooks written together, ending in either order.
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        QSKIP("the de_DE.UTF-8 locale is not installed");
+    const auto printed = [] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 12.5);
+        return QByteArray(text);
+    };
+    QCOMPARE(printed(), QByteArray("12,5"));
+    auto first = std::make_unique<TCNumbers>();
+    auto second = std::make_unique<TCNumbers>();
+    QCOMPARE(printed(), QByteArray("12.5"));
+    first.reset();
+    QCOMPARE(printed(), QByteArray("12.5"));
+    second.reset();
+    QCOMPARE(printed(), QByteArray("12,5"));
+    std::setlocale(LC_NUMERIC, before.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxBook)
