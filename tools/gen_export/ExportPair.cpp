@@ -146,12 +146,12 @@ TPairOrder makeOrder(std::mt19937& random, int i, qint64 at, const TExportGenera
         order.Items.push_back(item);
     }
     order.Postage = i == 4 || random() % 5 == 0 ? 600 + 200 * qint64(random() % 4) : 0;
-    // A shop discount shared among the items by their amounts, each share rounded to the cent, so that the
-    // items may add up to a cent more or less than the order.
+    // A shop discount shared among the items by their amounts, each share rounded up to the cent, so that the
+    // items may add up to a few cents less than the order, never more (a full refund never exceeds the payment).
     const qint64 discount = i == 3 || (itemCount > 1 && random() % 10 == 0) ? 500 : 0;
     if (order.Paid) {
         for (TPairItem& item : order.Items)
-            item.Paid -= qRound64(double(discount) * double(item.Payable) / double(order.Goods));
+            item.Paid -= (discount * item.Payable + order.Goods - 1) / order.Goods;
         order.PaidTotal = order.Goods - discount + order.Postage;
     }
     if (order.Paid && (statusIndex == 4 || statusIndex == 5)) {
@@ -327,6 +327,7 @@ std::unique_ptr<TSink> openSink(
 {
     if (form == TExportGenerator::FormXlsx) {
         auto xlsx = std::make_unique<TXlsxSink>();
+        xlsx->GuardNumbers = false;
         if (!xlsx->Open(fileName, options, error))
             return nullptr;
         return xlsx;
@@ -398,6 +399,8 @@ bool TExportGenerator::WritePair(
         return orders.Close(error) && items.Close(error);
     }
 
+    // One guard for both workbooks, made before them and gone after them.
+    const TCNumbers numbers;
     const std::unique_ptr<TSink> orders = openSink(ordersFile, options.Form, options, error);
     if (!orders)
         return false;
