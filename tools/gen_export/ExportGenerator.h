@@ -63,9 +63,10 @@ public:
     /// the classic layouts (Layout2017, Layout2019) as GBK CSV, the current ones (Layout2025, LayoutItems) in
     /// Form and ItemsForm. Orders hold 1 to 5 items (1 the most often, 2.6 on average), each with its SKU text,
     /// 商家编码, 外部系统编号 and 套餐信息; paid 交易成功 orders now and then have one item refunded in part or
-    /// whole, and paid orders closed later are refunded in full. The order's 宝贝标题 joins its items' titles, its
-    /// 退款金额 adds up its items' refunds, and its paid amount is its items' paid amounts plus its postage, and a
-    /// cent an item at most where a discount shared among the items was rounded. Shuffled and Days work as for Write.
+    /// whole, and paid orders closed later are refunded in full. The order's 宝贝标题 (商品标题) joins its items'
+    /// titles with a comma, its 退款金额 adds up its items' refunds, and its paid amount is its items' paid amounts
+    /// plus its postage, plus up to a cent an item where a discount shared among the items was rounded. Shuffled
+    /// and Days work as for Write.
     /// False (with *error) when a file cannot be written.
     static bool WritePair(
         const QString& ordersFile, const QString& itemsFile, const TOptions& options, QString* error = nullptr);
