@@ -45,10 +45,31 @@ public:
         QString SheetName = QStringLiteral("export");
         /// The same orders in no particular order, as several exports joined or a re-sorted file have them.
         bool Shuffled = false;
+        /// WritePair only: the item report's file form (the order report's is Form).
+        TForm ItemsForm = FormCsv;
     };
 
     /// The header of the current order report, in order.
     static QStringList Header2025();
+
+    /// The columns of the current order report that WritePair adds after Header2025.
+    static QStringList PairExtra2025();
+    /// The header of the current item report that WritePair writes, in order.
+    static QStringList HeaderPairItems();
+    /// The header of the classic item export, in order.
+    static QStringList HeaderClassicItems();
+
+    /// An order report and the item report of the same orders, as one shop exports both for the same days:
+    /// the classic layouts (Layout2017, Layout2019) as GBK CSV, the current ones (Layout2025, LayoutItems) in
+    /// Form and ItemsForm. Orders hold 1 to 5 items (1 the most often, 2.6 on average), each with its SKU text,
+    /// 商家编码, 外部系统编号 and 套餐信息; paid 交易成功 orders now and then have one item refunded in part or
+    /// whole, and paid orders closed later are refunded in full. The order's 宝贝标题 (商品标题) joins its items'
+    /// titles with a comma, its 退款金额 adds up its items' refunds, and its paid amount is its items' paid amounts
+    /// plus its postage, plus up to a cent an item where a discount shared among the items was rounded. Shuffled
+    /// and Days work as for Write.
+    /// False (with *error) when a file cannot be written.
+    static bool WritePair(
+        const QString& ordersFile, const QString& itemsFile, const TOptions& options, QString* error = nullptr);
 
     /// False (with *error) when the file cannot be written.
     static bool Write(const QString& fileName, const TOptions& options, QString* error = nullptr);

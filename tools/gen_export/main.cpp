@@ -1,6 +1,9 @@
 // gen_export [--count N] [--seed S] [--layout 2017|2019|2025|items] [--shuffled] FILE: writes a sample
 // marketplace order export; the current layouts (2025, items) as an xlsx workbook when FILE ends in .xlsx, else
 // as UTF-8 CSV.
+// gen_export --pair [--count N] [--seed S] [--layout 2017|2019|2025] [--shuffled] ORDERS ITEMS: writes an order
+// report and the item report of the same orders; 2017 and 2019 as the classic GBK CSV pair, 2025 as the current
+// pair, each file an xlsx workbook when its name ends in .xlsx, else UTF-8 CSV.
 #include "ExportGenerator.h"
 
 #include <QCommandLineParser>
@@ -23,11 +26,17 @@ int main(int argc, char** argv)
         QStringLiteral("LAYOUT"), QStringLiteral("2019"));
     const QCommandLineOption shuffled(
         QStringLiteral("shuffled"), QStringLiteral("订单不按时间排列 (如几个导出文件合并)"));
-    parser.addOptions({count, seed, layout, shuffled});
+    const QCommandLineOption pair(QStringLiteral("pair"),
+        QStringLiteral("写出同一批订单的订单报表和宝贝报表两个文件 (订单可有多件宝贝, 含部分和全额退款); "
+                       "2017 和 2019 写成老版的 GBK CSV, 2025 写成现在的报表"));
+    parser.addOptions({count, seed, layout, shuffled, pair});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("要写出的文件 (.csv 或 .xlsx)"));
+    parser.addPositionalArgument(
+        QStringLiteral("[ITEMS]"), QStringLiteral("用 --pair 时: 宝贝报表的文件 (FILE 是订单报表)"));
     parser.process(app);
     QTextStream err(stderr);
-    if (parser.positionalArguments().size() != 1) {
+    const bool writesPair = parser.isSet(pair);
+    if (parser.positionalArguments().size() != (writesPair ? 2 : 1)) {
         err << parser.helpText();
         return 2;
     }
@@ -49,6 +58,16 @@ int main(int argc, char** argv)
         options.Form = TExportGenerator::FormXlsx;
     options.Shuffled = parser.isSet(shuffled);
     QString error;
+    if (writesPair) {
+        const QString items = parser.positionalArguments().at(1);
+        if (items.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            options.ItemsForm = TExportGenerator::FormXlsx;
+        if (!TExportGenerator::WritePair(file, items, options, &error)) {
+            err << QStringLiteral("无法写出文件: ") << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     if (!TExportGenerator::Write(file, options, &error)) {
         err << QStringLiteral("无法写出文件: ") << error << Qt::endl;
         return 1;
