@@ -327,7 +327,6 @@ std::unique_ptr<TSink> openSink(
 {
     if (form == TExportGenerator::FormXlsx) {
         auto xlsx = std::make_unique<TXlsxSink>();
-        xlsx->GuardNumbers = false;
         if (!xlsx->Open(fileName, options, error))
             return nullptr;
         return xlsx;
@@ -399,8 +398,6 @@ bool TExportGenerator::WritePair(
         return orders.Close(error) && items.Close(error);
     }
 
-    // One guard for both workbooks, made before them and gone after them.
-    const TCNumbers numbers;
     const std::unique_ptr<TSink> orders = openSink(ordersFile, options.Form, options, error);
     if (!orders)
         return false;

@@ -130,8 +130,6 @@ private:
 class TXlsxSink : public TSink
 {
 public:
-    /// False where the caller keeps the numbers in C form itself: two guards on one thread do not nest.
-    bool GuardNumbers = true;
     ~TXlsxSink() override
     {
         if (FWorkbook)
@@ -143,8 +141,7 @@ public:
         lxw_workbook_options settings = {};
         settings.constant_memory = options.Resaved ? LXW_FALSE : LXW_TRUE;
         const QByteArray name = QFile::encodeName(fileName);
-        if (GuardNumbers)
-            FNumbers = std::make_unique<TCNumbers>();
+        FNumbers = std::make_unique<TCNumbers>();
         FWorkbook = workbook_new_opt(name.constData(), &settings);
         if (!FWorkbook) {
             if (error)
