@@ -45,31 +45,36 @@ QString settingsFileName(const TAppOptions& options)
         TUtils2::GetProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+/// What every command without a window sets up once its application object exists: the settings and the shop.
+/// Returns the database file they name.
+QString setUpHeadless(const TAppOptions& options)
+{
+    static TConfig config(settingsFileName(options));
+    TConfig::SetInstance(&config);
+    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    return TUtils2::ChooseDatabaseFile(config.DataSource);
+}
+
 /// --import FILE: no window and no display needed, so it runs from a scheduler too.
 int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
 {
     QCoreApplication app(argc, argv);
-    static TConfig config(settingsFileName(options));
-    TConfig::SetInstance(&config);
+    const QString database = setUpHeadless(options);
     TEventManager::Instance();
     ProvinceList();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
-    return RunImportCommand(
-        {options.ImportFiles, options.Strict}, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+    return RunImportCommand({options.ImportFiles, options.Strict}, database, out, err);
 }
 
 /// --export FILE: no window and no display needed; reads the database only, so the window may be open.
 int runHeadlessExport(int argc, char** argv, const TAppOptions& options)
 {
     QCoreApplication app(argc, argv);
-    static TConfig config(settingsFileName(options));
-    TConfig::SetInstance(&config);
+    const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
-    return RunExportCommand(options.Export, TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+    return RunExportCommand(options.Export, database, out, err);
 }
 
 /// --report KIND --out FILE: no window; a display only for the formats that draw pages.
@@ -86,24 +91,19 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }
-    static TConfig config(settingsFileName(options));
-    TConfig::SetInstance(&config);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunReportCommand(ReportRequestOf(options), TUtils2::ChooseDatabaseFile(config.DataSource), out, err);
+    return RunReportCommand(ReportRequestOf(options), database, out, err);
 }
 
 /// --backup FILE and --restore FILE: no window and no display needed.
 int runHeadlessBackup(int argc, char** argv, const TAppOptions& options)
 {
     QCoreApplication app(argc, argv);
-    static TConfig config(settingsFileName(options));
-    TConfig::SetInstance(&config);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QString database = TUtils2::ChooseDatabaseFile(config.DataSource);
     return options.BackupFile.isEmpty() ? RunRestoreCommand(options.RestoreFile, database, out, err)
                                         : RunBackupCommand(options.BackupFile, database, out, err);
 }
@@ -112,15 +112,12 @@ int runHeadlessBackup(int argc, char** argv, const TAppOptions& options)
 int runHeadlessCheck(int argc, char** argv, const TAppOptions& options)
 {
     QCoreApplication app(argc, argv);
-    static TConfig config(settingsFileName(options));
-    TConfig::SetInstance(&config);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QLocale locale = QLocale::system();
     return RunDataCheckCommand(
-        options.Repair, TUtils2::ChooseDatabaseFile(config.DataSource),
-        [locale](const QString& text) { return ToDateTimeText(text, locale); }, out, err);
+        options.Repair, database, [locale](const QString& text) { return ToDateTimeText(text, locale); }, out, err);
 }
 } // namespace
 

@@ -100,23 +100,10 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
         }
     }
 
-    // Opening a missing file would create it: an export only reads.
+    // An export only reads.
     TDataModule1 store;
-    if (!QFileInfo(databaseFile).isFile() || !store.Open(databaseFile)) {
-        err << QStringLiteral("无法打开数据库文件 %1: %2")
-                   .arg(QDir::toNativeSeparators(databaseFile),
-                       store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
-            << Qt::endl;
-        return ecStoreUnavailable;
-    }
-    if (!store.TableExists(GetOrderTableName())) {
-        err << QStringLiteral("数据库文件 %1 里没有店铺 \"%2\" 的订单")
-                   .arg(QDir::toNativeSeparators(databaseFile), ShopIdentity())
-            << Qt::endl;
-        return ecStoreUnavailable;
-    }
-    if (!store.IsReadyForImport()) {
-        err << QStringLiteral("这个店铺的订单还需要一次性转换: 请先用窗口程序打开一次") << Qt::endl;
+    if (const QString problem = store.OpenShopForReading(databaseFile); !problem.isEmpty()) {
+        err << problem << Qt::endl;
         return ecStoreUnavailable;
     }
 

@@ -6,7 +6,6 @@
 #include "store/StoreWriteSession.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTextStream>
 #include <memory>
 
@@ -29,26 +28,12 @@ int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataChe
             return ecRunning;
         }
     }
-    // Opening a missing file would create it.
     TDataModule1 store;
-    if (!QFileInfo(databaseFile).isFile() || !store.Open(databaseFile)) {
-        err << QStringLiteral("无法打开数据库文件 %1: %2")
-                   .arg(QDir::toNativeSeparators(databaseFile),
-                       store.LastError().isEmpty() ? QStringLiteral("文件不存在") : store.LastError())
-            << Qt::endl;
+    if (const QString problem = store.OpenShopForReading(databaseFile); !problem.isEmpty()) {
+        err << problem << Qt::endl;
         return ecStoreUnavailable;
     }
     const QString table = GetOrderTableName();
-    if (!store.TableExists(table)) {
-        err << QStringLiteral("数据库文件 %1 里没有店铺 \"%2\" 的订单")
-                   .arg(QDir::toNativeSeparators(databaseFile), ShopIdentity())
-            << Qt::endl;
-        return ecStoreUnavailable;
-    }
-    if (!store.IsReadyForImport()) {
-        err << QStringLiteral("这个店铺的订单还需要一次性转换: 请先用窗口程序打开一次") << Qt::endl;
-        return ecStoreUnavailable;
-    }
     out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databaseFile))
         << Qt::endl;
 

@@ -65,6 +65,10 @@ public:
     /// Whether the current shop's table may take new orders: it holds no text of an older program's
     /// encoding still waiting to be converted (new rows would otherwise be mixed with old ones).
     bool IsReadyForImport() { return FConnection.IsReadyForImport(); }
+    /// Opens an existing database file for a command that reads the current shop's orders: never creates the
+    /// file, and refuses a file without the shop's table or whose table still waits for its one-time
+    /// conversion. Empty when open; otherwise why not, in words for the seller (naming the file).
+    QString OpenShopForReading(const QString& fileName);
     bool DeleteAllOrders() { return FConnection.DeleteAllOrders(); }
     int GetOrderCount() { return FListQuery.GetOrderCount(); }
     /// Stores a new order: wrKeyExists when its key (OrderID, OrderCreateDate) is stored already. Fields not

@@ -15,24 +15,8 @@ QList<TDBOrderDetailModel> storedOrders(TDataModule1& store, const QString& tabl
 {
     QList<TDBOrderDetailModel> orders;
     TSqliteStatement q(store.Database(), QStringLiteral("select * from %1 order by OrderID").arg(table));
-    while (q.Next()) {
-        TDBOrderDetailModel o;
-        for (const TOrderField& f : TOrderFields::All()) {
-            switch (f.Form) {
-            case TValueForm::Text:
-            case TValueForm::DateTime:
-                f.SetText(o, q.Text(f.Index));
-                break;
-            case TValueForm::Integer:
-                f.SetInteger(o, q.Int(f.Index));
-                break;
-            case TValueForm::Money:
-                f.SetMoney(o, q.Double(f.Index));
-                break;
-            }
-        }
-        orders << o;
-    }
+    while (q.Next())
+        orders << ReadStoredRow(q);
     return orders;
 }
 

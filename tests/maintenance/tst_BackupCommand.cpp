@@ -2,6 +2,7 @@
 #include "common/OrderBuilders.h"
 #include "maintenance/BackupCommand.h"
 #include "store/DataModule1.h"
+#include "store/DataModuleFixture.h"
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
 
@@ -12,18 +13,6 @@
 #include <QTextStream>
 
 namespace {
-bool fill(const QString& file, int from, int to)
-{
-    TDataModule1 store;
-    if (store.OpenShopTable(file) != TDataModule1::TOpenShop::Ready)
-        return false;
-    auto transaction = store.StartTransaction();
-    for (int i = from; i <= to; ++i)
-        if (!store.InsertOrder(MarchOrder(i)))
-            return false;
-    return transaction->Commit();
-}
-
 int orders(const QString& file)
 {
     TSqliteDatabase db;
@@ -40,22 +29,25 @@ struct TRun
     QString Err;
 };
 
-TRun backup(const QString& target, const QString& database)
+using TCommand = int (*)(const QString&, const QString&, QTextStream&, QTextStream&);
+
+TRun run(TCommand command, const QString& file, const QString& database)
 {
     TRun run;
     QTextStream out(&run.Out);
     QTextStream err(&run.Err);
-    run.Code = RunBackupCommand(target, database, out, err);
+    run.Code = command(file, database, out, err);
     return run;
+}
+
+TRun backup(const QString& target, const QString& database)
+{
+    return run(RunBackupCommand, target, database);
 }
 
 TRun restore(const QString& source, const QString& database)
 {
-    TRun run;
-    QTextStream out(&run.Out);
-    QTextStream err(&run.Err);
-    run.Code = RunRestoreCommand(source, database, out, err);
-    return run;
+    return run(RunRestoreCommand, source, database);
 }
 } // namespace
 
@@ -74,13 +66,13 @@ void tst_BackupCommand::backupThenRestore()
     const QString database = dir.filePath(QStringLiteral("Orders_1.dat"));
     const QString copy = dir.filePath(QStringLiteral("elsewhere/copy.dat"));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
-    QVERIFY(fill(database, 1, 12));
+    QVERIFY(FillStore(database, 1, 12));
     TRun run = backup(copy, database);
     QVERIFY2(run.Code == ecDone, qPrintable(run.Err));
     QVERIFY(run.Out.contains(QDir::toNativeSeparators(copy)));
     QCOMPARE(orders(copy), 12);
 
-    QVERIFY(fill(database, 13, 20));
+    QVERIFY(FillStore(database, 13, 20));
     run = restore(copy, database);
     QVERIFY2(run.Code == ecDone, qPrintable(run.Err));
     QCOMPARE(orders(database), 12);
@@ -98,7 +90,7 @@ void tst_BackupCommand::failuresHaveTheirExitCodes()
     QCOMPARE(backup(dir.filePath(QStringLiteral("b.dat")), missing).Code, int(ecStoreUnavailable));
     QVERIFY(!QFile::exists(missing));
 
-    QVERIFY(fill(database, 1, 5));
+    QVERIFY(FillStore(database, 1, 5));
     // A folder that cannot exist: a file stands where it should be.
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -8,16 +8,23 @@
 
 #include <QTemporaryDir>
 
-// The stored row as the store wrote it, read back without the list query's conversions.
-inline TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, const QString& created)
+// Stores MarchOrder(from) … MarchOrder(to) into the current shop's table of that file, made when missing.
+inline bool FillStore(const QString& file, int from, int to)
 {
-    TSqliteStatement q(store.Database(),
-        QStringLiteral("select * from %1 where OrderID = ? and OrderCreateDate = ?").arg(GetOrderTableName()));
-    q.Bind(1, id);
-    q.Bind(2, created);
+    TDataModule1 store;
+    if (store.OpenShopTable(file) != TDataModule1::TOpenShop::Ready)
+        return false;
+    auto transaction = store.StartTransaction();
+    for (int i = from; i <= to; ++i)
+        if (!store.InsertOrder(MarchOrder(i)))
+            return false;
+    return transaction->Commit();
+}
+
+// The current row of a `select *` of an orders table, without the list query's conversions.
+inline TDBOrderDetailModel ReadStoredRow(TSqliteStatement& q)
+{
     TDBOrderDetailModel o;
-    if (!q.Next())
-        return o;
     for (const TOrderField& f : TOrderFields::All()) {
         switch (f.Form) {
         case TValueForm::Text:
@@ -33,6 +40,16 @@ inline TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, co
         }
     }
     return o;
+}
+
+// The stored row as the store wrote it, read back without the list query's conversions.
+inline TDBOrderDetailModel ReadStored(TDataModule1& store, const QString& id, const QString& created)
+{
+    TSqliteStatement q(store.Database(),
+        QStringLiteral("select * from %1 where OrderID = ? and OrderCreateDate = ?").arg(GetOrderTableName()));
+    q.Bind(1, id);
+    q.Bind(2, created);
+    return q.Next() ? ReadStoredRow(q) : TDBOrderDetailModel();
 }
 
 /// A store on a fresh database file in a temporary folder, with its own settings, for the current shop.

@@ -3,6 +3,7 @@
 #include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/DataModuleFixture.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
 #include "store/Sqlite.h"
@@ -41,18 +42,6 @@ QStringList contents(const QString& file)
     return rows;
 }
 
-bool fill(const QString& file, int from, int to)
-{
-    TDataModule1 store;
-    if (store.OpenShopTable(file) != TDataModule1::TOpenShop::Ready)
-        return false;
-    auto transaction = store.StartTransaction();
-    for (int i = from; i <= to; ++i)
-        if (!store.InsertOrder(MarchOrder(i)))
-            return false;
-    return transaction->Commit();
-}
-
 QByteArray journalMark(const QString& file)
 {
     QFile f(file);
@@ -82,7 +71,7 @@ void tst_StoreBackup::restoredStoreEqualsTheBackedUpOne()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
-    QVERIFY(fill(file, 1, 25));
+    QVERIFY(FillStore(file, 1, 25));
     const QStringList backedUp = contents(file);
     QVERIFY(backedUp.size() > 25);
 
@@ -97,7 +86,7 @@ void tst_StoreBackup::restoredStoreEqualsTheBackedUpOne()
     TDataModule1 window;
     QCOMPARE(window.OpenShopTable(file), TDataModule1::TOpenShop::Ready);
     QVERIFY(window.DeleteAllOrders());
-    QVERIFY(fill(file, 30, 31));
+    QVERIFY(FillStore(file, 30, 31));
     const QStringList changed = contents(file);
     QVERIFY(changed != backedUp);
 
@@ -117,7 +106,7 @@ void tst_StoreBackup::backupIsOneCommitWhileAnotherWrites()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
-    QVERIFY(fill(file, 1, 10));
+    QVERIFY(FillStore(file, 1, 10));
     const QStringList committed = contents(file);
     TDataModule1 import;
     QCOMPARE(import.OpenShopTable(file), TDataModule1::TOpenShop::Ready);
@@ -138,7 +127,7 @@ void tst_StoreBackup::atMostOneADayNewestKept()
     TStoreBackup backup(file);
     // No store yet, nothing to keep.
     QCOMPARE(backup.MakeDaily(kMorning), TStoreBackup::brSkipped);
-    QVERIFY(fill(file, 1, 3));
+    QVERIFY(FillStore(file, 1, 3));
     QCOMPARE(backup.MakeDaily(kMorning), TStoreBackup::brDone);
     QCOMPARE(backup.MakeDaily(kMorning.addSecs(3600)), TStoreBackup::brSkipped);
     for (int day = 1; day <= 8; ++day)
@@ -161,7 +150,7 @@ void tst_StoreBackup::noRoomMeansNoBackupAndAWarning()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
-    QVERIFY(fill(file, 1, 3));
+    QVERIFY(FillStore(file, 1, 3));
     TStoreBackup backup(file);
     backup.SetFreeSpaceProbe([](const QString&) { return qint64(64 * 1024); });
     QCOMPARE(backup.MakeDaily(kMorning), TStoreBackup::brNoRoom);
@@ -170,7 +159,7 @@ void tst_StoreBackup::noRoomMeansNoBackupAndAWarning()
     // A restore that cannot keep the current content first does not restore.
     const QString copy = dir.filePath(QStringLiteral("copy.dat"));
     QCOMPARE(TStoreBackup(file).MakeTo(copy), TStoreBackup::brDone);
-    QVERIFY(fill(file, 4, 5));
+    QVERIFY(FillStore(file, 4, 5));
     const QStringList current = contents(file);
     QVERIFY(!backup.Restore(copy, kMorning));
     QCOMPARE(contents(file), current);
@@ -180,7 +169,7 @@ void tst_StoreBackup::killedRunsLeftoversGo()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
-    QVERIFY(fill(file, 1, 3));
+    QVERIFY(FillStore(file, 1, 3));
     TStoreBackup backup(file);
     QVERIFY(QDir().mkpath(backup.Folder()));
     // A process that has ended.
@@ -202,7 +191,7 @@ void tst_StoreBackup::changesMakeTheDaysBackupInTheFolderOfTheSettings()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Orders_1.dat"));
-    QVERIFY(fill(file, 1, 3));
+    QVERIFY(FillStore(file, 1, 3));
     TConfig config(dir.filePath(QStringLiteral("dbconfig.ini")));
     config.SetExtra(QStringLiteral("BackupFolder"), dir.filePath(QStringLiteral("other disk")));
     TConfig::SetInstance(&config);

@@ -5,6 +5,7 @@
 #include "common/OrderBuilders.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
+#include "store/DamagedStore.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
@@ -17,21 +18,6 @@
 #include <QTextStream>
 
 namespace {
-/// Where a byte is spoiled: a page found in the store by its role, and the offset in that page.
-enum TPlace { plFileHeader, plSchemaPage, plOrdersRoot, plOrdersLeaf, plIndexRoot, plFreelistTrunk };
-
-QByteArray readAll(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-qint64 scalar(TSqliteDatabase& db, const QString& sql)
-{
-    TSqliteStatement query(db, sql);
-    return query.Next() ? query.Int64(0) : -1;
-}
-
 /// A small store: a few hundred orders over many pages, then some deleted so the file has free pages.
 bool makeStore(const QString& file)
 {
@@ -49,59 +35,6 @@ bool makeStore(const QString& file)
         QStringLiteral("delete from %1 where rowid > 200 and rowid <= 500").arg(GetOrderTableName()));
 }
 
-/// The byte offset in the file of the place.
-qint64 offsetOf(const QString& file, TPlace place)
-{
-    TSqliteDatabase db;
-    if (!db.Open(file, TSqliteDatabase::TOpenMode::ReadOnly))
-        return -1;
-    const qint64 pageSize = scalar(db, QStringLiteral("pragma page_size"));
-    const QString table = GetOrderTableName();
-    const auto page = [&](qint64 number) { return (number - 1) * pageSize; };
-    switch (place) {
-    case plFileHeader:
-        return 0; // "SQLite format 3"
-    case plSchemaPage:
-        return 100; // the schema table's page header, after the file header
-    case plOrdersRoot:
-        return page(scalar(db, QStringLiteral("select rootpage from sqlite_master where name = '%1'").arg(table)));
-    case plOrdersLeaf: {
-        // The root's right-most child (an interior page keeps it at offset 8 of its header).
-        const qint64 root =
-            scalar(db, QStringLiteral("select rootpage from sqlite_master where name = '%1'").arg(table));
-        const QByteArray bytes = readAll(file).mid(page(root), 12);
-        if (quint8(bytes[0]) != 0x05)
-            return -1;
-        const qint64 child =
-            (quint8(bytes[8]) << 24) | (quint8(bytes[9]) << 16) | (quint8(bytes[10]) << 8) | quint8(bytes[11]);
-        return page(child);
-    }
-    case plIndexRoot:
-        return page(scalar(db,
-            QStringLiteral("select rootpage from sqlite_master where type = 'index' and tbl_name = '%1' and sql "
-                           "is not null order by name limit 1")
-                .arg(table)));
-    case plFreelistTrunk: {
-        const QByteArray header = readAll(file).mid(32, 4);
-        const qint64 trunk =
-            (quint8(header[0]) << 24) | (quint8(header[1]) << 16) | (quint8(header[2]) << 8) | quint8(header[3]);
-        // The trunk's count of leaf pages, at offset 4.
-        return trunk > 0 ? page(trunk) + 4 : -1;
-    }
-    }
-    return -1;
-}
-
-bool spoil(const QString& file, qint64 offset)
-{
-    QFile f(file);
-    if (offset < 0 || !f.open(QIODevice::ReadWrite) || !f.seek(offset))
-        return false;
-    QByteArray bytes = f.read(4);
-    for (char& byte : bytes)
-        byte = char(~quint8(byte));
-    return f.seek(offset) && f.write(bytes) == bytes.size();
-}
 } // namespace
 
 class tst_StoreCheck : public QObject
@@ -160,9 +93,9 @@ void tst_StoreCheck::damagedStoresAreFoundAndRefused()
         TStoreCheck whole(checked);
         QCOMPARE(whole.Run(), TStoreCheck::csWhole);
     }
-    QVERIFY(spoil(checked, offsetOf(checked, TPlace(place))));
+    QVERIFY(SpoilBytes(checked, StorePlaceOffset(checked, TStorePlace(place))));
     QVERIFY(QFile::copy(checked, imported));
-    const QByteArray before = readAll(checked);
+    const QByteArray before = ReadWholeFile(checked);
 
     // What the window runs in the background.
     TStoreCheck check(checked);
@@ -188,8 +121,8 @@ void tst_StoreCheck::damagedStoresAreFoundAndRefused()
     QVERIFY(errText.contains(QDir::toNativeSeparators(imported)));
 
     // Neither file was written.
-    QCOMPARE(readAll(checked), before);
-    QCOMPARE(readAll(imported), before);
+    QCOMPARE(ReadWholeFile(checked), before);
+    QCOMPARE(ReadWholeFile(imported), before);
     QVERIFY(!QFile::exists(imported + QStringLiteral("-wal")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("imported/备份"))));
 }
@@ -204,10 +137,10 @@ void tst_StoreCheck::unchangedFileIsNotCheckedAgain()
     QCOMPARE(TStoreCheck(file).Remembered(), TStoreCheck::csWhole);
     // Damage from outside changes the file's size or time: the memo no longer holds.
     QTest::qWait(20);
-    QVERIFY(spoil(file, offsetOf(file, plOrdersRoot)));
+    QVERIFY(SpoilBytes(file, StorePlaceOffset(file, plOrdersRoot)));
     QCOMPARE(TStoreCheck(file).Remembered(), TStoreCheck::csUnknown);
     // This process's own writes to a store it found whole keep the memo current once they end.
-    QVERIFY(spoil(file, offsetOf(file, plOrdersRoot))); // undone
+    QVERIFY(SpoilBytes(file, StorePlaceOffset(file, plOrdersRoot))); // undone
     QCOMPARE(TStoreCheck(file).Run(), TStoreCheck::csWhole);
     {
         TStoreWriteSession session(file, TDatabaseLock::lhImport);

@@ -3,6 +3,7 @@
 // which says a damaged store by its file name and restores the newest backup when asked.
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
+#include "store/DamagedStore.h"
 #include "store/DataModuleFixture.h"
 #include "store/StoreBackup.h"
 #include "store/StoreCheck.h"
@@ -27,27 +28,6 @@ bool addOrders(TDataModule1& store, int from, int to)
     return transaction->Commit();
 }
 
-/// Turns four bytes of the orders table's root page over, as a failing disk would.
-bool spoilOrdersTable(const QString& file)
-{
-    qint64 offset = -1;
-    {
-        TSqliteDatabase db;
-        db.Open(file, TSqliteDatabase::TOpenMode::ReadOnly);
-        TSqliteStatement size(db, QStringLiteral("pragma page_size"));
-        TSqliteStatement root(db, QStringLiteral("select rootpage from sqlite_master where name = ?"));
-        root.Bind(1, GetOrderTableName());
-        if (size.Next() && root.Next())
-            offset = (root.Int64(0) - 1) * size.Int64(0);
-    }
-    QFile f(file);
-    if (offset < 0 || !f.open(QIODevice::ReadWrite) || !f.seek(offset))
-        return false;
-    QByteArray bytes = f.read(4);
-    for (char& byte : bytes)
-        byte = char(~quint8(byte));
-    return f.seek(offset) && f.write(bytes) == 4;
-}
 } // namespace
 
 class tst_BackupForm : public QObject
@@ -144,7 +124,7 @@ void tst_BackupForm::damagedStoreIsSaidAndRestored()
     QCOMPARE(backups.Make(kMorning), TStoreBackup::brDone);
     QVERIFY(addOrders(FFixture->Store, 21, 400));
     FFixture->Store.Close();
-    QVERIFY(spoilOrdersTable(FFixture->File()));
+    QVERIFY(SpoilBytes(FFixture->File(), StorePlaceOffset(FFixture->File(), plOrdersRoot)));
     FFixture->Store.Open(FFixture->File());
 
     FAnswer = QMessageBox::Yes;
