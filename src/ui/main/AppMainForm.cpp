@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -102,6 +103,7 @@ void TAppMainForm::ConnectWidgets()
     for (QLineEdit* edit : {edtOrderId, edtUsername, edtLogisticsID})
         edit->installEventFilter(this);
     cbJumpPage->lineEdit()->installEventFilter(this);
+    cbJumpPage->installEventFilter(this);
     lvData->installEventFilter(this);
 
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
@@ -417,6 +419,10 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Entering the box selects the page shown, so a number typed replaces it. The edit hears its focus through
+    // the box, and after a click has placed its cursor.
+    if (cbJumpPage && watched == cbJumpPage && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, cbJumpPage->lineEdit(), &QLineEdit::selectAll);
     if (cbJumpPage && watched == cbJumpPage->lineEdit()) {
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
             cbJumpPageKeyDown();

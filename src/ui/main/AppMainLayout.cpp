@@ -121,7 +121,7 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     cbJumpPage->setModel(FJumpPages);
     cbJumpPage->setCompleter(nullptr);
     cbJumpPage->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?")), cbJumpPage->lineEdit()));
+        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?[0-9]{0,9}")), cbJumpPage->lineEdit()));
     cbJumpPage->setToolTip(QStringLiteral("选择页码, 或输入页码后按回车"));
     // Sized by the window for the page count, never by measuring thousands of entries.
     cbJumpPage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

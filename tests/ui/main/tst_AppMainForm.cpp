@@ -922,16 +922,21 @@ void tst_AppMainForm::typedPageNumber()
     showForm();
     FForm->btnNextClick();
     auto* jump = child<QComboBox>("cbJumpPage");
-    jump->lineEdit()->setFocus();
-    QTRY_VERIFY(jump->lineEdit()->hasFocus());
-    jump->lineEdit()->selectAll();
-    QTest::keyClick(jump->lineEdit(), Qt::Key_Delete);
+    // A click into the box selects the page shown, so what is typed replaces it.
+    QTest::mouseClick(jump->lineEdit(), Qt::LeftButton, {}, jump->lineEdit()->rect().center());
+    QTRY_VERIFY(jump->lineEdit()->hasSelectedText());
     // Typed as the input method would give it; the list's own checks apply.
     jump->lineEdit()->insert(typed);
     QTest::keyClick(jump->lineEdit(), Qt::Key_Return);
     QCOMPARE(FForm->CurrentPage(), page);
     QCOMPARE(jump->currentText(), QStringLiteral("第%1页").arg(page));
     QCOMPARE(jump->count(), 3);
+
+    // Typed after the page shown, the cursor left at its end.
+    jump->lineEdit()->end(false);
+    QTest::keyClicks(jump->lineEdit(), "2");
+    QTest::keyClick(jump->lineEdit(), Qt::Key_Return);
+    QCOMPARE(FForm->CurrentPage(), 2);
 }
 
 void tst_AppMainForm::keyboard()
