@@ -100,8 +100,17 @@ TAppMainForm::~TAppMainForm() = default;
 
 void TAppMainForm::ConnectWidgets()
 {
-    for (QLineEdit* edit : {edtOrderId, edtUsername, edtLogisticsID})
+    const QList<QLineEdit*> searchEdits {edtOrderId, edtUsername, edtLogisticsID};
+    for (QLineEdit* edit : searchEdits) {
         edit->installEventFilter(this);
+        // One search at a time: typing into one box clears the others, so no text left in another box decides
+        // what is found.
+        connect(edit, &QLineEdit::textEdited, this, [edit, searchEdits] {
+            for (QLineEdit* other : searchEdits)
+                if (other != edit)
+                    other->clear();
+        });
+    }
     cbJumpPage->lineEdit()->installEventFilter(this);
     cbJumpPage->installEventFilter(this);
     lvData->installEventFilter(this);
@@ -335,6 +344,7 @@ void TAppMainForm::LoadCurrentPage()
     FListModel->SetItemCount(page.Rows);
     ShowSortIndicator();
     ShowEmptyHint(page.StoreEmpty);
+    lbNoMatch->setVisible(!page.StoreEmpty && page.Rows == 0);
     ShowPageInfo(page.Rows, page.Total);
     if (page.TotalsRead)
         FStatusPanels[2]->setText(TOrderListPaging::TotalsText(page.Totals));

@@ -155,6 +155,12 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lvData->setContextMenuPolicy(Qt::CustomContextMenu);
     FListArea->addWidget(lvData);
+    // A selection without orders says so where the orders would be.
+    lbNoMatch = NewLabel(lvData->viewport(), "lbNoMatch", QStringLiteral("没有找到符合条件的订单"));
+    lbNoMatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbNoMatch->hide();
+    auto* noMatchLayout = new QVBoxLayout(lvData->viewport());
+    noMatchLayout->addWidget(lbNoMatch, 0, Qt::AlignCenter);
 
     // An empty store: what to do first, where the list would be.
     FEmptyHint = new QWidget(FListArea);
