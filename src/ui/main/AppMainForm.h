@@ -140,6 +140,14 @@ public:
     /// The tray menu's 退出系统 (entry N17).
     void N17Click();
     TTrayIconW* TrayIcon() const { return FTrayIcon; }
+    /// A second start of the program asked for the window: it comes to the front from the notification area or
+    /// minimised, and the files it named are offered for import.
+    void ShowRequested(const QStringList& files);
+    /// Files handed to the window to import (from a second start or the command line): the import window opens
+    /// with them.
+    void ImportFilesGiven(const QStringList& files);
+    /// The files of the last ImportFilesGiven, until the import window takes them.
+    QStringList TakeGivenFiles();
 
 signals:
     /// The window has closed for good: the program ends.
@@ -205,6 +213,7 @@ private:
     QMenu* PopupMenuTray = nullptr;
     bool FExitRequested = false;
     int FTrayNotices = 0; ///< balloons shown on hiding to the notification area
+    QStringList FGivenFiles; ///< files handed over for import, until the import window takes them
 
     QToolBar* ToolBar1 = nullptr;
     TOrderListModel* FListModel = nullptr;

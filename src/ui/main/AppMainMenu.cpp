@@ -257,6 +257,30 @@ void TAppMainForm::SayKeptInTray()
     }
 }
 
+void TAppMainForm::ShowRequested(const QStringList& files)
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (!files.isEmpty())
+        ImportFilesGiven(files);
+}
+
+void TAppMainForm::ImportFilesGiven(const QStringList& files)
+{
+    FGivenFiles = files;
+    if (FOpenImportWindow)
+        FOpenImportWindow(this);
+}
+
+QStringList TAppMainForm::TakeGivenFiles()
+{
+    return std::exchange(FGivenFiles, {});
+}
+
 void TAppMainForm::miExitClick()
 {
     FExitRequested = true;

@@ -49,6 +49,7 @@ private slots:
     void mergedTitlesReachTheChoices();
     void closeWithAndWithoutTray_data();
     void closeWithAndWithoutTray();
+    void secondStartHandsOver();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void helpFromTheMenuAndTheImportWindow();
@@ -373,6 +374,25 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     QVERIFY(!FForm->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(FForm->TrayNotices(), 1);
+}
+
+void tst_AppMainMenu::secondStartHandsOver()
+{
+    TTrayIconW::SetAvailabilityCheck([] { return true; });
+    storeOrders({"围巾"});
+    openForm();
+    QStringList offered;
+    FForm->SetImportWindowOpener([&offered](TAppMainForm* owner) { offered = owner->TakeGivenFiles(); });
+    FForm->close();
+    QVERIFY(!FForm->isVisible());
+    FForm->ShowRequested({});
+    QVERIFY(FForm->isVisible());
+    QCOMPARE(offered, QStringList());
+    FForm->showMinimized();
+    FForm->ShowRequested({"/tmp/十月.xlsx", "/tmp/十一月.csv"});
+    QVERIFY(!FForm->isMinimized());
+    QCOMPARE(offered, (QStringList {"/tmp/十月.xlsx", "/tmp/十一月.csv"}));
+    QCOMPARE(FForm->TakeGivenFiles(), QStringList());
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()
