@@ -109,12 +109,17 @@ void TAppMainForm::BuildMainMenu()
         &TAppMainForm::miAboutClick);
 
     QMenu* contact = mainMenu1->addMenu(withKey(QStringLiteral("联系我们"), 'C'));
-    connect(menuEntry(contact, "miQQ", QStringLiteral("联系QQ"), 'Q'), &QAction::triggered, this,
-        [] { TUtils2::OpenQQChat(); });
-    connect(menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), 'W'), &QAction::triggered, this,
-        [] { TUtils2::OpenWangWangChat(); });
-    connect(menuEntry(contact, "miWebsite", QStringLiteral("访问网站"), 'V'), &QAction::triggered, this,
-        [] { TUtils2::OpenWebsite(); });
+    QAction* miQQ = menuEntry(contact, "miQQ", QStringLiteral("联系QQ"), 'Q');
+    connect(miQQ, &QAction::triggered, this, [] { TUtils2::OpenQQChat(); });
+    QAction* miWangWang = menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), 'W');
+    connect(miWangWang, &QAction::triggered, this, [] { TUtils2::OpenWangWangChat(); });
+    QAction* miWebsite = menuEntry(contact, "miWebsite", QStringLiteral("访问网站"), 'V');
+    connect(miWebsite, &QAction::triggered, this, [] { TUtils2::OpenWebsite(); });
+    // An address the settings still hold as the shipped placeholder leads nowhere: its entry is not shown.
+    miQQ->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::QQChatUrl()));
+    miWangWang->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::WangWangChatUrl()));
+    miWebsite->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::ProductUrl()));
+    contact->menuAction()->setVisible(miQQ->isVisible() || miWangWang->isVisible() || miWebsite->isVisible());
 }
 
 void TAppMainForm::BuildReportToolBar()

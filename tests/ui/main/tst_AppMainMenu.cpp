@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ private slots:
     void entriesOpenTheirWindows_data();
     void entriesOpenTheirWindows();
     void aboutWindow();
+    void placeholderLinksAndNoBrowser();
     void savedSettingsRebuildTheColumns();
     void mergedTitlesReachTheChoices();
     void closeWithAndWithoutTray_data();
@@ -193,9 +195,10 @@ void tst_AppMainMenu::menuBarEntries()
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
     QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
     QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
-    // The other entries are triggered by the tests of what they open; these three open the browser.
+    // The other entries are triggered by the tests of what they open; these three open the browser, and show
+    // only once the settings give real addresses (placeholderLinksAndNoBrowser).
     for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
-        QVERIFY2(action(name) && action(name)->isEnabled(), name);
+        QVERIFY2(action(name), name);
 
     QStringList buttons;
     for (QPushButton* b : child<QWidget>("ToolBar1")->findChildren<QPushButton*>())
@@ -282,6 +285,41 @@ void tst_AppMainMenu::aboutWindow()
     about.show();
     QTest::mouseClick(about.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
     QVERIFY(!about.isVisible());
+}
+
+void tst_AppMainMenu::placeholderLinksAndNoBrowser()
+{
+    // The shipped addresses are placeholders: nothing leads to them.
+    storeOrders({"围巾"});
+    openForm();
+    for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
+        QVERIFY2(!action(name)->isVisible(), name);
+    QVERIFY(!FForm->menuBar()->actions()[4]->isVisible());
+    {
+        TAboutForm about;
+        for (const char* name : {"btnQQ", "btnWangWang", "lbWebsite"})
+            QVERIFY2(about.findChild<QWidget*>(name)->isHidden(), name);
+    }
+    FForm.reset();
+
+    // Real addresses are shown; without a browser the seller is told, the address on the clipboard.
+    const TContactLinks saved = TUtils2::ContactLinks();
+    TContactLinks links;
+    links.ProductUrl = QStringLiteral("https://shop.quillmark.cn/");
+    links.QQChatEndpoint = QStringLiteral("https://wpa.qq.com/msgrd");
+    links.WangWangChatEndpoint = QStringLiteral("https://amos.alicdn.com/msg.aw");
+    TUtils2::SetContactLinks(links);
+    TUtils2::SetUrlOpener([](const QUrl&) { return false; });
+    openForm();
+    for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
+        QVERIFY2(action(name)->isVisible(), name);
+    action("miWebsite")->trigger();
+    QTRY_COMPARE(FMessages.size(), 1);
+    QVERIFY(FMessages[0].Text.startsWith(QStringLiteral("没有找到可以打开网址的浏览器")));
+    QVERIFY(FMessages[0].Text.endsWith(links.ProductUrl));
+    QCOMPARE(QGuiApplication::clipboard()->text(), links.ProductUrl);
+    TUtils2::SetUrlOpener({});
+    TUtils2::SetContactLinks(saved);
 }
 
 void tst_AppMainMenu::savedSettingsRebuildTheColumns()
