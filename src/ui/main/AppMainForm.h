@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ class QToolBar;
 class TEventSource;
 class TOrderListModel;
 class TPopupMenuDate;
+class TToolBarWrap;
 class TTrayIconW;
 
 /// The main window: the shop's orders page by page with search, filters and quick date ranges, counts and
@@ -160,6 +162,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     /// The first time the close box hides the window: a balloon saying the program still runs.
     void SayKeptInTray();
 
@@ -214,6 +217,8 @@ private:
     bool FExitRequested = false;
     int FTrayNotices = 0; ///< balloons shown on hiding to the notification area
     QStringList FGivenFiles; ///< files handed over for import, until the import window takes them
+    /// The three tool bars, each wrapping onto a second row in a narrow window.
+    std::vector<std::unique_ptr<TToolBarWrap>> FToolBarWraps;
 
     QToolBar* ToolBar1 = nullptr;
     TOrderListModel* FListModel = nullptr;
