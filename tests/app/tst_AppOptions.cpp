@@ -67,6 +67,9 @@ void tst_AppOptions::exportChoices()
     QCOMPARE(options.Export.Sort, QStringLiteral("付款时间"));
     QVERIFY(options.Export.Ascending);
     QVERIFY(options.Export.Utf8);
+    QVERIFY(!options.Export.Items);
+    QVERIFY(ParseAppOptions({"quillmark", "--export", "a.xlsx", "--items"}).Export.Items);
+    QVERIFY(ParseAppOptions({"quillmark", "--items"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--columns", "x"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--import", "a.csv", "--export", "b.csv"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--export"));

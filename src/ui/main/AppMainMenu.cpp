@@ -8,6 +8,7 @@
 #include "import/DateTimeText.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
+#include "ui/import/ImportRunsForm.h"
 #include "ui/maintenance/BackupForm.h"
 #include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
@@ -53,6 +54,10 @@ void TAppMainForm::BuildMainMenu()
     QMenu* system = mainMenu1->addMenu(withKey(QStringLiteral("系统"), 'S'));
     connect(menuEntry(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), 'I'), &QAction::triggered, this,
         &TAppMainForm::miImportOrderListClick);
+    connect(menuEntry(system, "miImportRuns", QStringLiteral("导入记录"), 'R'), &QAction::triggered, this, [this] {
+        TImportRunsForm form(FDataModule, this);
+        form.exec();
+    });
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
