@@ -1,6 +1,8 @@
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DroppedFiles.h
+    ${CMAKE_CURRENT_LIST_DIR}/DroppedFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.h
     ${CMAKE_CURRENT_LIST_DIR}/PopupMenuDate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolBarWrap.h

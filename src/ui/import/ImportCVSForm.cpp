@@ -5,10 +5,13 @@
 #include "base/MessageBox.h"
 #include "import/CSVReader.h"
 #include "import/ImportNotices.h"
+#include "store/Config.h"
 #include "store/DataModule1.h"
+#include "ui/common/DroppedFiles.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +39,7 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     , FDataModule(dataModule)
 {
     setObjectName(QStringLiteral("ImportCVSForm"));
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("导入订单数据"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
@@ -45,7 +50,7 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     Image1->setGeometry(16, 16, 128, 128);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogOpenButton).pixmap(128, 128));
 
-    Label1 = new QLabel(QStringLiteral("导入淘宝销售订单数据(*.CSV)"), this);
+    Label1 = new QLabel(QStringLiteral("导入淘宝销售订单数据(*.csv *.xlsx)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(160, 24, 470, 40);
     QFont headingFont = Label1->font();
@@ -54,7 +59,7 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     Label1->setFont(headingFont);
     Label1->setStyleSheet(QStringLiteral("color: green;"));
 
-    Label2 = new QLabel(QStringLiteral("选择淘宝销售订单文件(*.CSV)"), this);
+    Label2 = new QLabel(QStringLiteral("选择淘宝订单文件或宝贝报表(*.csv *.xlsx)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(160, 88, 240, 24);
 
@@ -165,15 +170,45 @@ QStringList TImportCVSForm::ChooseFiles()
     OpenDialog1.setNameFilters({QStringLiteral("淘宝订单文件 (*.csv *.xlsx)"),
         QStringLiteral("淘宝销售订单导出列表文件 (*.CSV *.csv)"), QStringLiteral("所有文件 (*)")});
     OpenDialog1.setSizeGripEnabled(true);
+    // Where the last file came from, else where the browser puts downloads.
+    TConfig* config = TConfig::Instance();
+    const QString last = config ? config->Extra(QStringLiteral("LastImportFolder")) : QString();
+    OpenDialog1.setDirectory(!last.isEmpty() && QFileInfo(last).isDir()
+            ? last
+            : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     if (OpenDialog1.exec() != QDialog::Accepted)
         return QStringList();
-    return OpenDialog1.selectedFiles();
+    const QStringList files = OpenDialog1.selectedFiles();
+    if (config && !files.isEmpty()) {
+        config->SetExtra(QStringLiteral("LastImportFolder"), QFileInfo(files.first()).absolutePath());
+        config->Save();
+    }
+    return files;
+}
+
+void TImportCVSForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!IsRunning() && !DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TImportCVSForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty() || IsRunning())
+        return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, files] { SelectFiles(files); });
 }
 
 void TImportCVSForm::btnSelectFileClick()
 {
-    const QStringList files = ChooseFiles();
-    if (files.isEmpty())
+    SelectFiles(ChooseFiles());
+}
+
+void TImportCVSForm::SelectFiles(const QStringList& files)
+{
+    if (files.isEmpty() || IsRunning())
         return;
     // Every file must be one the import takes; the reason for each one that is not.
     QStringList reasons;
@@ -185,6 +220,7 @@ void TImportCVSForm::btnSelectFileClick()
     }
     if (reasons.isEmpty()) {
         FFiles = files;
+        btnImport->setText(kStartImport);
         QStringList shown;
         for (const QString& fileName : files)
             shown << QDir::toNativeSeparators(fileName);
@@ -288,7 +324,8 @@ void TImportCVSForm::btnRunsClick()
 
 void TImportCVSForm::EndOfFiles()
 {
-    btnSelectFile->setEnabled(false);
+    // The next month's file can be chosen without closing the window.
+    btnSelectFile->setEnabled(true);
     edtFile->setEnabled(true);
     btnRuns->setEnabled(true);
     btnImport->setText(kEnterSystem);

@@ -43,6 +43,9 @@ public:
     void SetFilesChooser(std::function<QStringList()> chooser) { FFilesChooser = std::move(chooser); }
     /// The files chosen, imported in this order.
     QStringList Files() const { return FFiles; }
+    /// Takes the files as if chosen in the file dialog (dropped on a window, handed over by a second start):
+    /// checked, then shown for 开始导入. Nothing while a run goes on.
+    void SelectFiles(const QStringList& files);
     bool IsRunning() const { return FThread != nullptr; }
     /// The failure log of the last run that had failed lines; empty when no line failed.
     QString FailureLog() const { return FFailureLogs.isEmpty() ? QString() : FFailureLogs.last(); }
@@ -52,6 +55,11 @@ public:
 signals:
     /// btnHelp asks the application for help with HelpContext.
     void HelpRequested(int helpContext);
+
+protected:
+    /// Files dropped on the window are taken as chosen.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();

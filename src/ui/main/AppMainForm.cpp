@@ -9,6 +9,7 @@
 #include "browse/OrderListPaging.h"
 #include "store/Config.h"
 #include "store/OrderTable.h"
+#include "ui/common/DroppedFiles.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/ToolBarWrap.h"
 #include "ui/common/WidgetBuilders.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +68,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     , FList(dataModule)
 {
     setObjectName(QStringLiteral("AppMainForm"));
+    setAcceptDrops(true);
     setFont(chineseFont(14));
     resize(DefaultWidth, DefaultHeight);
 
@@ -81,6 +84,7 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
 
     FOpenImportWindow = [this](TAppMainForm*) {
         TImportCVSForm importForm(FDataModule, this);
+        importForm.SelectFiles(TakeGivenFiles());
         connect(&importForm, &TImportCVSForm::HelpRequested, this,
             [this, &importForm](int helpContext) { ApplicationHelp(&importForm, helpContext); });
         importForm.exec();
@@ -331,6 +335,22 @@ void TAppMainForm::FitJumpList()
     cbJumpPage->setFixedWidth(qMax(80, ComboBoxWidthForText(cbJumpPage, widest)));
     for (const auto& wrap : FToolBarWraps)
         wrap->Fit(width());
+}
+
+void TAppMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TAppMainForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the import window is modal.
+    QTimer::singleShot(0, this, [this, files] { ImportFilesGiven(files); });
 }
 
 void TAppMainForm::resizeEvent(QResizeEvent* event)

@@ -163,6 +163,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// Files dropped on the window go to the import window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     /// The first time the close box hides the window: a balloon saying the program still runs.
     void SayKeptInTray();
 

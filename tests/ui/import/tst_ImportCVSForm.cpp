@@ -7,17 +7,20 @@
 #include "store/OrderTable.h"
 #include "ui/import/ImportCVSForm.h"
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
@@ -109,8 +112,8 @@ void tst_ImportCVSForm::controlsAndTexts()
     QCOMPARE(FForm->windowTitle(), QStringLiteral("导入订单数据"));
     QCOMPARE(FForm->size(), QSize(647, 360));
     QVERIFY(child<QLabel>("Image1"));
-    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("导入淘宝销售订单数据(*.CSV)"));
-    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("选择淘宝销售订单文件(*.CSV)"));
+    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("导入淘宝销售订单数据(*.csv *.xlsx)"));
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("选择淘宝订单文件或宝贝报表(*.csv *.xlsx)"));
     QCOMPARE(child<QPushButton>("btnHelp")->text(), QStringLiteral("查看如何获得淘宝订单文件"));
     QCOMPARE(child<QPushButton>("btnSelectFile")->text(), QStringLiteral("选择订单文件"));
     QVERIFY(child<QLineEdit>("edtFile")->isReadOnly());
@@ -182,7 +185,8 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     QVERIFY(!child<QLineEdit>("edtFile")->isEnabled());
     QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
     QVERIFY(child<QPushButton>("btnImport")->isEnabled());
-    QVERIFY(!child<QPushButton>("btnSelectFile")->isEnabled());
+    // Another file can be chosen now, without reopening the window.
+    QVERIFY(child<QPushButton>("btnSelectFile")->isEnabled());
     const QStringList done = child<QLabel>("lbInformation")->text().split('\n');
     QCOMPARE(done.value(0), QStringLiteral("导入完毕...新增30条,更新0条,失败0条"));
     QVERIFY2(done.value(1).startsWith(QStringLiteral("用时 ")), qPrintable(done.value(1)));
@@ -193,6 +197,19 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     QVERIFY(bar->isVisible());
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+
+    // The next file, dropped on the window, runs in the same window.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(kData + "/export_2019.csv"), QUrl("https://www.example.com/a.csv")});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(FForm)->event(&drop); // as the drag manager delivers it
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("开始导入"));
+    QCOMPARE(FForm->Files(), QStringList {kData + "/export_2019.csv"});
+    click("btnImport");
+    QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
+    QVERIFY2(child<QLabel>("lbInformation")->text().startsWith(QStringLiteral("导入完毕...新增0条,更新30条")),
+        qPrintable(child<QLabel>("lbInformation")->text()));
 
     QSignalSpy finished(FForm, &QDialog::finished);
     click("btnImport");

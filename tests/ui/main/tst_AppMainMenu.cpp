@@ -18,11 +18,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -431,6 +433,14 @@ void tst_AppMainMenu::secondStartHandsOver()
     QVERIFY(!FForm->isMinimized());
     QCOMPARE(offered, (QStringList {"/tmp/十月.xlsx", "/tmp/十一月.csv"}));
     QCOMPARE(FForm->TakeGivenFiles(), QStringList());
+
+    // Files dropped on the window go the same way.
+    offered.clear();
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile("/tmp/十二月.csv")});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(FForm.get())->event(&drop); // as the drag manager delivers it
+    QTRY_COMPARE(offered, QStringList {"/tmp/十二月.csv"});
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()
