@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -71,7 +72,15 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     edtFile = new QLineEdit(this);
     edtFile->setObjectName(QStringLiteral("edtFile"));
     edtFile->setGeometry(160, 124, 350, 28);
-    edtFile->setReadOnly(true);
+    // A path can be typed or pasted too (several separated by ";"), then Enter.
+    edtFile->setPlaceholderText(QStringLiteral("选择文件, 或输入/粘贴文件路径后按回车"));
+    connect(edtFile, &QLineEdit::returnPressed, this, [this] {
+        QStringList files;
+        for (const QString& part : edtFile->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!part.trimmed().isEmpty())
+                files << QDir::fromNativeSeparators(part.trimmed().remove(QLatin1Char('"')));
+        SelectFiles(files);
+    });
 
     btnSelectFile = new QPushButton(QStringLiteral("选择订单文件"), this);
     btnSelectFile->setObjectName(QStringLiteral("btnSelectFile"));

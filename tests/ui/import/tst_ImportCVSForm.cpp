@@ -116,7 +116,7 @@ void tst_ImportCVSForm::controlsAndTexts()
     QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("选择淘宝订单文件或宝贝报表(*.csv *.xlsx)"));
     QCOMPARE(child<QPushButton>("btnHelp")->text(), QStringLiteral("查看如何获得淘宝订单文件"));
     QCOMPARE(child<QPushButton>("btnSelectFile")->text(), QStringLiteral("选择订单文件"));
-    QVERIFY(child<QLineEdit>("edtFile")->isReadOnly());
+    QVERIFY(!child<QLineEdit>("edtFile")->isReadOnly()); // a path can be pasted
     QCOMPARE(child<QLabel>("lbInformation")->text(), QString());
     QCOMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("开始导入"));
     QVERIFY(child<QPushButton>("btnImport")->isDefault());
@@ -206,6 +206,12 @@ void tst_ImportCVSForm::fromChoosingAFileToEnterSystem()
     QVERIFY(drop.isAccepted());
     QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("开始导入"));
     QCOMPARE(FForm->Files(), QStringList {kData + "/export_2019.csv"});
+    // A path pasted into the box, quoted as a file manager copies it, and Enter.
+    auto* path = child<QLineEdit>("edtFile");
+    path->setText('"' + kData + "/export_2019.csv\"; ");
+    QTest::keyClick(path, Qt::Key_Return);
+    QCOMPARE(FForm->Files(), QStringList {kData + "/export_2019.csv"});
+    QCOMPARE(path->text(), kData + "/export_2019.csv");
     click("btnImport");
     QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
     QVERIFY2(child<QLabel>("lbInformation")->text().startsWith(QStringLiteral("导入完毕...新增0条,更新30条")),
