@@ -383,8 +383,16 @@ void TExportDataForm::OnExportProgress(quint8 kind, int value)
             TMessageBox::Information(this,
                 QStringLiteral("没有符合条件的%1, 没有导出文件")
                     .arg(FWriter->Statement().Items ? QStringLiteral("宝贝明细") : QStringLiteral("订单")));
-        else if (!FFileName.isEmpty())
-            FFileShower(FFileName);
+        else if (!FFileName.isEmpty()
+            && TMessageBox::Show(this,
+                   QStringLiteral("已导出%1条%2到 %3")
+                       .arg(FWriter->WrittenCount())
+                       .arg(FWriter->Statement().Items ? QStringLiteral("宝贝明细") : QStringLiteral("订单"),
+                           QDir::toNativeSeparators(FFileName)),
+                   QStringLiteral("导出完成"), TMessageBox::miInformation, QMessageBox::Open | QMessageBox::Close,
+                   QMessageBox::Close)
+                == QMessageBox::Open)
+            FFileShower(FFileName); // the folder, with the file selected
         break;
     }
     default:

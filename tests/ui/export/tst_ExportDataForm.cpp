@@ -83,6 +83,7 @@ private:
     TExportDataForm::TChosenFile FChosen;
     int FChooserCalls = 0;
     QStringList FShown;
+    QStringList FDone; ///< the messages that ended an export
 };
 
 void tst_ExportDataForm::init()
@@ -93,12 +94,18 @@ void tst_ExportDataForm::init()
     FMessages.clear();
     FAnswer = QMessageBox::Yes;
     TMessageBox::SetRecorder([this](const TMessageBox::TRecord& record) {
+        // The end of an export is said, and the seller opens the folder.
+        if (record.Text.startsWith(QStringLiteral("已导出"))) {
+            FDone << record.Text;
+            return QMessageBox::Open;
+        }
         FMessages << record;
         return FAnswer;
     });
     FChosen = {FStore->Dir.filePath("订单"), TExportFormat::CsvGbk};
     FChooserCalls = 0;
     FShown.clear();
+    FDone.clear();
     recreate();
 }
 
@@ -253,6 +260,7 @@ void tst_ExportDataForm::runToDone()
     const QString written = FStore->Dir.filePath("订单.csv"); // ".csv" added to the typed name
     QCOMPARE(FForm->FileName(), written);
     QCOMPARE(FShown, QStringList {written});
+    QCOMPARE(FDone, QStringList {QStringLiteral("已导出3条订单到 %1").arg(QDir::toNativeSeparators(written))});
     QVERIFY(FMessages.isEmpty());
     QCOMPARE(kinds.first(), int(ExportStarted));
     QCOMPARE(kinds.last(), int(ExportFinished));
