@@ -82,6 +82,11 @@ run() {
 # The libraries all come from the system.
 ldd "$root/usr/bin/quillmark" | grep -q 'not found' && fail "libraries not found: $(ldd "$root/usr/bin/quillmark" | grep 'not found')"
 [ "$(run --version)" = "Quillmark $version" ] || fail "--version says $(run --version)"
+# The man page lists every option the program's help does.
+man_page=$(zcat "$root/usr/share/man/man1/quillmark.1.gz")
+for option in $(run --help | grep -oE '^  (-[a-z], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+'); do
+    grep -qF -- "${option//-/\\-}" <<<"$man_page" || fail "the man page lacks $option"
+done
 run --import 订单导出.csv | tee "$scratch/import.txt"
 grep -q '导入完毕' "$scratch/import.txt" || fail "the import did not finish"
 [ -f "$home/Documents/Orders_1.dat" ] || fail "no database in the documents folder"
