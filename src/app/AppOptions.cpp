@@ -114,10 +114,15 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         options.Error = chineseParseError(parser);
         return options;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    // Files named without an option are for the window to import (a file opened with the program, or handed to
+    // the copy already running); a headless command takes its files by its options only.
+    const bool headless = parser.isSet(importFile) || parser.isSet(exportFile) || parser.isSet(report)
+        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore);
+    if (!parser.positionalArguments().isEmpty() && headless) {
         options.Error = QStringLiteral("无法识别的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
     }
+    options.OpenFiles = parser.positionalArguments();
     options.ShopGiven = parser.isSet(shop);
     options.Shop = parser.value(shop);
     options.ConfigFile = parser.value(config);

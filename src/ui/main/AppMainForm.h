@@ -101,6 +101,8 @@ public:
     QMenu* CopyMenu() const { return PopupMenuItem; }
     /// The store holds no order: the list area shows how to start instead of an empty list.
     bool EmptyHintShown() const;
+    /// Balloons shown on hiding to the notification area (once per settings file).
+    int TrayNotices() const { return FTrayNotices; }
 
     /// Where the window keeps its size, place and column layout between runs; by default beside the
     /// settings file. Set before FormCreate, which reads it.
@@ -138,6 +140,14 @@ public:
     /// The tray menu's 退出系统 (entry N17).
     void N17Click();
     TTrayIconW* TrayIcon() const { return FTrayIcon; }
+    /// A second start of the program asked for the window: it comes to the front from the notification area or
+    /// minimised, and the files it named are offered for import.
+    void ShowRequested(const QStringList& files);
+    /// Files handed to the window to import (from a second start or the command line): the import window opens
+    /// with them.
+    void ImportFilesGiven(const QStringList& files);
+    /// The files of the last ImportFilesGiven, until the import window takes them.
+    QStringList TakeGivenFiles();
 
 signals:
     /// The window has closed for good: the program ends.
@@ -150,6 +160,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    /// The first time the close box hides the window: a balloon saying the program still runs.
+    void SayKeptInTray();
 
 private:
     void BuildMainMenu();
@@ -200,6 +212,8 @@ private:
     TTrayIconW* FTrayIcon = nullptr;
     QMenu* PopupMenuTray = nullptr;
     bool FExitRequested = false;
+    int FTrayNotices = 0; ///< balloons shown on hiding to the notification area
+    QStringList FGivenFiles; ///< files handed over for import, until the import window takes them
 
     QToolBar* ToolBar1 = nullptr;
     TOrderListModel* FListModel = nullptr;

@@ -49,6 +49,7 @@ private slots:
     void mergedTitlesReachTheChoices();
     void closeWithAndWithoutTray_data();
     void closeWithAndWithoutTray();
+    void secondStartHandsOver();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void helpFromTheMenuAndTheImportWindow();
@@ -355,6 +356,9 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     FForm->close(); // the close box, Alt+F4 and the window menu's close all come here
     QCOMPARE(closed.size(), trayAvailable ? 0 : 1);
     QCOMPARE(FForm->isVisible(), false);
+    // Hidden to the notification area, the window says so once; the settings remember it.
+    QCOMPARE(FForm->TrayNotices(), trayAvailable ? 1 : 0);
+    QCOMPARE(TConfig(FConfig->FileName()).Extra("TrayNoticeShown"), trayAvailable ? "1" : "");
     if (!trayAvailable)
         return;
 
@@ -365,10 +369,30 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     FForm->findChild<QAction*>("N12")->trigger();
     QVERIFY(FForm->isVisible());
     QVERIFY(!FForm->isMinimized());
-    // Closing again hides again.
+    // Closing again hides again, without a word.
     FForm->close();
     QVERIFY(!FForm->isVisible());
     QCOMPARE(closed.size(), 0);
+    QCOMPARE(FForm->TrayNotices(), 1);
+}
+
+void tst_AppMainMenu::secondStartHandsOver()
+{
+    TTrayIconW::SetAvailabilityCheck([] { return true; });
+    storeOrders({"围巾"});
+    openForm();
+    QStringList offered;
+    FForm->SetImportWindowOpener([&offered](TAppMainForm* owner) { offered = owner->TakeGivenFiles(); });
+    FForm->close();
+    QVERIFY(!FForm->isVisible());
+    FForm->ShowRequested({});
+    QVERIFY(FForm->isVisible());
+    QCOMPARE(offered, QStringList());
+    FForm->showMinimized();
+    FForm->ShowRequested({"/tmp/十月.xlsx", "/tmp/十一月.csv"});
+    QVERIFY(!FForm->isMinimized());
+    QCOMPARE(offered, (QStringList {"/tmp/十月.xlsx", "/tmp/十一月.csv"}));
+    QCOMPARE(FForm->TakeGivenFiles(), QStringList());
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()
