@@ -2,8 +2,9 @@
 # Sets up a Debian 12 machine for Quillmark, builds it, and then:
 #   ./build.sh run [ARGS...]   starts the program (on its default database unless ARGS say otherwise)
 #   ./build.sh test            runs every test headless (in the C locale, then in zh_CN.UTF-8), checks
-#                              formatting, then runs the tests once more under AddressSanitizer and
-#                              UndefinedBehaviorSanitizer
+#                              formatting, builds the Debian package from that build and checks it, then runs
+#                              the tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh package         builds the Debian package into build/package/
 #   ./build.sh bench [NAME]    builds optimised and runs the benchmark programs
 #   ./build.sh fuzz [SECONDS]  builds the fuzz targets with clang and runs each for a while (default 60 s)
 set -euo pipefail
@@ -16,6 +17,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libzip-dev poppler-utils
     fonts-wqy-microhei
     xvfb xauth desktop-file-utils locales
+    dpkg-dev lintian appstream file
 )
 
 install_packages() {
@@ -76,14 +78,20 @@ test)
     build build RelWithDebInfo
     check_format
     cd build
+    # The tests labelled "package" make the Debian package of this build and check it.
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
-    # Once more as the sellers run it: fonts, dates and PDFs differ under zh_CN.
-    LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    # Once more as the sellers run it: fonts, dates and PDFs differ under zh_CN (the package is made once).
+    LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE package
     cd ..
     build build-asan Debug -DQUILLMARK_SANITIZE=ON
     cd build-asan
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure -j "$(nproc)"
+    ;;
+package)
+    build build RelWithDebInfo
+    (cd build && cpack -G DEB)
+    ls build/package/quillmark_*.deb
     ;;
 bench)
     build build-release Release -DQUILLMARK_BUILD_BENCH=ON
@@ -103,7 +111,7 @@ fuzz)
     done
     ;;
 *)
-    echo "usage: $0 run|test|bench|fuzz" >&2
+    echo "usage: $0 run|test|package|bench|fuzz" >&2
     exit 2
     ;;
 esac

@@ -196,8 +196,8 @@ int RunQuillmark(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());
     QApplication::setWindowIcon(AppIcon());
-    // Matches the installed quillmark.desktop, so the desktop shows its icon and name for the windows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillmark"));
+    // Matches the installed desktop entry, so the desktop shows its icon and name for the windows.
+    QGuiApplication::setDesktopFileName(TUtils2::GetAppId());
     // The main window hides to the notification area; the program ends when it closes for good, not when
     // its last visible window closes.
     QApplication::setQuitOnLastWindowClosed(false);

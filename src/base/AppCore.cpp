@@ -1,5 +1,7 @@
 #include "AppCore.h"
 
+#include "QuillmarkVersion.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,16 @@ int hexValue(QChar c)
     return -1;
 }
 } // namespace
+
+QString TAppCore::GetAppVersion()
+{
+    return QStringLiteral(QM_VERSION);
+}
+
+QString TAppCore::GetAppId()
+{
+    return QStringLiteral(QM_APP_ID);
+}
 
 QString TAppCore::LockFileName()
 {

@@ -29,7 +29,10 @@ public:
     static void ReleaseAppLock();
 
     static QString GetAppTitle() { return QStringLiteral("Quillmark"); }
-    static QString GetAppVersion() { return QStringLiteral("1.1"); }
+    /// The project's version, as CMake sets it.
+    static QString GetAppVersion();
+    /// The reverse-DNS name the desktop entry and the metainfo carry.
+    static QString GetAppId();
 
     static QString GetSpecialFolder(QStandardPaths::StandardLocation location);
     /// The user's documents folder, always ending in a separator.

@@ -87,7 +87,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     TReportRunInput input;
     input.Choices = choices;
     input.Table = GetOrderTableName();
-    input.TemplateFolder = QDir(TAppCore::GetProgramFolder()).filePath(QStringLiteral("ReportSource"));
+    input.TemplateFolder = TAppCore::GetResourceFolder(QStringLiteral("ReportSource"));
     const TConfig* config = TConfig::Instance();
     input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
     input.PickerStart = choices.StartDateTime;

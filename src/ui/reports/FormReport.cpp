@@ -331,7 +331,7 @@ void TFormReport::btnReportClick()
     TReportRunInput input;
     input.Choices = ReadChoices();
     input.Table = GetOrderTableName();
-    input.TemplateFolder = QDir(TAppCore::GetProgramFolder()).filePath(QStringLiteral("ReportSource"));
+    input.TemplateFolder = TAppCore::GetResourceFolder(QStringLiteral("ReportSource"));
     const TConfig* config = TConfig::Instance();
     input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
     input.PickerStart = FStartDateTime;

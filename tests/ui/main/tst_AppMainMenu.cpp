@@ -277,7 +277,7 @@ void tst_AppMainMenu::aboutWindow()
 {
     TAboutForm about;
     QCOMPARE(about.windowTitle(), QStringLiteral("关于本系统"));
-    QCOMPARE(about.findChild<QLabel*>("lbVersion")->text(), QStringLiteral("版本:1.1"));
+    QCOMPARE(about.findChild<QLabel*>("lbVersion")->text(), QStringLiteral("版本:" QM_PROJECT_VERSION));
     QCOMPARE(about.findChild<QLabel*>("Label1")->text(), QStringLiteral("Quillmark"));
     QVERIFY(!about.findChild<QLabel*>("Image1")->pixmap().isNull());
     QCOMPARE(
