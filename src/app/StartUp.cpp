@@ -53,7 +53,10 @@ QString setUpHeadless(const TAppOptions& options)
 {
     static TConfig config(settingsFileName(options));
     TConfig::SetInstance(&config);
-    SetShopIdentity(ChooseShopIdentity(options, config.Identity));
+    // The shop the seller last switched the window to, unless --shop names one.
+    const QString windowShop = config.Extra(QStringLiteral("WindowShop"));
+    SetShopIdentity(
+        !options.ShopGiven && !windowShop.isEmpty() ? windowShop : ChooseShopIdentity(options, config.Identity));
     return TUtils2::ChooseDatabaseFile(config.DataSource);
 }
 

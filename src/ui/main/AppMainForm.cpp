@@ -184,7 +184,6 @@ void TAppMainForm::SetClock(TClock clock)
 
 bool TAppMainForm::FormCreate()
 {
-    setWindowTitle(TUtils2::GetAppTitle());
     const TConfig* config = TConfig::Instance();
     if (FStateFile.isEmpty() && config)
         FStateFile = TMainWindowState::FileNameBeside(config->FileName());
@@ -220,7 +219,7 @@ bool TAppMainForm::FormCreate()
         FList.SetPage(1);
         LoadCurrentPage();
     }
-    FStatusPanels[0]->setText(QStringLiteral("店铺: ") + ShopIdentity());
+    ShowShop();
     return true;
 }
 

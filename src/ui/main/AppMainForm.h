@@ -145,6 +145,11 @@ public:
     /// A second start of the program asked for the window: it comes to the front from the notification area or
     /// minimised, and the files it named are offered for import.
     void ShowRequested(const QStringList& files);
+    /// Switches the window, its reports and exports to another shop of the database (made when new), and
+    /// remembers it for the window's next start.
+    void SwitchShop(const QString& identity);
+    /// The current shop's name (with its identity) in the title and the status bar.
+    void ShowShop();
     /// Files handed to the window to import (from a second start or the command line): the import window opens
     /// with them.
     void ImportFilesGiven(const QStringList& files);

@@ -4,19 +4,25 @@
 #include "HelpForm.h"
 #include "TrayIcon.h"
 #include "base/HelpBook.h"
+#include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "import/DateTimeText.h"
 #include "store/Config.h"
+#include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "ui/common/WidgetBuilders.h"
 #include "ui/import/ImportRunsForm.h"
 #include "ui/maintenance/BackupForm.h"
 #include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
+#include "ui/maintenance/ShopForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +63,13 @@ void TAppMainForm::BuildMainMenu()
     connect(menuEntry(system, "miImportRuns", QStringLiteral("导入记录"), 'R'), &QAction::triggered, this, [this] {
         TImportRunsForm form(FDataModule, this);
         form.exec();
+    });
+    connect(menuEntry(system, "miSwitchShop", QStringLiteral("切换店铺"), 'P'), &QAction::triggered, this, [this] {
+        TShopForm form(FDataModule, this);
+        if (form.exec() == QDialog::Accepted && !form.Chosen().isEmpty())
+            SwitchShop(form.Chosen());
+        else
+            ShowShop(); // a new name for the current shop
     });
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
@@ -265,6 +278,42 @@ void TAppMainForm::SayKeptInTray()
         config->SetExtra(key, QStringLiteral("1"));
         config->Save();
     }
+}
+
+void TAppMainForm::SwitchShop(const QString& identity)
+{
+    const QString previous = ShopIdentity();
+    SetShopIdentity(identity);
+    if (FDataModule->OpenShopTable(FDataModule->DatabaseFile()) != TDataModule1::TOpenShop::Ready) {
+        TMessageBox::Error(this, QStringLiteral("无法打开店铺 %1: %2").arg(identity, FDataModule->LastError()));
+        SetShopIdentity(previous);
+        FDataModule->OpenShopTable(FDataModule->DatabaseFile());
+        return;
+    }
+    // The window opens on this shop next time; the headless commands keep the settings' shop.
+    if (TConfig* config = TConfig::Instance()) {
+        config->SetExtra(QStringLiteral("WindowShop"), identity);
+        config->Save();
+    }
+    ShowShop();
+    FList.Restart();
+    ResetFilters();
+    LoadStoreChoices();
+    LoadCurrentPage();
+}
+
+void TAppMainForm::ShowShop()
+{
+    TShopRegistry registry(FDataModule->Database());
+    TShopEntry shop;
+    // A shop the window has opened is listed by its identity from then on (a read-only file keeps none).
+    if (!registry.Find(ShopIdentity(), shop) && registry.Register(ShopIdentity()))
+        registry.Find(ShopIdentity(), shop);
+    const QString name = TShopRegistry::DisplayName(shop);
+    setWindowTitle(
+        name == ShopIdentity() ? TUtils2::GetAppTitle() : QStringLiteral("%1 - %2").arg(TUtils2::GetAppTitle(), name));
+    FStatusPanels[0]->setText(QStringLiteral("店铺: ")
+        + (name == ShopIdentity() ? name : QStringLiteral("%1 (%2)").arg(name, ShopIdentity())));
 }
 
 void TAppMainForm::ShowRequested(const QStringList& files)

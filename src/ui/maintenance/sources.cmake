@@ -9,4 +9,6 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UpdateItemTitleForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SetupForm.h
     ${CMAKE_CURRENT_LIST_DIR}/SetupForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShopForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShopForm.cpp
 )

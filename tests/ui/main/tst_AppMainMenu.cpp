@@ -12,6 +12,7 @@
 #include "ui/main/OrderListModel.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/maintenance/SetupForm.h"
+#include "ui/maintenance/ShopForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ private slots:
     void closeWithAndWithoutTray_data();
     void closeWithAndWithoutTray();
     void secondStartHandsOver();
+    void switchingShops();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void helpFromTheMenuAndTheImportWindow();
@@ -188,8 +190,8 @@ void tst_AppMainMenu::menuBarEntries()
     };
     const QList<QAction*> top = FForm->menuBar()->actions();
     QCOMPARE(captions(top[0]->menu()),
-        (QStringList {"导入淘宝销售订单", "导入记录", "—", "更新宝贝标题", "备份与恢复", "数据检查…", "—", "系统设置",
-            "—", "退出"}));
+        (QStringList {"导入淘宝销售订单", "导入记录", "切换店铺", "—", "更新宝贝标题", "备份与恢复", "数据检查…", "—",
+            "系统设置", "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
         (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
     QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份统计", "年汇总"}));
@@ -441,6 +443,52 @@ void tst_AppMainMenu::secondStartHandsOver()
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(FForm.get())->event(&drop); // as the drag manager delivers it
     QTRY_COMPARE(offered, QStringList {"/tmp/十二月.csv"});
+}
+
+void tst_AppMainMenu::switchingShops()
+{
+    storeOrders({"围巾", "手套"});
+    openForm();
+    QCOMPARE(FForm->StatusPanel(0)->text(), QStringLiteral("店铺: 测试小店"));
+    QCOMPARE(FForm->windowTitle(), QStringLiteral("Quillmark"));
+
+    // A new shop by name: the window switches to it, empty, and says whose it is.
+    onNextModal([](QWidget* modal) {
+        auto* form = qobject_cast<TShopForm*>(modal);
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QListWidget*>("lvShops")->count(), 1);
+        QVERIFY(form->findChild<QListWidget*>("lvShops")->item(0)->text().contains(QStringLiteral("2条订单")));
+        form->SetNameAsker([](const QString&, const QString&) { return QStringLiteral("第二家店"); });
+        form->btnNewClick();
+    });
+    action("miSwitchShop")->trigger();
+    QCOMPARE(ShopIdentity(), QStringLiteral("第二家店"));
+    QCOMPARE(FForm->StatusPanel(0)->text(), QStringLiteral("店铺: 第二家店"));
+    QVERIFY(FForm->EmptyHintShown() || FForm->ListModel()->rowCount() == 0);
+    QCOMPARE(TConfig(FConfig->FileName()).Extra("WindowShop"), QStringLiteral("第二家店"));
+
+    // Back to the first, which the seller names on the way: its orders, its name with its identity.
+    onNextModal([](QWidget* modal) {
+        auto* form = qobject_cast<TShopForm*>(modal);
+        auto* list = form->findChild<QListWidget*>("lvShops");
+        QCOMPARE(list->count(), 2);
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().contains(QStringLiteral("测试小店")))
+                list->setCurrentRow(row);
+        form->SetNameAsker([](const QString&, const QString&) { return QStringLiteral("老王的围巾店"); });
+        form->btnRenameClick();
+        QVERIFY(list->currentItem() == nullptr || list->count() == 2);
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().contains(QStringLiteral("老王的围巾店")))
+                list->setCurrentRow(row);
+        form->btnSwitchClick();
+    });
+    action("miSwitchShop")->trigger();
+    QCOMPARE(ShopIdentity(), QStringLiteral("测试小店"));
+    QCOMPARE(FForm->StatusPanel(0)->text(), QStringLiteral("店铺: 老王的围巾店 (测试小店)"));
+    QCOMPARE(FForm->windowTitle(), QStringLiteral("Quillmark - 老王的围巾店"));
+    QCOMPARE(FForm->ListModel()->rowCount(), 2);
+    SetShopIdentity(QStringLiteral("测试小店"));
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()
