@@ -26,11 +26,9 @@ bool ReadTime(const QString& text, const char* option, TRangeEnd end, TDateTime&
 
 int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
-    bool numeric = false;
-    const int number = request.Kind.toInt(&numeric);
     TReportKind kind = TReportKind::SalesList;
-    if (!numeric || !ReportKindFromNumber(number, kind)) {
-        err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(request.Kind) << Qt::endl;
+    if (!ReportKindFromText(request.Kind, kind)) {
+        err << QStringLiteral("未知的报表种类: %1 (可用 %2)").arg(request.Kind, ReportKindsHelpText()) << Qt::endl;
         return ecBadOptions;
     }
     const TReportKindInfo& info = ReportKindInfo(kind);
@@ -114,7 +112,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
         return ecOutputUnwritable;
     }
     out << QStringLiteral("%1: %2 行, %3 页 -> %4")
-               .arg(info.Caption)
+               .arg(info.Name)
                .arg(outcome.Report->Data().Master.RowCount())
                .arg(outcome.Report->PageCount())
                .arg(QDir::toNativeSeparators(request.Out))

@@ -181,8 +181,8 @@ void tst_ReportCommand::mistakesEndWithTheirCode_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("kind 5") << QStringList {"--report", "5", "--out", "x.csv"} << 2
                             << QStringLiteral("未知的报表种类: 5");
-    QTest::newRow("not a kind") << QStringList {"--report", "day", "--out", "x.csv"} << 2
-                                << QStringLiteral("未知的报表种类: day");
+    QTest::newRow("not a kind") << QStringList {"--report", "weekly", "--out", "x.csv"} << 2
+                                << QStringLiteral("未知的报表种类: weekly (可用 0 list 销售清单汇总, 1 item 宝贝汇总");
     QTest::newRow("no --out") << QStringList {"--report", "2"} << 2 << QStringLiteral("--report 需要 --out FILE");
     QTest::newRow("unknown extension") << QStringList {"--report", "2", "--out", "x.docx"} << 2
                                        << QStringLiteral("不支持的文件类型");

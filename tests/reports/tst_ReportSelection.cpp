@@ -36,6 +36,9 @@ class tst_ReportSelection : public QObject
     Q_OBJECT
 private slots:
     void kindNumbers();
+    void kindNames_data();
+    void kindNames();
+    void everyKindHasItsOwnNameAndKey();
     void orderBy_data();
     void orderBy();
     void conditions_data();
@@ -62,6 +65,51 @@ void tst_ReportSelection::kindNumbers()
         QCOMPARE(ReportKindFromNumber(n, kind), numbers.contains(n));
         if (numbers.contains(n))
             QCOMPARE(int(kind), n);
+    }
+}
+
+void tst_ReportSelection::kindNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind"); // -1: names no kind
+    // What the command line takes: numbers, keys in any case, names, the captions the menu used before.
+    const struct
+    {
+        const char16_t* Text;
+        int Kind;
+    } rows[] = {{u"3", 3}, {u"month", 3}, {u"MONTH", 3}, {u"月份汇总", 3}, {u"月份统计", 3}, {u"0", 0},
+        {u"list", 0}, {u"销售清单汇总", 0}, {u"item", 1}, {u"宝贝汇总", 1}, {u"day", 2}, {u"year", 4},
+        {u"province", 6}, {u"区域排行", 6}, {u"销量排行榜", 6}, {u"province-items", 7}, {u"区域汇总", 7},
+        {u"销量详细信息", 7}, {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9},
+        {u" 9 ", 9}, {u"5", -1}, {u"weekly", -1}, {u"", -1}, {u"按月统计报表", -1}, {u"mon", -1}};
+    for (const auto& row : rows)
+        QTest::newRow(QString::fromUtf16(row.Text).toUtf8().constData()) << QString::fromUtf16(row.Text) << row.Kind;
+}
+
+void tst_ReportSelection::kindNames()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    TReportKind found = TReportKind::Items;
+    QCOMPARE(ReportKindFromText(text, found), kind >= 0);
+    if (kind >= 0)
+        QCOMPARE(int(found), kind);
+}
+
+void tst_ReportSelection::everyKindHasItsOwnNameAndKey()
+{
+    QStringList names, keys;
+    for (TReportKind kind : ReportKinds()) {
+        const TReportKindInfo& info = ReportKindInfo(kind);
+        QVERIFY(!info.Name.isEmpty() && !info.Key.isEmpty());
+        QVERIFY2(!names.contains(info.Name), qPrintable(info.Name));
+        QVERIFY2(!keys.contains(info.Key), qPrintable(info.Key));
+        for (const QString& former : info.FormerNames)
+            QVERIFY2(!names.contains(former), qPrintable(former));
+        names << info.Name << info.FormerNames;
+        keys << info.Key;
+        // The help lists each kind with its number, key and name.
+        QVERIFY(ReportKindsHelpText().contains(QStringLiteral("%1 %2 %3").arg(info.Number()).arg(info.Key, info.Name)));
     }
 }
 
