@@ -2,8 +2,10 @@
 #include "base/MessageBox.h"
 #include "common/FileSizeLimit.h"
 #include "common/ReportFixture.h"
+#include "import/XlsxSheet.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportExport.h"
+#include "reports/ReportPainter.h"
 #include "reports/ReportRun.h"
 #include "store/OrderTable.h"
 #include "ui/reports/ReportPreview.h"
@@ -12,8 +14,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
+#include <QPageLayout>
 #include <QProcess>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,12 +32,17 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pdfTextReadsBackInChinese();
+    void pdfTextIsTheCharactersNotTheirRadicals_data();
+    void pdfTextIsTheCharactersNotTheirRadicals();
     void everyFormatIsWritten();
+    void spreadsheetFilesHoldThePreviewsTable_data();
+    void spreadsheetFilesHoldThePreviewsTable();
     void unknownOrUnwritableFileIsRefused();
     void stoppedExportLeavesNoFile();
     void failedWriteKeepsTheOlderFile_data();
     void failedWriteKeepsTheOlderFile();
     void previewTurnsPagesZoomsAndFinds();
+    void pageSetupLaysTheReportOutAgain();
 
 private:
     std::shared_ptr<TPreparedReport> Prepare(TReportKind kind);
@@ -88,7 +99,7 @@ void tst_ReportExport::pdfTextReadsBackInChinese()
     if (pdftotext.isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     const QString text = Run(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    for (const QString& expected : {QStringLiteral("羊毛小铺"), QStringLiteral("按天统计报表"),
+    for (const QString& expected : {QStringLiteral("羊毛小铺"), QStringLiteral("天数汇总"),
              QStringLiteral("统计时间: 2023-01-01"), QStringLiteral("每日销售额"), QStringLiteral("羊毛围巾"),
              QStringLiteral("2024-06-15"), QStringLiteral("369.00"), QStringLiteral("第 1 页 / 共")})
         // pdftotext drops the spaces between Chinese characters.
@@ -104,6 +115,129 @@ void tst_ReportExport::pdfTextReadsBackInChinese()
     }
 }
 
+void tst_ReportExport::pdfTextIsTheCharactersNotTheirRadicals_data()
+{
+    QTest::addColumn<QString>("family");
+    // The font the reports choose, and the fonts of a Chinese desktop that draw radicals and characters
+    // with one glyph.
+    QTest::newRow("the reports' choice") << QString();
+    for (const char* family : {"Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Micro Hei"})
+        QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void tst_ReportExport::pdfTextIsTheCharactersNotTheirRadicals()
+{
+    QFETCH(QString, family);
+    if (!family.isEmpty() && !QFontDatabase::families().contains(family))
+        QSKIP("font not installed");
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
+    if (pdftotext.isEmpty() || pdffonts.isEmpty())
+        QSKIP("pdftotext and pdffonts (poppler-utils) are not installed");
+    const QByteArray xml = QStringLiteral("<report title=\"风衣\" font=\"%1\"><page width=\"210\" height=\"297\" "
+                                          "margin=\"10\"/><band type=\"MasterData\" height=\"8\" "
+                                          "dataset=\"Dataset_Details\"><memo bold=\"%2\">[Dataset_Details.itemtitle]"
+                                          "</memo></band></report>")
+                               .arg(family)
+                               .arg(QLatin1String("false"))
+                               .toUtf8();
+    TReportTemplate reportTemplate;
+    QString error;
+    QVERIFY2(reportTemplate.Parse(xml, TReportKind::SalesList, &error), qPrintable(error));
+    const QStringList titles {QStringLiteral("春季风衣女长款"), QStringLiteral("气垫贝雷帽"),
+        QStringLiteral("门帘马甲"), QStringLiteral("羽绒服黑色走马灯")};
+    TReportData data = EmptyReportData(TReportKind::SalesList);
+    for (const QString& title : titles) {
+        data.Master.AppendText(title);
+        for (int c = 1; c < data.Master.ColumnCount(); ++c)
+            data.Master.AppendNull();
+    }
+    TPreparedReport report(reportTemplate, data);
+    QVERIFY(report.Prepare());
+    const QString file = FOut.filePath(QStringLiteral("look-alike.pdf"));
+    QVERIFY2(ReportExport::ExportPdf(report, file, &error), qPrintable(error));
+    const QString text = Run(pdftotext, {file, QStringLiteral("-")});
+    for (const QString& title : titles)
+        QVERIFY2(text.contains(title), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(text));
+    // The font the report is drawn in is the one embedded.
+    const QString fonts = Run(pdffonts, {file});
+    const QString embedded = fonts.split(QLatin1Char('\n')).value(2).section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(
+        embedded.contains(QString(ReportPainter::FontFamily(report)).remove(QLatin1Char(' ')), Qt::CaseInsensitive),
+        qPrintable(fonts));
+    QVERIFY2(fonts.split(QLatin1Char('\n')).value(2).contains(QStringLiteral(" yes ")), qPrintable(fonts));
+}
+
+void tst_ReportExport::spreadsheetFilesHoldThePreviewsTable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("sales list") << int(TReportKind::SalesList);
+    QTest::newRow("by day") << int(TReportKind::Days);
+}
+
+// The CSV and the xlsx's cells against golden files (QM_UPDATE_GOLDEN=1 writes them): the preview's captions in
+// its order, detail rows under their master row, the total row; in the xlsx, numbers as numbers (marked #).
+void tst_ReportExport::spreadsheetFilesHoldThePreviewsTable()
+{
+    QFETCH(int, kind);
+    const auto report = Prepare(TReportKind(kind));
+    QVERIFY(report);
+    QString error;
+    const QString csv = FOut.filePath(QStringLiteral("table%1.csv").arg(kind));
+    QVERIFY2(ReportExport::Export(*report, TReportKind(kind), csv, &error), qPrintable(error));
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray csvText = csvFile.readAll();
+
+    const QString xlsx = FOut.filePath(QStringLiteral("table%1.xlsx").arg(kind));
+    QVERIFY2(ReportExport::Export(*report, TReportKind(kind), xlsx, &error), qPrintable(error));
+    TXlsxSheet sheet;
+    QVERIFY2(sheet.Open(xlsx), qPrintable(sheet.ErrorString()));
+    // The title lines above the captions as they are, then the rows under the captions' width.
+    QList<TXlsxSheet::TPeekedRow> peeked;
+    QVERIFY(sheet.PeekRows(100000, peeked));
+    int header = 0;
+    while (header < peeked.size() && peeked.at(header).Cells.size() < 2)
+        ++header;
+    QVERIFY(header < peeked.size());
+    QByteArray cells;
+    for (int i = 0; i < header; ++i)
+        cells += QString::number(peeked.at(i).Number).toUtf8() + ": "
+            + peeked.at(i).Cells.join(QLatin1Char('|')).toUtf8() + '\n';
+    QVERIFY(sheet.SkipRows(peeked.at(header).Before));
+    while (sheet.Next() == TRecordSource::crRecord) {
+        QStringList fields;
+        for (int i = 0; i < sheet.FieldCount(); ++i)
+            fields << (sheet.IsNumberCell(i) ? QStringLiteral("#") : QString()) + sheet.Field(i);
+        cells += fields.join(QLatin1Char('|')).toUtf8() + '\n';
+    }
+    for (const auto& [name, written] : {std::pair {QStringLiteral("table_kind%1.csv"), csvText},
+             std::pair {QStringLiteral("table_kind%1.xlsx.txt"), cells}}) {
+        QFile golden(QStringLiteral(QM_TEST_DATA_DIR "/reports/") + name.arg(kind));
+        if (qEnvironmentVariableIntValue("QM_UPDATE_GOLDEN")) {
+            QVERIFY(golden.open(QIODevice::WriteOnly));
+            golden.write(written);
+            continue;
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        QCOMPARE(QString::fromUtf8(written), QString::fromUtf8(golden.readAll()));
+    }
+    // Formatted: the header frozen, amounts with two decimals and thousands, columns widened to their texts,
+    // and the chart a native one.
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("unzip is not installed");
+    const QString sheetXml = Run(unzip, {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    QVERIFY2(sheetXml.contains(QStringLiteral("state=\"frozen\"")), qPrintable(sheetXml.left(2000)));
+    QVERIFY(sheetXml.contains(QStringLiteral("<cols>")));
+    QVERIFY(
+        Run(unzip, {QStringLiteral("-p"), xlsx, QStringLiteral("xl/styles.xml")}).contains(QStringLiteral("#,##0.00")));
+    const QString listing = Run(unzip, {QStringLiteral("-l"), xlsx});
+    QCOMPARE(listing.contains(QStringLiteral("xl/charts/chart1.xml")), !report->Charts().isEmpty());
+}
+
 void tst_ReportExport::everyFormatIsWritten()
 {
     const auto report = Prepare(TReportKind::SalesList);
@@ -115,7 +249,7 @@ void tst_ReportExport::everyFormatIsWritten()
     QVERIFY2(ReportExport::Export(*report, TReportKind::SalesList, csv, &error), qPrintable(error));
     QBuffer expected;
     expected.open(QIODevice::WriteOnly);
-    QVERIFY(WriteReportCsv(report->Data(), TReportKind::SalesList, expected));
+    QVERIFY(WriteReportCsv(*report, expected));
     QFile csvFile(csv);
     QVERIFY(csvFile.open(QIODevice::ReadOnly));
     QCOMPARE(csvFile.readAll(), expected.data());
@@ -288,6 +422,61 @@ void tst_ReportExport::previewTurnsPagesZoomsAndFinds()
     QVERIFY(preview.FindNext(QStringLiteral("笔订单")));
     QCOMPARE(preview.CurrentPage(), 1);
     QVERIFY(!preview.FindNext(QStringLiteral("没有这个宝贝")));
+}
+
+// 横向 in the page setup: the report laid out on the landscape page, shown in the preview before printing.
+void tst_ReportExport::pageSetupLaysTheReportOutAgain()
+{
+    // A sales list of 300 orders on the shipped template.
+    TReportTemplate reportTemplate;
+    QVERIFY(reportTemplate.Load(
+        ReportTemplateFile(QStringLiteral(QM_REPORT_SOURCE_DIR), TReportKind::SalesList), TReportKind::SalesList));
+    TReportData data = EmptyReportData(TReportKind::SalesList);
+    for (int i = 0; i < 300; ++i) {
+        data.Master.AppendText(QStringLiteral("羊毛围巾 %1").arg(i));
+        data.Master.AppendDateTime(QStringLiteral("2024-06-15 09:30:00"));
+        data.Master.AppendInteger(1);
+        data.Master.AppendCents(0);
+        data.Master.AppendCents(1999);
+    }
+    const auto report = std::make_shared<TPreparedReport>(reportTemplate, data);
+    QVERIFY(report->Prepare());
+    TReportPreview preview(report, TReportKind::SalesList);
+    const int portraitPages = preview.Report().PageCount();
+    QCOMPARE(portraitPages, 9); // 34 rows under the title, then 37 a page
+    auto pageWidestItem = [&preview] {
+        double right = 0;
+        for (const TReportItem& item : preview.Report().PageItems(0))
+            right = qMax(right, item.Rect.right());
+        return right;
+    };
+    QVERIFY(qAbs(pageWidestItem() - 200) < 0.5);
+    preview.btnLastClick();
+
+    const QPageLayout landscape(
+        QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    preview.SetPageLayout(landscape);
+    // Fewer rows to a shorter page, the columns across the wider one, and the preview at page 1 of the new count.
+    QCOMPARE(preview.Report().Template().PageWidth(), 297.0);
+    QCOMPARE(preview.Report().PageCount(), 13); // 22 rows under the title, then 24 a page
+    QVERIFY(qAbs(pageWidestItem() - 287) < 0.5);
+    QCOMPARE(preview.CurrentPage(), 0);
+    QCOMPARE(preview.findChild<QLabel*>(QStringLiteral("lbPageCount"))->text(),
+        QStringLiteral(" / %1 ").arg(preview.Report().PageCount()));
+    QCOMPARE(preview.findChild<QSpinBox*>(QStringLiteral("edtPage"))->maximum(), preview.Report().PageCount());
+    const QWidget* page = preview.findChild<QWidget*>(QStringLiteral("PageView"));
+    QVERIFY(page->width() > page->height());
+    // Every row is still there, once.
+    int rows = 0;
+    for (int p = 0; p < preview.Report().PageCount(); ++p)
+        for (const TPreparedReport::TPlacement& placement : preview.Report().Placements(p))
+            rows += preview.Report().Template().Bands().at(placement.Band).Type == TBandType::MasterData;
+    QCOMPARE(rows, report->Data().Master.RowCount());
+
+    preview.SetPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QCOMPARE(preview.Report().PageCount(), portraitPages);
+    QVERIFY(page->width() < page->height());
 }
 
 QTEST_MAIN(tst_ReportExport)

@@ -77,11 +77,11 @@ void tst_ReportSelection::kindNames_data()
     {
         const char16_t* Text;
         int Kind;
-    } rows[] = {{u"3", 3}, {u"month", 3}, {u"MONTH", 3}, {u"月份汇总", 3}, {u"月份统计", 3}, {u"0", 0},
-        {u"list", 0}, {u"销售清单汇总", 0}, {u"item", 1}, {u"宝贝汇总", 1}, {u"day", 2}, {u"year", 4},
-        {u"province", 6}, {u"区域排行", 6}, {u"销量排行榜", 6}, {u"province-items", 7}, {u"区域汇总", 7},
-        {u"销量详细信息", 7}, {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9},
-        {u" 9 ", 9}, {u"5", -1}, {u"weekly", -1}, {u"", -1}, {u"按月统计报表", -1}, {u"mon", -1}};
+    } rows[] = {{u"3", 3}, {u"month", 3}, {u"MONTH", 3}, {u"月份汇总", 3}, {u"月份统计", 3}, {u"0", 0}, {u"list", 0},
+        {u"销售清单汇总", 0}, {u"item", 1}, {u"宝贝汇总", 1}, {u"day", 2}, {u"year", 4}, {u"province", 6},
+        {u"区域排行", 6}, {u"销量排行榜", 6}, {u"province-items", 7}, {u"区域汇总", 7}, {u"销量详细信息", 7},
+        {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9}, {u" 9 ", 9}, {u"5", -1},
+        {u"weekly", -1}, {u"", -1}, {u"按月统计报表", -1}, {u"mon", -1}};
     for (const auto& row : rows)
         QTest::newRow(QString::fromUtf16(row.Text).toUtf8().constData()) << QString::fromUtf16(row.Text) << row.Kind;
 }
