@@ -33,8 +33,11 @@ int TOrderListPaging::TypedPage(const QString& text, int currentPage, int pageCo
 {
     if (pageCount < 1)
         return 0;
+    // Digits typed after the caption the box showed ("第1页25") are the page asked for, not "125".
+    const int caption = text.lastIndexOf(QStringLiteral("页"));
+    const QString tail = caption >= 0 ? text.mid(caption + 1) : QString();
     QString digits;
-    for (const QChar c : text)
+    for (const QChar c : tail.isEmpty() ? text : tail)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
     bool ok = false;

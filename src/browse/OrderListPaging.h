@@ -18,7 +18,8 @@ public:
     /// The user picked the entry at that position of the jump list.
     static int Jump(int currentPage, int pageCount, int position);
 
-    /// A page number typed into the jump list ("250", "第250页"): the page to load, kept within 1 to pageCount,
+    /// A page number typed into the jump list ("250", "第250页", or typed after the page shown: "第1页250"): the
+    /// page to load, kept within 1 to pageCount,
     /// or 0 when the text names no page or it is the page shown.
     static int TypedPage(const QString& text, int currentPage, int pageCount);
 

@@ -197,7 +197,8 @@ TListSelection BuildFilter(const TOrderFilter& filter, bool withRange)
         {filter.Username, TColumn::Username, true},
         {filter.UserPayID, TColumn::UserPayID, true},
         {filter.OrderRemark, TColumn::OrderRemark, true},
-        {filter.LogisticsID, TColumn::LogisticsID, false},
+        // Tracking numbers are found by part: sellers paste the tail the courier's message shows.
+        {filter.LogisticsID, TColumn::LogisticsID, true},
     };
     for (const auto& search : searches) {
         if (search.Value.isEmpty())

@@ -1,5 +1,6 @@
 #include "OrderTableSetup.h"
 
+#include "ItemTables.h"
 #include "OrderFields.h"
 #include "Sqlite.h"
 #include "base/TextCodec.h"
@@ -341,9 +342,12 @@ bool TOrderTableSetup::CreateTotals()
 
 bool TOrderTableSetup::DeleteAllOrders()
 {
+    // Everything beside the orders goes with them, in bulk rather than by the triggers' row-by-row work.
     return InTransaction([this] {
-        return Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
+        TItemTables beside(FDb, FTable);
+        return beside.Create() && beside.DropTriggers()
+            && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && Run(TriggerStatement(QStringLiteral("Delete")));
+            && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete"))) && beside.CreateTriggers();
     });
 }

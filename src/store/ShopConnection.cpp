@@ -1,6 +1,7 @@
 #include "ShopConnection.h"
 
 #include "DatabaseLock.h"
+#include "ItemTables.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
 
@@ -107,7 +108,8 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
     if (!Connected() || !TOrderTableSetup::IsPlainName(tableName) || !TableExists(tableName))
         return false;
     TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
-    if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals())
+    if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals()
+        || !TItemTables(FDb, tableName).Create())
         return false;
     FPreparedTables.insert(tableName);
     return true;

@@ -9,6 +9,10 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StoreCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreWriteSession.h
     ${CMAKE_CURRENT_LIST_DIR}/StoreWriteSession.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemTables.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h

@@ -68,6 +68,7 @@ void tst_OrderListPaging::typedPage_data()
     QTest::newRow("a number") << "2" << 1 << 2;
     QTest::newRow("as the list writes it") << "第3页" << 1 << 3;
     QTest::newRow("half written") << "第2" << 1 << 2;
+    QTest::newRow("typed after the page shown") << "第1页3" << 1 << 3;
     QTest::newRow("beyond the last page") << "99" << 1 << 3;
     QTest::newRow("far beyond, no overflow") << "99999999999999999999" << 1 << 3;
     QTest::newRow("zero is the first page") << "0" << 3 << 1;

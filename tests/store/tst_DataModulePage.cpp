@@ -43,7 +43,7 @@ TExpected Expect(TDataModule1& store, const TOrderFilter& f)
         else if (!f.OrderRemark.isEmpty())
             ok = Contains(o.OrderRemark, f.OrderRemark);
         else if (!f.LogisticsID.isEmpty())
-            ok = o.LogisticsID == f.LogisticsID;
+            ok = Contains(o.LogisticsID, f.LogisticsID);
         if (!f.OrderStatus.isEmpty())
             ok = ok && o.OrderStatus == f.OrderStatus;
         if (f.StartDateTime != 0 && f.EndDateTime != 0)
@@ -248,7 +248,8 @@ void tst_DataModulePage::filters_data()
         {"order number", "OrderID", QStringLiteral("A2"), {"A2"}},
         {"order number is exact", "OrderID", QStringLiteral("A"), {}},
         {"tracking number", "LogisticsID", QStringLiteral("SF1"), {"A1"}},
-        {"tracking number is exact", "LogisticsID", QStringLiteral("SF"), {}},
+        {"tracking number part", "LogisticsID", QStringLiteral("F2"), {"A2"}},
+        {"tracking number part of several", "LogisticsID", QStringLiteral("SF"), {"A2", "A1"}},
         {"status", "OrderStatus", QStringLiteral("交易关闭"), {"A5", "A2"}},
         {"title", "ItemTitle", QStringLiteral("围巾"), {"A3", "A1"}},
         {"title equal to a column name", "ItemTitle", QStringLiteral("ItemTitle"), {"A2"}},

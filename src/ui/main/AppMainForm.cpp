@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -99,9 +100,19 @@ TAppMainForm::~TAppMainForm() = default;
 
 void TAppMainForm::ConnectWidgets()
 {
-    for (QLineEdit* edit : {edtOrderId, edtUsername, edtLogisticsID})
+    const QList<QLineEdit*> searchEdits {edtOrderId, edtUsername, edtLogisticsID};
+    for (QLineEdit* edit : searchEdits) {
         edit->installEventFilter(this);
+        // One search at a time: typing into one box clears the others, so no text left in another box decides
+        // what is found.
+        connect(edit, &QLineEdit::textEdited, this, [edit, searchEdits] {
+            for (QLineEdit* other : searchEdits)
+                if (other != edit)
+                    other->clear();
+        });
+    }
     cbJumpPage->lineEdit()->installEventFilter(this);
+    cbJumpPage->installEventFilter(this);
     lvData->installEventFilter(this);
 
     PopupMenuDate->SetPickers(dtpStartDate, dtpStartTime, dtpEndDate, dtpEndTime);
@@ -333,6 +344,7 @@ void TAppMainForm::LoadCurrentPage()
     FListModel->SetItemCount(page.Rows);
     ShowSortIndicator();
     ShowEmptyHint(page.StoreEmpty);
+    lbNoMatch->setVisible(!page.StoreEmpty && page.Rows == 0);
     ShowPageInfo(page.Rows, page.Total);
     if (page.TotalsRead)
         FStatusPanels[2]->setText(TOrderListPaging::TotalsText(page.Totals));
@@ -417,6 +429,10 @@ bool TAppMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Entering the box selects the page shown, so a number typed replaces it. The edit hears its focus through
+    // the box, and after a click has placed its cursor.
+    if (cbJumpPage && watched == cbJumpPage && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, cbJumpPage->lineEdit(), &QLineEdit::selectAll);
     if (cbJumpPage && watched == cbJumpPage->lineEdit()) {
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
             cbJumpPageKeyDown();

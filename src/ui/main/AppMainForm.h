@@ -101,6 +101,8 @@ public:
     QMenu* CopyMenu() const { return PopupMenuItem; }
     /// The store holds no order: the list area shows how to start instead of an empty list.
     bool EmptyHintShown() const;
+    /// Balloons shown on hiding to the notification area (once per settings file).
+    int TrayNotices() const { return FTrayNotices; }
 
     /// Where the window keeps its size, place and column layout between runs; by default beside the
     /// settings file. Set before FormCreate, which reads it.
@@ -150,6 +152,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    /// The first time the close box hides the window: a balloon saying the program still runs.
+    void SayKeptInTray();
 
 private:
     void BuildMainMenu();
@@ -200,6 +204,7 @@ private:
     TTrayIconW* FTrayIcon = nullptr;
     QMenu* PopupMenuTray = nullptr;
     bool FExitRequested = false;
+    int FTrayNotices = 0; ///< balloons shown on hiding to the notification area
 
     QToolBar* ToolBar1 = nullptr;
     TOrderListModel* FListModel = nullptr;

@@ -121,7 +121,7 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     cbJumpPage->setModel(FJumpPages);
     cbJumpPage->setCompleter(nullptr);
     cbJumpPage->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?")), cbJumpPage->lineEdit()));
+        QRegularExpression(QStringLiteral("第?[0-9]{0,9}页?[0-9]{0,9}")), cbJumpPage->lineEdit()));
     cbJumpPage->setToolTip(QStringLiteral("选择页码, 或输入页码后按回车"));
     // Sized by the window for the page count, never by measuring thousands of entries.
     cbJumpPage->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -155,6 +155,12 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lvData->setContextMenuPolicy(Qt::CustomContextMenu);
     FListArea->addWidget(lvData);
+    // A selection without orders says so where the orders would be.
+    lbNoMatch = NewLabel(lvData->viewport(), "lbNoMatch", QStringLiteral("没有找到符合条件的订单"));
+    lbNoMatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbNoMatch->hide();
+    auto* noMatchLayout = new QVBoxLayout(lvData->viewport());
+    noMatchLayout->addWidget(lbNoMatch, 0, Qt::AlignCenter);
 
     // An empty store: what to do first, where the list would be.
     FEmptyHint = new QWidget(FListArea);

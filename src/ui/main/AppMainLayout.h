@@ -53,6 +53,7 @@ struct TAppMainLayout
     QWidget* FEmptyHint = nullptr;
     QPushButton* btnEmptyImport = nullptr;
     QTableView* lvData = nullptr;
+    QLabel* lbNoMatch = nullptr;
     TPopupMenuDate* PopupMenuDate = nullptr; ///< the quick date-range menu under btnFastQueryDate
     QMenu* PopupMenuItem = nullptr; ///< the list's copy menu (not a menu of items), filled for the selected row
 };

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QToolBar>
 
 namespace {
@@ -227,6 +228,7 @@ void TAppMainForm::closeEvent(QCloseEvent* event)
         FTrayIcon->Dock();
         event->ignore();
         hide();
+        SayKeptInTray();
         return;
     }
     FExitRequested = false;
@@ -235,6 +237,23 @@ void TAppMainForm::closeEvent(QCloseEvent* event)
         if (FTrayIcon)
             FTrayIcon->SetVisible(false);
         emit Closed();
+    }
+}
+
+void TAppMainForm::SayKeptInTray()
+{
+    // Once per settings file: a seller who closed the window should not think the program has ended.
+    TConfig* config = TConfig::Instance();
+    const QString key = QStringLiteral("TrayNoticeShown");
+    if (config && config->Extra(key) == QLatin1String("1"))
+        return;
+    FTrayIcon->Icon()->showMessage(TUtils2::GetAppTitle(),
+        QStringLiteral("程序仍在通知区域运行, 点击这里的图标可以打开窗口; 要结束程序, 请用 系统 → 退出系统。"),
+        QSystemTrayIcon::Information, 8000);
+    ++FTrayNotices;
+    if (config) {
+        config->SetExtra(key, QStringLiteral("1"));
+        config->Save();
     }
 }
 

@@ -276,11 +276,15 @@ void tst_AppMainForm::filterMatchingNothing()
     QCOMPARE(FForm->ListModel()->rowCount(), 0);
     QCOMPARE(panel(1), QStringLiteral("记录数: 0/0  页数: 1/1"));
     QCOMPARE(panel(2), QStringLiteral("销量:0 销售额:¥0.00 邮费:¥0.00 应付积分:0 实付积分:0 返点积分:0"));
-    // Orders are there, just none that matches: the list stays, empty.
+    // Orders are there, just none that matches: the list stays, empty, and says so.
     QVERIFY(!FForm->EmptyHintShown());
+    QVERIFY(!child<QLabel>("lbNoMatch")->isHidden());
+    QCOMPARE(child<QLabel>("lbNoMatch")->text(), QStringLiteral("没有找到符合条件的订单"));
     auto* jump = child<QComboBox>("cbJumpPage");
     QCOMPARE(jump->count(), 1);
     QCOMPARE(jump->currentText(), QStringLiteral("第1页"));
+    FForm->btnShowAllRecordClick();
+    QVERIFY(child<QLabel>("lbNoMatch")->isHidden());
 }
 
 void tst_AppMainForm::exactlyOnePageOfOrders()
@@ -497,7 +501,13 @@ void tst_AppMainForm::searchEditPlaceholders()
     QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900007"}));
 
     // A text typed but not searched changes nothing until 查询.
+    // Typing into another box clears this one: one search at a time.
     auto* name = child<QLineEdit>("edtUsername");
+    name->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, "x");
+    QCOMPARE(tracking->text(), QString());
+    QCOMPARE(child<QLineEdit>("edtOrderId")->text(), QString());
     name->setText(QStringLiteral("买家2"));
     FForm->btnNextClick();
     QCOMPARE(FForm->Filter().Username, QString());
@@ -922,16 +932,21 @@ void tst_AppMainForm::typedPageNumber()
     showForm();
     FForm->btnNextClick();
     auto* jump = child<QComboBox>("cbJumpPage");
-    jump->lineEdit()->setFocus();
-    QTRY_VERIFY(jump->lineEdit()->hasFocus());
-    jump->lineEdit()->selectAll();
-    QTest::keyClick(jump->lineEdit(), Qt::Key_Delete);
+    // A click into the box selects the page shown, so what is typed replaces it.
+    QTest::mouseClick(jump->lineEdit(), Qt::LeftButton, {}, jump->lineEdit()->rect().center());
+    QTRY_VERIFY(jump->lineEdit()->hasSelectedText());
     // Typed as the input method would give it; the list's own checks apply.
     jump->lineEdit()->insert(typed);
     QTest::keyClick(jump->lineEdit(), Qt::Key_Return);
     QCOMPARE(FForm->CurrentPage(), page);
     QCOMPARE(jump->currentText(), QStringLiteral("第%1页").arg(page));
     QCOMPARE(jump->count(), 3);
+
+    // Typed after the page shown, the cursor left at its end.
+    jump->lineEdit()->end(false);
+    QTest::keyClicks(jump->lineEdit(), "2");
+    QTest::keyClick(jump->lineEdit(), Qt::Key_Return);
+    QCOMPARE(FForm->CurrentPage(), 2);
 }
 
 void tst_AppMainForm::keyboard()

@@ -355,6 +355,9 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     FForm->close(); // the close box, Alt+F4 and the window menu's close all come here
     QCOMPARE(closed.size(), trayAvailable ? 0 : 1);
     QCOMPARE(FForm->isVisible(), false);
+    // Hidden to the notification area, the window says so once; the settings remember it.
+    QCOMPARE(FForm->TrayNotices(), trayAvailable ? 1 : 0);
+    QCOMPARE(TConfig(FConfig->FileName()).Extra("TrayNoticeShown"), trayAvailable ? "1" : "");
     if (!trayAvailable)
         return;
 
@@ -365,10 +368,11 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     FForm->findChild<QAction*>("N12")->trigger();
     QVERIFY(FForm->isVisible());
     QVERIFY(!FForm->isMinimized());
-    // Closing again hides again.
+    // Closing again hides again, without a word.
     FForm->close();
     QVERIFY(!FForm->isVisible());
     QCOMPARE(closed.size(), 0);
+    QCOMPARE(FForm->TrayNotices(), 1);
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()
