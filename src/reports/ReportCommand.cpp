@@ -2,6 +2,7 @@
 
 #include "ReportExport.h"
 #include "ReportRun.h"
+#include "ReportShopName.h"
 #include "base/AppCore.h"
 #include "base/DateRange.h"
 #include "store/Config.h"
@@ -86,14 +87,15 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     input.Choices = choices;
     input.Table = GetOrderTableName();
     input.TemplateFolder = QDir(TAppCore::GetProgramFolder()).filePath(QStringLiteral("ReportSource"));
-    const TConfig* config = TConfig::Instance();
-    input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
+    input.UserTemplateFolder = UserTemplateFolder(TConfig::Instance() ? TConfig::Instance()->FileName() : QString());
     input.PickerStart = choices.StartDateTime;
     input.PickerEnd = choices.EndDateTime;
     if (!store.TableExists(input.Table)) {
         err << QStringLiteral("数据库中没有店铺 %1 的订单").arg(ShopIdentity()) << Qt::endl;
         return ecStoreUnavailable;
     }
+    const TConfig* config = TConfig::Instance();
+    input.ShopTitle = ReportShopTitle(config ? config->ShopTitle : QString(), store.Database(), ShopIdentity());
     store.Close();
     // On connections of its own: the detail rows are read beside the master rows.
     TReportJob job(databaseFile, input);

@@ -17,6 +17,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportCsv.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportCsv.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportShopName.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportShopName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.cpp
 )

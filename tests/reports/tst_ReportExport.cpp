@@ -7,7 +7,10 @@
 #include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportRun.h"
+#include "reports/ReportShopName.h"
+#include "store/Config.h"
 #include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "ui/reports/ReportPreview.h"
 
 #include <QBuffer>
@@ -35,6 +38,8 @@ private slots:
     void pdfTextIsTheCharactersNotTheirRadicals_data();
     void pdfTextIsTheCharactersNotTheirRadicals();
     void everyFormatIsWritten();
+    void reportsAreHeadedByTheShopsName();
+    void sellersOwnTemplateComesFirst();
     void spreadsheetFilesHoldThePreviewsTable_data();
     void spreadsheetFilesHoldThePreviewsTable();
     void unknownOrUnwritableFileIsRefused();
@@ -236,6 +241,77 @@ void tst_ReportExport::spreadsheetFilesHoldThePreviewsTable()
         Run(unzip, {QStringLiteral("-p"), xlsx, QStringLiteral("xl/styles.xml")}).contains(QStringLiteral("#,##0.00")));
     const QString listing = Run(unzip, {QStringLiteral("-l"), xlsx});
     QCOMPARE(listing.contains(QStringLiteral("xl/charts/chart1.xml")), !report->Charts().isEmpty());
+}
+
+// A template the seller changed, in the folder beside the settings, is used before the installed one; one that
+// leaves a column out gives files without it.
+void tst_ReportExport::sellersOwnTemplateComesFirst()
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral("dbconfig.ini"));
+    const QString own = UserTemplateFolder(settings);
+    QCOMPARE(own, home.filePath(QStringLiteral("ReportSource")));
+    QVERIFY(QDir().mkpath(own));
+    QFile installed(ReportTemplateFile(QStringLiteral(QM_REPORT_SOURCE_DIR), TReportKind::Days));
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(installed.readAll()).split(QLatin1Char('\n')))
+        if (!line.contains(QStringLiteral("邮费")) && !line.contains(QStringLiteral("Postage")))
+            lines << QString(line).replace(QStringLiteral("天数汇总"), QStringLiteral("每日流水"));
+    QFile changed(ReportTemplateFile(own, TReportKind::Days));
+    QVERIFY(changed.open(QIODevice::WriteOnly));
+    changed.write(lines.join(QLatin1Char('\n')).toUtf8());
+    changed.close();
+
+    for (TReportKind kind : {TReportKind::Days, TReportKind::Months}) {
+        TReportRunInput input;
+        input.Choices.Kind = kind;
+        input.Choices.SortItem = ReportKindInfo(kind).DefaultSort;
+        input.Table = GetOrderTableName();
+        input.TemplateFolder = QStringLiteral(QM_REPORT_SOURCE_DIR);
+        input.UserTemplateFolder = own;
+        const TReportRunOutcome outcome = RunReport(FFixture->Store.Database(), input);
+        QVERIFY2(outcome.Report, qPrintable(outcome.Detail));
+        QBuffer csv;
+        csv.open(QIODevice::WriteOnly);
+        QVERIFY(WriteReportCsv(*outcome.Report, csv));
+        const QByteArray header = csv.data().mid(3, csv.data().indexOf('\n') - 3);
+        if (kind == TReportKind::Days) {
+            QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("每日流水"));
+            QCOMPARE(QString::fromUtf8(header), QStringLiteral("日期,数量,金额"));
+        } else {
+            // No file of its own: the installed template.
+            QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("月份汇总"));
+            QCOMPARE(QString::fromUtf8(header), QStringLiteral("月份,数量,邮费,金额"));
+        }
+    }
+}
+
+// Until the seller sets a report title, reports are headed by the shop's name; the status bar's shop text names
+// the shop and its identity.
+void tst_ReportExport::reportsAreHeadedByTheShopsName()
+{
+    TStoreFixture fixture;
+    QVERIFY(fixture.Open());
+    TSqliteDatabase& db = fixture.Store.Database();
+    const QString identity = ShopIdentity();
+    // Not in the registry (an older store): the identity.
+    QCOMPARE(ReportShopTitle(TConfig::DefaultShopTitle, db, identity), identity);
+    QCOMPARE(ShopStatusText(db, identity), QStringLiteral("店铺: ") + identity);
+    TShopRegistry registry(db);
+    QVERIFY(registry.Register(identity));
+    QVERIFY(registry.RecordMarketShop(identity, QStringLiteral("10086"), QStringLiteral("羊毛小铺旗舰店")));
+    QCOMPARE(ReportShopTitle(TConfig::DefaultShopTitle, db, identity), QStringLiteral("羊毛小铺旗舰店"));
+    QVERIFY(registry.SetSellerName(identity, QStringLiteral("羊毛小铺")));
+    const struct
+    {
+        QString Setting;
+        QString Title;
+    } cases[] = {{TConfig::DefaultShopTitle, QStringLiteral("羊毛小铺")}, {QString(), QStringLiteral("羊毛小铺")},
+        {QStringLiteral("  "), QStringLiteral("羊毛小铺")}, {QStringLiteral("冬日暖阳"), QStringLiteral("冬日暖阳")}};
+    for (const auto& c : cases)
+        QCOMPARE(ReportShopTitle(c.Setting, db, identity), c.Title);
+    QCOMPARE(ShopStatusText(db, identity), QStringLiteral("店铺: 羊毛小铺 (%1)").arg(identity));
 }
 
 void tst_ReportExport::everyFormatIsWritten()

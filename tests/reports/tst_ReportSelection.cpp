@@ -256,11 +256,19 @@ void tst_ReportSelection::dateRangeText_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("byPayTime");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("kind 0") << 0 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05 至 2024-12-31 23:59:59 ");
-    QTest::newRow("kind 1") << 1 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05  至  2024-12-31 23:59:59  ");
+    QTest::addColumn<bool>("empty"); // no range: a store without orders
+    QTest::newRow("kind 0") << 0 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05 至 2024-12-31 23:59:59 ")
+                            << false;
+    QTest::newRow("kind 1") << 1 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05  至  2024-12-31 23:59:59  ")
+                            << false;
     for (int kind : {2, 3, 4, 6, 7, 8, 9})
-        QTest::addRow("kind %d", kind) << kind << false << QStringLiteral("统计时间: 2024-01-02  至 2024-12-31  ");
-    QTest::newRow("kind 2 by payment time") << 2 << true << QStringLiteral("付款时间: 2024-01-02  至 2024-12-31  ");
+        QTest::addRow("kind %d", kind) << kind << false << QStringLiteral("统计时间: 2024-01-02  至 2024-12-31  ")
+                                       << false;
+    QTest::newRow("kind 2 by payment time")
+        << 2 << true << QStringLiteral("付款时间: 2024-01-02  至 2024-12-31  ") << false;
+    // No orders: no 1899-12-30 on the page.
+    QTest::newRow("kind 0, empty store") << 0 << false << QStringLiteral("统计时间: 没有订单") << true;
+    QTest::newRow("kind 2, empty store") << 2 << false << QStringLiteral("统计时间: 没有订单") << true;
 }
 
 void tst_ReportSelection::dateRangeText()
@@ -268,6 +276,11 @@ void tst_ReportSelection::dateRangeText()
     QFETCH(int, kind);
     QFETCH(bool, byPayTime);
     QFETCH(QString, expected);
+    QFETCH(bool, empty);
+    if (empty) {
+        QCOMPARE(DateRangeText(TReportKind(kind), 0, 0, byPayTime), expected);
+        return;
+    }
     QCOMPARE(
         DateRangeText(TReportKind(kind), At("2024-01-02 03:04:05") + 0.5 / 86400, At("2024-12-31 23:59:59"), byPayTime),
         expected);

@@ -7,6 +7,7 @@
 #include "browse/MainWindowState.h"
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
+#include "reports/ReportShopName.h"
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
@@ -212,7 +213,7 @@ bool TAppMainForm::FormCreate()
         FList.SetPage(1);
         LoadCurrentPage();
     }
-    FStatusPanels[0]->setText(QStringLiteral("店铺: ") + ShopIdentity());
+    FStatusPanels[0]->setText(ShopStatusText(FDataModule->Database(), ShopIdentity()));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "base/HelpBook.h"
 #include "base/Utils2.h"
 #include "import/DateTimeText.h"
+#include "reports/ReportKind.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
 #include "ui/maintenance/BackupForm.h"
@@ -40,8 +41,7 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, char k
 struct TReportEntry
 {
     const char* Name;
-    const char16_t* Caption;
-    int Kind;
+    TReportKind Kind;
 };
 } // namespace
 
@@ -78,22 +78,24 @@ void TAppMainForm::BuildMainMenu()
     connect(miExit, &QAction::triggered, this, &TAppMainForm::miExitClick);
 
     QMenu* reports = mainMenu1->addMenu(withKey(QStringLiteral("报表打印"), 'R'));
-    auto report = [this](QMenu* menu, const char* name, const QString& caption, char key, int kind) {
-        QAction* action = menuEntry(menu, name, caption, key);
+    // Each report under its one name (reports/ReportKind.h), in the menu as on the tool bar.
+    auto report = [this](QMenu* menu, const char* name, char key, TReportKind reportKind) {
+        const int kind = int(reportKind);
+        QAction* action = menuEntry(menu, name, ReportKindInfo(reportKind).Name, key);
         connect(action, &QAction::triggered, this, [this, kind] { ShowReport(kind); });
         FReportEntries << action;
     };
-    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 'L', 0);
+    report(reports, "miReport_Details", 'L', TReportKind::SalesList);
     QMenu* byDate = reports->addMenu(withKey(QStringLiteral("日期汇总"), 'D'));
-    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 'D', 2);
-    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 'M', 3);
-    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 'Y', 4);
+    report(byDate, "miReport_ByDay", 'D', TReportKind::Days);
+    report(byDate, "miReport_ByMonth", 'M', TReportKind::Months);
+    report(byDate, "miReport_ByYear", 'Y', TReportKind::Years);
     QMenu* byArea = reports->addMenu(withKey(QStringLiteral("区域汇总"), 'A'));
-    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 'R', 6);
-    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 'D', 7);
-    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 'I', 1);
-    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 'S', 8);
-    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 'H', 9);
+    report(byArea, "miReport_ByProvince", 'R', TReportKind::Provinces);
+    report(byArea, "miReport_ByProvinceDetails", 'D', TReportKind::ProvinceDetails);
+    report(reports, "miReport_Item", 'I', TReportKind::Items);
+    report(reports, "miReport_OrderStatus", 'S', TReportKind::OrderStatuses);
+    report(reports, "miReport_Hours", 'H', TReportKind::Hours);
 
     QMenu* exportMenu = mainMenu1->addMenu(withKey(QStringLiteral("导出数据"), 'E'));
     QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), 'F');
@@ -123,15 +125,15 @@ void TAppMainForm::BuildReportToolBar()
     ToolBar1->addSeparator();
 
     static const TReportEntry reportButtons[] = {
-        {"btnReport_Details", u"销售清单汇总", 0},
-        {"btnReportByItem", u"宝贝汇总", 1},
-        {"btnReport_Day", u"天数汇总", 2},
-        {"btnReport_Month", u"月份汇总", 3},
-        {"btnReport_Year", u"年汇总", 4},
-        {"btnReport_Province", u"区域排行", 6},
-        {"btnReport_ProvinceDetails", u"区域汇总", 7},
-        {"btnReport_OrderStatus", u"订单状态汇总", 8},
-        {"btnReport_OrderHours", u"下单时间汇总", 9},
+        {"btnReport_Details", TReportKind::SalesList},
+        {"btnReportByItem", TReportKind::Items},
+        {"btnReport_Day", TReportKind::Days},
+        {"btnReport_Month", TReportKind::Months},
+        {"btnReport_Year", TReportKind::Years},
+        {"btnReport_Province", TReportKind::Provinces},
+        {"btnReport_ProvinceDetails", TReportKind::ProvinceDetails},
+        {"btnReport_OrderStatus", TReportKind::OrderStatuses},
+        {"btnReport_OrderHours", TReportKind::Hours},
     };
     static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105};
     // Green while usable; a disabled button keeps the style's grey.
@@ -152,8 +154,8 @@ void TAppMainForm::BuildReportToolBar()
     };
     for (int i = 0; i < int(std::size(reportButtons)); ++i) {
         const TReportEntry& r = reportButtons[i];
-        QPushButton* b = button(r.Name, QString::fromUtf16(r.Caption), widths[i]);
-        const int kind = r.Kind;
+        QPushButton* b = button(r.Name, ReportKindInfo(r.Kind).Name, widths[i]);
+        const int kind = int(r.Kind);
         connect(b, &QPushButton::clicked, this, [this, kind] { ShowReport(kind); });
         FReportEntries << b;
     }
