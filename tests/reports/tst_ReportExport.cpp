@@ -48,6 +48,7 @@ private slots:
     void failedWriteKeepsTheOlderFile();
     void previewTurnsPagesZoomsAndFinds();
     void pageSetupLaysTheReportOutAgain();
+    void hoveringAChartShowsItsValue();
 
 private:
     std::shared_ptr<TPreparedReport> Prepare(TReportKind kind);
@@ -553,6 +554,34 @@ void tst_ReportExport::pageSetupLaysTheReportOutAgain()
         QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QCOMPARE(preview.Report().PageCount(), portraitPages);
     QVERIFY(page->width() < page->height());
+}
+
+// In the preview, the mouse over a point of the chart shows that month and its amount; off the chart, nothing.
+void tst_ReportExport::hoveringAChartShowsItsValue()
+{
+    const auto report = Prepare(TReportKind::Months);
+    QVERIFY(report);
+    TReportPreview preview(report, TReportKind::Months);
+    const auto* page = preview.findChild<TReportPageView*>(QStringLiteral("PageView"));
+    QVERIFY(page);
+    QRectF chartRect;
+    for (const TReportItem& item : report->PageItems(0))
+        if (item.Chart == 0)
+            chartRect = item.Rect;
+    QVERIFY(chartRect.isValid());
+    const TReportChart& chart = report->Charts().first();
+    const QSizeF canvas = ChartPainter::CanvasOf(chartRect.width(), chartRect.height());
+    const ChartPainter::TLayout layout = ChartPainter::Layout(chart, canvas, ReportPainter::FontFamily(*report));
+    const double pixelsPerMm = page->logicalDpiX() / 25.4;
+    for (int i : {0, int(layout.Marks.size()) - 1}) {
+        const QPointF at = layout.Marks.at(i).Rect.center();
+        const QPointF mm(chartRect.left() + at.x() * chartRect.width() / canvas.width(),
+            chartRect.top() + at.y() * chartRect.height() / canvas.height());
+        const QString tip = page->ValueTipAt((mm * pixelsPerMm).toPoint());
+        QCOMPARE(tip, ChartPainter::ValueTip(chart, layout.Marks.at(i).Index));
+        QVERIFY2(tip.contains(chart.Labels.at(layout.Marks.at(i).Index)), qPrintable(tip));
+    }
+    QCOMPARE(page->ValueTipAt(QPoint(2, 2)), QString());
 }
 
 QTEST_MAIN(tst_ReportExport)
