@@ -143,16 +143,31 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
     const double room = (canvas.height() - top) * 0.45;
     bool upright = false;
     int every = 1;
+    // Labels too wide for their bar: wrapped under it in up to three lines where they fit so, else upright.
+    QList<QStringList> wrapped;
+    int mostLines = 1;
     if (line) {
         every = qMax(1, int(std::ceil((widest + 2 * kPad) / slot)));
     } else if (widest > slot - 2) {
-        upright = true;
-        while ((widest > room || LineHeight(family, size) > slot) && size > kSmallestLabel) {
-            --size;
-            measure();
+        for (const QString& label : chart.Labels) {
+            wrapped << Wrapped(family, size, label, slot - 4);
+            mostLines = qMax(mostLines, int(wrapped.last().size()));
+            for (const QString& piece : wrapped.last())
+                if (TextWidth(family, size, piece) > slot - 2)
+                    mostLines = 99; // a word longer than the bar is wide
+        }
+        if (mostLines > 3) {
+            wrapped.clear();
+            mostLines = 1;
+            upright = true;
+            while ((widest > room || LineHeight(family, size) > slot) && size > kSmallestLabel) {
+                --size;
+                measure();
+            }
         }
     }
-    const double labelHeight = upright ? qMin(widest, room) + kPad : LineHeight(family, size) + kPad / 2;
+    const double labelHeight = upright ? qMin(widest, room) + kPad
+                                       : mostLines * LineHeight(family, size) + kPad / 2;
     const double bottom = canvas.height() - labelHeight;
     const double plotTop = top + LineHeight(family, kLabelSize) / 2;
     auto y = [&](double v) { return bottom - (bottom - plotTop) * (qMax(0.0, v) / scale.Top); };
@@ -180,6 +195,16 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
         }
         if (i % every != 0)
             continue;
+        if (!wrapped.isEmpty()) {
+            const double h = LineHeight(family, size);
+            for (int l = 0; l < wrapped.at(i).size(); ++l) {
+                ChartPainter::TText piece = Text(QRectF(x, bottom + kPad / 4 + l * h, slot, h), wrapped.at(i).at(l), size,
+                    Qt::AlignHCenter | Qt::AlignTop);
+                piece.Category = true;
+                layout.Texts << piece;
+            }
+            continue;
+        }
         ChartPainter::TText label;
         if (upright) {
             const double h = LineHeight(family, size);
@@ -282,7 +307,15 @@ QString ChartPainter::AxisNumber(double value, double step)
     if (step >= 10000 || value >= 100000) {
         const double wan = value / 10000;
         const int decimals = std::fmod(step, 10000) == 0 ? 0 : std::fmod(step, 1000) == 0 ? 1 : 2;
-        return chinese.toString(wan, 'f', decimals) + QStringLiteral("万");
+        QString text = chinese.toString(wan, 'f', decimals);
+        // 5万 beside 2.5万 and 7.5万, not 5.0万.
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        return text + QStringLiteral("万");
     }
     const int decimals = step >= 1 ? 0 : 2;
     return chinese.toString(value, 'f', decimals);

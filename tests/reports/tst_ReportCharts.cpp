@@ -257,6 +257,7 @@ void tst_ReportCharts::axisNumbers_data()
     QTest::newRow("tens of thousands") << 25000.0 << 5000.0 << QStringLiteral("25,000");
     QTest::newRow("wan") << 120000.0 << 20000.0 << QStringLiteral("12万");
     QTest::newRow("wan, half steps") << 125000.0 << 25000.0 << QStringLiteral("12.5万");
+    QTest::newRow("wan, whole among halves") << 50000.0 << 25000.0 << QStringLiteral("5万");
     QTest::newRow("ten million") << 12500000.0 << 2500000.0 << QStringLiteral("1,250万");
     QTest::newRow("fractions") << 0.5 << 0.1 << QStringLiteral("0.50");
 }
