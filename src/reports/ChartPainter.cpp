@@ -166,8 +166,7 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
             }
         }
     }
-    const double labelHeight = upright ? qMin(widest, room) + kPad
-                                       : mostLines * LineHeight(family, size) + kPad / 2;
+    const double labelHeight = upright ? qMin(widest, room) + kPad : mostLines * LineHeight(family, size) + kPad / 2;
     const double bottom = canvas.height() - labelHeight;
     const double plotTop = top + LineHeight(family, kLabelSize) / 2;
     auto y = [&](double v) { return bottom - (bottom - plotTop) * (qMax(0.0, v) / scale.Top); };
@@ -198,8 +197,8 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
         if (!wrapped.isEmpty()) {
             const double h = LineHeight(family, size);
             for (int l = 0; l < wrapped.at(i).size(); ++l) {
-                ChartPainter::TText piece = Text(QRectF(x, bottom + kPad / 4 + l * h, slot, h), wrapped.at(i).at(l), size,
-                    Qt::AlignHCenter | Qt::AlignTop);
+                ChartPainter::TText piece = Text(QRectF(x, bottom + kPad / 4 + l * h, slot, h), wrapped.at(i).at(l),
+                    size, Qt::AlignHCenter | Qt::AlignTop);
                 piece.Category = true;
                 layout.Texts << piece;
             }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -185,9 +186,14 @@ void FillPeriods(std::vector<std::pair<QString, double>>& points)
     case TPeriod::None:
         break;
     }
-    // Labels a period cannot hold (a day that does not exist) stay as they were.
-    if (filled.size() >= points.size())
-        points.swap(filled);
+    // Labels a period cannot hold (a day that does not exist, a store's odd text) keep the chart as it was.
+    QSet<QString> kept;
+    for (const auto& point : filled)
+        kept.insert(point.first);
+    for (const auto& point : points)
+        if (!kept.contains(point.first))
+            return;
+    points.swap(filled);
 }
 } // namespace
 

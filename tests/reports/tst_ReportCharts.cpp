@@ -230,6 +230,9 @@ void tst_ReportCharts::timeAxisKeepsPeriodsWithoutOrders()
     QCOMPARE(days->Charts().first().Labels,
         (QStringList {QStringLiteral("2024-02-28"), QStringLiteral("2024-02-29"), QStringLiteral("2024-03-01")}));
     QCOMPARE(Painted(*days).Line.size(), 3);
+    // A day that does not exist (a store may hold one): no day is dropped, none made up.
+    const auto odd = Report(TReportKind::Days, {{QStringLiteral("2023-02-28"), 1}, {QStringLiteral("2023-02-30"), 2}});
+    QCOMPARE(odd->Charts().first().Labels, (QStringList {QStringLiteral("2023-02-28"), QStringLiteral("2023-02-30")}));
 }
 
 void tst_ReportCharts::emptyReportSaysSo()
