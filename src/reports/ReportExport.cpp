@@ -16,8 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 #include <xlsxwriter.h>
@@ -416,16 +414,18 @@ bool ReportExport::ExportXlsx(
                 if (cell.Number) {
                     worksheet_write_number(sheet, row, lxw_col_t(c), cell.Value, formats[cell.Money ? 1 : 2]);
                     // The widest figure as the format shows it: its digits, separators and decimals.
-                    widths[size_t(c)] = qMax(widths[size_t(c)], int(cell.Text.size() + cell.Text.size() / 3 + 1));
+                    const int digits =
+                        cell.HasRaw ? int(QByteArray::number(qAbs(cell.Raw)).size()) + 1 : int(cell.Text.size());
+                    widths[size_t(c)] = qMax(widths[size_t(c)], digits + digits / 3 + 1);
                 } else if (cell.DateTime) {
                     // A date-time cell the spreadsheet can sort and count by.
                     lxw_datetime when {};
-                    when.year = cell.Text.mid(0, 4).toInt();
-                    when.month = uint8_t(cell.Text.mid(5, 2).toInt());
-                    when.day = uint8_t(cell.Text.mid(8, 2).toInt());
-                    when.hour = uint8_t(cell.Text.mid(11, 2).toInt());
-                    when.min = uint8_t(cell.Text.mid(14, 2).toInt());
-                    when.sec = cell.Text.mid(17, 2).toDouble();
+                    when.year = QStringView(cell.Text).mid(0, 4).toInt();
+                    when.month = uint8_t(QStringView(cell.Text).mid(5, 2).toInt());
+                    when.day = uint8_t(QStringView(cell.Text).mid(8, 2).toInt());
+                    when.hour = uint8_t(QStringView(cell.Text).mid(11, 2).toInt());
+                    when.min = uint8_t(QStringView(cell.Text).mid(14, 2).toInt());
+                    when.sec = QStringView(cell.Text).mid(17, 2).toDouble();
                     worksheet_write_datetime(sheet, row, lxw_col_t(c), &when, dateFormats[formats == totalFormats]);
                     widths[size_t(c)] = qMax(widths[size_t(c)], int(cell.Text.size()));
                 } else if (!cell.Text.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "ReportKind.h"
 
+#include <vector>
+
 namespace {
 using R = TReportRole;
 
@@ -81,7 +83,8 @@ TReportKindInfo PlaceKind(TReportKind kind, const char16_t* caption, const char*
     return info;
 }
 
-// The names of the kinds. The menu and the tool bar once captioned four kinds differently; the caption that
+// The names of the kinds, one entry a kind (a new kind adds its key and name here and its facts in
+// BuildKinds). The menu and the tool bar once captioned four kinds differently; the caption that
 // says what groups the orders won (月份汇总 beside 天数汇总 and 年汇总, 区域排行 and 区域汇总 for the two
 // province kinds, 下单时段汇总 for hours of the day), and the other is kept as a former name.
 struct TKindName
@@ -103,7 +106,7 @@ const TKindName kKindNames[] = {
     {TReportKind::Hours, "hour", u"下单时段汇总", u"下单时间汇总"},
 };
 
-std::array<TReportKindInfo, 9> BuildKinds()
+std::vector<TReportKindInfo> BuildKinds()
 {
     TReportKindInfo sales = Named(TReportKind::SalesList, QStringLiteral("统计报表-销售清单报表"),
         QStringLiteral("OrderReportDetails.fr3"), QStringLiteral("Dataset_Details"));
@@ -134,7 +137,7 @@ std::array<TReportKindInfo, 9> BuildKinds()
     TReportKindInfo hours = TimeKind(TReportKind::Hours, u"统计报表-下单时间报表", "OrderByHoursReport.fr3",
         "Dataset_Hours", "Dataset_Hours2", "%H:00", Sort(" order by Province ", -1));
     hours.DefaultAscending = true;
-    std::array<TReportKindInfo, 9> kinds {{
+    std::vector<TReportKindInfo> kinds {
         sales,
         items,
         days,
@@ -149,7 +152,7 @@ std::array<TReportKindInfo, 9> BuildKinds()
         PlaceKind(TReportKind::OrderStatuses, u"统计报表-订单状态报表", "OrderReportByOrderStatus.fr3",
             "Dataset_OrderStatus", "Dataset_OrderStatus2", TReportGroup::OrderStatus, -1),
         hours,
-    }};
+    };
     for (TReportKindInfo& info : kinds) {
         for (const TKindName& name : kKindNames) {
             if (name.Kind == info.Kind) {
@@ -163,9 +166,9 @@ std::array<TReportKindInfo, 9> BuildKinds()
     return kinds;
 }
 
-const std::array<TReportKindInfo, 9>& Kinds()
+const std::vector<TReportKindInfo>& Kinds()
 {
-    static const std::array<TReportKindInfo, 9> kinds = BuildKinds();
+    static const std::vector<TReportKindInfo> kinds = BuildKinds();
     return kinds;
 }
 } // namespace

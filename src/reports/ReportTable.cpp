@@ -77,24 +77,53 @@ void TReportTable::Place(const TReportBand* band, std::vector<TPlaced>& placed) 
         placed.push_back({&memo, ColumnAt(memo.Rect.left())});
 }
 
-TReportTable::TRow TReportTable::MakeRow(
-    TRowKind kind, const std::vector<TPlaced>& memos, int band, int master, int detail) const
+QString TReportTable::NumberText(const TCell& cell)
 {
-    TRow row;
+    if (!cell.HasRaw)
+        return cell.Text;
+    return cell.Money ? TReportDataset::MoneyText(cell.Raw) : QString::number(cell.Raw);
+}
+
+void TReportTable::MakeRow(
+    TRow& row, TRowKind kind, const std::vector<TPlaced>& memos, int band, int master, int detail) const
+{
     row.Kind = kind;
     row.Cells.resize(size_t(FCaptions.size()));
+    for (TCell& cell : row.Cells)
+        cell = TCell();
     const TPreparedReport::TPlacement placement {band, 0, master, detail};
     const TReportData& data = FReport.Data();
     for (const TPlaced& placed : memos) {
         const TReportMemo& memo = *placed.Memo;
+        TCell& cell = row.Cells[size_t(placed.Column)];
+        // The common cell, a field of the row alone: read straight from the rows.
+        if (memo.Parts.size() == 1 && memo.Parts.front().Kind == TMemoPart::Field && cell.Text.isEmpty() && !cell.HasRaw
+            && (memo.Name.isEmpty() || FReport.NamedMemoText(memo.Name) == memo.Text)) {
+            const TMemoPart& part = memo.Parts.front();
+            const TReportDataset& set = part.Dataset == 0 ? data.Master : data.Detail;
+            const int r = part.Dataset == 0 ? master : detail;
+            if (r < 0 || r >= set.RowCount() || set.IsNull(r, part.Column))
+                continue;
+            if (set.IsNumeric(part.Column)) {
+                cell.Number = true;
+                cell.HasRaw = true;
+                cell.Money = set.Type(part.Column) == TReportColumnType::Money;
+                cell.Raw = set.Number(r, part.Column);
+                cell.Value = set.Value(r, part.Column);
+                continue;
+            }
+            cell.Text = set.Text(r, part.Column);
+            cell.Outside = set.Type(part.Column) == TReportColumnType::Text;
+            cell.DateTime = set.Type(part.Column) == TReportColumnType::DateTime && cell.Text.size() == 19;
+            continue;
+        }
         const QString text = FReport.MemoText(memo, placement, 0);
         if (text.isEmpty())
             continue;
-        TCell& cell = row.Cells[size_t(placed.Column)];
-        if (!cell.Text.isEmpty()) {
+        if (!cell.Text.isEmpty() || cell.HasRaw) {
             // Two memos under one caption: side by side, as the page shows them.
-            cell.Text += QLatin1Char(' ') + text;
-            cell.Number = false;
+            cell.Text = NumberText(cell) + QLatin1Char(' ') + text;
+            cell.Number = cell.HasRaw = cell.DateTime = false;
             continue;
         }
         cell.Text = text;
@@ -107,13 +136,9 @@ TReportTable::TRow TReportTable::MakeRow(
         if (memo.Parts.size() != 1)
             continue;
         const TMemoPart& part = memo.Parts.front();
-        if (part.Kind == TMemoPart::Field) {
-            const TReportDataset& set = part.Dataset == 0 ? data.Master : data.Detail;
-            cell.DateTime = set.Type(part.Column) == TReportColumnType::DateTime && text.size() == 19;
-        }
         if (part.Kind == TMemoPart::Count) {
             cell.Number = true;
-        } else if (part.Kind == TMemoPart::Field || part.Kind == TMemoPart::Sum) {
+        } else if (part.Kind == TMemoPart::Sum) {
             const TReportDataset& set = part.Dataset == 0 ? data.Master : data.Detail;
             cell.Number = set.IsNumeric(part.Column);
             cell.Money = set.Type(part.Column) == TReportColumnType::Money;
@@ -121,7 +146,6 @@ TReportTable::TRow TReportTable::MakeRow(
         if (cell.Number)
             cell.Value = text.toDouble(&cell.Number);
     }
-    return row;
 }
 
 bool TReportTable::ForEachRow(
@@ -129,21 +153,31 @@ bool TReportTable::ForEachRow(
 {
     const TReportData& data = FReport.Data();
     const int masters = FMasterBand < 0 ? 0 : data.Master.RowCount();
+    TRow row;
     for (int m = 0; m < masters; ++m) {
         if (position && !position(m, masters))
             return false;
-        if (!visit(MakeRow(TRowKind::Master, FMaster, FMasterBand, m, -1)))
+        MakeRow(row, TRowKind::Master, FMaster, FMasterBand, m, -1);
+        if (!visit(row))
             return false;
         if (FDetailBand < 0)
             continue;
-        for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d)
-            if (!visit(MakeRow(TRowKind::Detail, FDetail, FDetailBand, m, d)))
+        for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d) {
+            MakeRow(row, TRowKind::Detail, FDetail, FDetailBand, m, d);
+            if (!visit(row))
                 return false;
+        }
     }
-    if (FMasterFooterBand >= 0 && !visit(MakeRow(TRowKind::Total, FMasterFooter, FMasterFooterBand, -1, -1)))
-        return false;
-    if (FSummaryBand >= 0 && !visit(MakeRow(TRowKind::Total, FSummary, FSummaryBand, -1, -1)))
-        return false;
+    if (FMasterFooterBand >= 0) {
+        MakeRow(row, TRowKind::Total, FMasterFooter, FMasterFooterBand, -1, -1);
+        if (!visit(row))
+            return false;
+    }
+    if (FSummaryBand >= 0) {
+        MakeRow(row, TRowKind::Total, FSummary, FSummaryBand, -1, -1);
+        if (!visit(row))
+            return false;
+    }
     if (FSummaryBand < 0 && FMasterFooterBand < 0) {
         // A template without a total row: the master rows' numbers added up under 合计.
         TRow total;
