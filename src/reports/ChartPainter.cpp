@@ -180,7 +180,7 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
             QRectF(0, at - h / 2, axisWidth, h), scale.Labels.at(i), kLabelSize, Qt::AlignRight | Qt::AlignVCenter);
     }
     layout.Axes << QLineF(left, bottom, right, bottom) << QLineF(left, plotTop, left, bottom);
-    QRectF lastLabel;
+    int lastLabel = -1; ///< where the last category label is in layout.Texts
     for (int i = 0; i < n; ++i) {
         const double x = left + slot * i;
         const double centre = x + slot / 2;
@@ -212,15 +212,20 @@ void LayOutUpright(ChartPainter::TLayout& layout, const TReportChart& chart, con
             label.Upright = true;
         } else {
             const double w = line ? qMax(slot, widest + kPad) : slot;
-            const double x0 = qBound(0.0, centre - w / 2, canvas.width() - w);
+            // Clear of the axis numbers at the left, inside the chart at the right.
+            const double x0 = qBound(qMin(left - kPad, centre - slot / 2), centre - w / 2, canvas.width() - w);
             label = Text(QRectF(x0, bottom + kPad / 4, w, labelHeight - kPad / 4), chart.Labels.at(i), size,
                 Qt::AlignHCenter | Qt::AlignTop);
         }
         label.Category = true;
-        // A label pushed back inside the chart at its right end may meet the one before: that one is left out.
-        if (line && lastLabel.intersects(label.Rect))
-            continue;
-        lastLabel = label.Rect;
+        // A label pushed inside the chart at either end may meet its neighbour: the end's label gives way at the
+        // left, the last one at the right, so the labels keep their even spacing.
+        if (line && lastLabel >= 0 && layout.Texts.at(lastLabel).Rect.intersects(label.Rect)) {
+            if (i != every)
+                continue;
+            layout.Texts.removeAt(lastLabel);
+        }
+        lastLabel = int(layout.Texts.size());
         layout.Texts << label;
     }
     layout.LinePoints = line && n <= 60;
