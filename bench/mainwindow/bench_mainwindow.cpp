@@ -1,16 +1,23 @@
 // Drives the main window headless on a store of synthetic orders and prints how long the user waits:
 // start to the first page shown, a page change, a filter change, a sort; and the process's peak memory.
 //
-//   bench_mainwindow [COUNT] [--db FILE]
+//   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
 // child process, so the memory figure is the window's alone.
+//
+// With --items the benchmark compares the window's start on the store without items and with PER_ORDER items
+// of every order (filled from the orders with plain SQL), each start in a process of its own, and prints both;
+// the item table is left filled.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
+#include "store/OrderTable.h"
+#include "store/Sqlite.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/main/AppMainForm.h"
 #include "ui/main/OrderListModel.h"
@@ -43,6 +50,42 @@ double timed(TAppMainForm& form, const std::function<void()>& action)
     return timer.nsecsElapsed() / 1e6;
 }
 
+/// Empties the shop's item table and fills it with `perOrder` items of every order; the exit code.
+int FillItems(const QString& file, int perOrder)
+{
+    TDataModule1 store;
+    if (store.OpenShopTable(file) != TDataModule1::TOpenShop::Ready)
+        return 1;
+    TSqliteDatabase& db = store.Database();
+    const QString table = GetOrderTableName();
+    if (!TItemTables(db, table).Create())
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    const QString items = TItemTables::ItemsTable(table);
+    TSqliteTransaction transaction(db);
+    if (!db.Exec(QStringLiteral("delete from %1").arg(items)))
+        return 1;
+    for (int place = 1; place <= perOrder; ++place) {
+        TSqliteStatement fill(db,
+            QStringLiteral("insert into %1 (ItemKey, SubOrderID, MainOrderID, Title, Sku, Price, Quantity, Paid, "
+                           "Refund, Status, CreateDate, PayDate, LastRun) select OrderID || '-' || ?1, OrderID || "
+                           "'-' || ?1, OrderID, ItemTitle, '颜色分类:黑色;尺码:M', round(TotalAmount / ?2, 2), 1, "
+                           "round(ActuallyPaid / ?2, 2), null, OrderStatus, OrderCreateDate, OrderPayDate, 1 from %2")
+                .arg(items, table));
+        fill.Bind(1, place);
+        fill.Bind(2, perOrder);
+        if (!fill.Exec())
+            return 1;
+    }
+    if (!transaction.Commit())
+        return 1;
+    TSqliteStatement count(db, QStringLiteral("select count(*) from %1").arg(items));
+    out << "Item table: " << (count.Next() ? count.Int64(0) : -1) << " items, filled in "
+        << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    return 0;
+}
+
 void report(const QString& what, double ms, double target)
 {
     out << qSetFieldWidth(9) << Qt::right << QString::number(ms, 'f', 1) << qSetFieldWidth(0) << " ms  " << what
@@ -56,20 +99,46 @@ int main(int argc, char** argv)
     if (const std::optional<int> filled = StartBench(argc, argv, args))
         return *filled;
 
+    // The children of the item comparison: the item table filled, and the window's start alone.
+    if (args.size() == 3 && args[0] == QLatin1String("--fill-items"))
+        return FillItems(args[1], args[2].toInt());
+    const bool openOnly = args.size() == 2 && args[0] == QLatin1String("--open");
+    int itemsPerOrder = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--items")); at >= 0 && at + 1 < args.size()) {
+        itemsPerOrder = args[at + 1].toInt();
+        args.remove(at, 2);
+    }
+
     QApplication app(argc, argv);
-    const TBenchOptions options = ParseBenchArgs(args);
+    const TBenchOptions options = ParseBenchArgs(openOnly ? QStringList() : args);
     const int count = options.Count;
-    QString file = options.Database;
+    QString file = openOnly ? args[1] : options.Database;
     QTemporaryDir dir;
     if (file.isEmpty())
         file = dir.filePath(QStringLiteral("orders.dat"));
 
     // Checked and filled by a child process, so nothing the store did for that counts in this one's memory.
-    if (QProcess::execute(
-            QCoreApplication::applicationFilePath(), {QStringLiteral("--fill"), file, QString::number(count)})
-        != 0) {
+    if (!openOnly
+        && QProcess::execute(
+               QCoreApplication::applicationFilePath(), {QStringLiteral("--fill"), file, QString::number(count)})
+            != 0) {
         out << "Filling the store failed." << Qt::endl;
         return 1;
+    }
+    if (itemsPerOrder > 0) {
+        // Each start in a fresh process, so neither start's memory nor its page cache of the process counts in
+        // the other's figures; the file's pages in the system's cache are warm for both.
+        const QString self = QCoreApplication::applicationFilePath();
+        for (int perOrder : {0, itemsPerOrder}) {
+            if (QProcess::execute(self, {QStringLiteral("--fill-items"), file, QString::number(perOrder)}) != 0) {
+                out << "Filling the item table failed." << Qt::endl;
+                return 1;
+            }
+            out << (perOrder == 0 ? "Without items:" : "With items:") << Qt::endl;
+            QProcess::execute(self, {QStringLiteral("--open"), file});
+            QProcess::execute(self, {QStringLiteral("--open"), file});
+        }
+        return 0;
     }
 
     TConfig config(dir.filePath(QStringLiteral("dbconfig.ini")));
@@ -77,7 +146,8 @@ int main(int argc, char** argv)
     TConfig::SetInstance(&config);
     TEventManager::Instance();
 
-    out << "Main window on " << count << " orders, page size " << config.PageSize << Qt::endl;
+    if (!openOnly)
+        out << "Main window on " << count << " orders, page size " << config.PageSize << Qt::endl;
     TDataModule1 dataModule;
     TAppMainForm* form = nullptr;
     QElapsedTimer start;
@@ -94,6 +164,12 @@ int main(int argc, char** argv)
     const double startMs = start.nsecsElapsed() / 1e6;
     report(QStringLiteral("start to first page shown"), startMs, 1500);
     out << "  " << form->StatusPanel(1)->text() << Qt::endl;
+    if (openOnly) {
+        out << "  peak memory (VmHWM)      " << QString::number(ProcStatusKb("VmHWM:") / 1024.0, 'f', 1) << " MB"
+            << Qt::endl;
+        delete form;
+        return 0;
+    }
 
     const double pageTarget = 150;
     double worstPage = 0;

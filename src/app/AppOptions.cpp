@@ -96,6 +96,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
         QStringLiteral("utf8"), QStringLiteral("导出的 CSV 文件用 UTF-8 编码 (带 BOM), 默认 GBK"));
+    const QCommandLineOption items(QStringLiteral("items"),
+        QStringLiteral("导出所选订单的宝贝明细 (每个子订单一行, 带订单编号、时间、状态和店铺), 而不是订单"));
     const QCommandLineOption backup(
         QStringLiteral("backup"), QStringLiteral("不打开窗口, 把订单数据备份到文件后退出"), QStringLiteral("FILE"));
     const QCommandLineOption restore(QStringLiteral("restore"),
@@ -109,17 +111,22 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
-        desc, payTime, columns, utf8, check, repair, backup, restore, help, version});
+        desc, payTime, columns, utf8, items, check, repair, backup, restore, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
         options.Error = chineseParseError(parser);
         return options;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    // Files named without an option are for the window to import (a file opened with the program, or handed to
+    // the copy already running); a headless command takes its files by its options only.
+    const bool headless = parser.isSet(importFile) || parser.isSet(exportFile) || parser.isSet(report)
+        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore);
+    if (!parser.positionalArguments().isEmpty() && headless) {
         options.Error = QStringLiteral("无法识别的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
     }
+    options.OpenFiles = parser.positionalArguments();
     options.ShopGiven = parser.isSet(shop);
     options.Shop = parser.value(shop);
     options.ConfigFile = parser.value(config);
@@ -149,12 +156,13 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Export.Sort = parser.value(sort);
     options.Export.Ascending = parser.isSet(asc);
     options.Export.Utf8 = parser.isSet(utf8);
+    options.Export.Items = parser.isSet(items);
     const bool exporting = !options.Export.FileName.isEmpty();
     if (exporting && (!options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--export 不能与 --import 或 --report 同时使用");
         return options;
     }
-    for (const QCommandLineOption* choice : {&columns, &utf8}) {
+    for (const QCommandLineOption* choice : {&columns, &utf8, &items}) {
         if (!exporting && parser.isSet(*choice)) {
             options.Error = QStringLiteral("--%1 只能与 --export 一起使用").arg(choice->names().first());
             return options;

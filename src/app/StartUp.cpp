@@ -4,6 +4,7 @@
 #include "base/DateTimeValue.h"
 #include "base/EventManager.h"
 #include "base/ExitCode.h"
+#include "base/InstanceChannel.h"
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "export/ExportCommand.h"
@@ -25,6 +26,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -214,7 +216,11 @@ int RunQuillmark(int argc, char** argv)
     TEventManager::Instance();
     ProvinceList();
 
+    // A second start brings the running window to the front and hands it its files; only when that copy does
+    // not answer is the seller told.
     if (TUtils2::IsAppRunning()) {
+        if (TInstanceChannel::Send(options.OpenFiles))
+            return ecDone;
         TMessageBox::Information(nullptr, QStringLiteral("系统已经运行中,请打开即可"), QStringLiteral("提示"));
         return ecRunning;
     }
@@ -226,10 +232,16 @@ int RunQuillmark(int argc, char** argv)
     TDataModule1 dataModule;
     auto mainForm = std::make_unique<TAppMainForm>(&dataModule);
     QObject::connect(mainForm.get(), &TAppMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Heard from the first turn of the message loop, by which time the window is made and shown.
+    TInstanceChannel channel;
+    QObject::connect(&channel, &TInstanceChannel::Requested, mainForm.get(), &TAppMainForm::ShowRequested);
+    channel.Listen();
     // It has told why: the database file cannot be opened or made.
     if (!mainForm->FormCreate())
         return ecStoreUnavailable;
     mainForm->show();
+    if (!options.OpenFiles.isEmpty())
+        QTimer::singleShot(0, mainForm.get(), [&mainForm, &options] { mainForm->ImportFilesGiven(options.OpenFiles); });
     // The store's check, once the window shows its first page.
     auto storeCheck = std::make_unique<TStoreCheckRun>(&dataModule, &config, mainForm.get());
     storeCheck->Start();

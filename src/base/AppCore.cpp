@@ -163,6 +163,15 @@ bool TAppCore::IsOpenableUrl(const QString& address)
     return error.isEmpty() && !address.contains(QLatin1String("%00")) && !address.trimmed().isEmpty();
 }
 
+bool TAppCore::IsPlaceholderUrl(const QString& address)
+{
+    const QString host = QUrl::fromUserInput(address.trimmed()).host().toLower();
+    for (const char* reserved : {"example.com", "example.net", "example.org"})
+        if (host == QLatin1String(reserved) || host.endsWith(QLatin1Char('.') + QLatin1String(reserved)))
+            return true;
+    return host.isEmpty();
+}
+
 void TAppCore::SetContactLinks(const TContactLinks& links)
 {
     gContactLinks = links;

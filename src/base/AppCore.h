@@ -48,6 +48,9 @@ public:
     /// Tests point the documents folder somewhere harmless; empty restores the real one.
     static void SetDocumentsFolderOverride(const QString& folder);
 
+    /// An address that is still the shipped placeholder (a host under example.com, .net or .org, or none):
+    /// links to it are not shown.
+    static bool IsPlaceholderUrl(const QString& address);
     /// Whether OpenUrl would hand the address on: it decodes and holds no "%00".
     static bool IsOpenableUrl(const QString& address);
     /// Percent-decoding: "%XX" is one byte, "+" a space, everything else as it is; the bytes are UTF-8.

@@ -2,7 +2,9 @@
 #include "Utils2.h"
 
 #include "ASyncAction.h"
+#include "MessageBox.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,16 +16,30 @@
 #include <QProcess>
 #include <QUrl>
 
-TASyncAction::TASyncAction(const QString& address)
-    : FAddress(address)
+namespace {
+std::function<bool(const QUrl&)>& urlOpener()
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+} // namespace
+
+TASyncAction::TASyncAction(const QString& address, std::function<void()> failed)
+    : FAddress(address)
+    , FFailed(std::move(failed))
+{
+    // finished is delivered on the thread that made the action, after run has set FOpened.
+    connect(this, &QThread::finished, this, [this] {
+        if (!FOpened && FFailed)
+            FFailed();
+        deleteLater();
+    });
     start();
 }
 
 void TASyncAction::run()
 {
-    TUtils2::OpenUrl(FAddress);
+    FOpened = TUtils2::OpenUrl(FAddress);
 }
 
 void TUtils2::CopyTextToClipboard(const QString& text)
@@ -64,12 +80,27 @@ bool TUtils2::OpenUrl(const QString& address)
     const QUrl url = QUrl::fromUserInput(address);
     if (!url.isValid())
         return false;
-    return QDesktopServices::openUrl(url);
+    const std::function<bool(const QUrl&)> opener = urlOpener();
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
-void TUtils2::OpenUrlAsync(const QString& address)
+void TUtils2::SetUrlOpener(std::function<bool(const QUrl&)> opener)
 {
-    new TASyncAction(address);
+    urlOpener() = std::move(opener);
+}
+
+void TUtils2::OpenUrlAsync(const QString& address, std::function<void(const QString&)> failed)
+{
+    new TASyncAction(address, [address, failed] {
+        if (failed) {
+            failed(address);
+            return;
+        }
+        CopyTextToClipboard(address);
+        TMessageBox::Information(QApplication::activeWindow(),
+            QStringLiteral("没有找到可以打开网址的浏览器。网址已复制到剪贴板, 请粘贴到浏览器中打开:\n%1").arg(address),
+            QStringLiteral("提示"));
+    });
 }
 
 void TUtils2::OpenWebsite()

@@ -9,6 +9,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/EventManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpBook.h
     ${CMAKE_CURRENT_LIST_DIR}/HelpBook.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.h
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceChannel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.h
     ${CMAKE_CURRENT_LIST_DIR}/TextCodec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CsvField.h

@@ -2,6 +2,7 @@
 
 #include "OrderListColumns.h"
 #include "base/TextCodec.h"
+#include "store/DataModule1.h"
 #include "store/OrderFields.h"
 
 QList<TOrderDetailsField> TOrderCopy::DetailsFields(const TDBOrderDetailModel& o, const QLocale& locale)
@@ -27,15 +28,45 @@ QList<TOrderDetailsField> TOrderCopy::DetailsFields(const TDBOrderDetailModel& o
     return fields;
 }
 
-QString TOrderCopy::CopyAllText(const QList<TOrderDetailsField>& fields)
+namespace {
+QString MoneyText(const std::optional<double>& value, const QLocale& locale)
 {
-    QString text;
-    for (const TOrderDetailsField& f : fields) {
-        if (!text.isEmpty())
-            text += QLatin1String("\r\n");
-        text += f.Label + QLatin1Char(':') + f.Value;
+    return value ? TOrderListColumns::Money(*value, locale) : QString();
+}
+} // namespace
+
+QList<TOrderDetailsField> TOrderCopy::ExtraFields(const TOrderExtra& extra, const QLocale& locale)
+{
+    return {
+        {QStringLiteral("edtRefund"), QStringLiteral("退款金额"), MoneyText(extra.Refund, locale)},
+        {QStringLiteral("edtShipDate"), QStringLiteral("发货时间"), TDataModule1::LocaleDateTimeText(extra.ShipDate)},
+    };
+}
+
+QStringList TOrderCopy::ItemCaptions()
+{
+    return {QStringLiteral("宝贝标题"), QStringLiteral("商品属性"), QStringLiteral("单价"), QStringLiteral("数量"),
+        QStringLiteral("实付金额"), QStringLiteral("退款金额")};
+}
+
+QStringList TOrderCopy::ItemCells(const TOrderItem& item, const QLocale& locale)
+{
+    return {item.Title, item.Sku, MoneyText(item.Price, locale),
+        item.Quantity ? QString::number(*item.Quantity) : QString(), MoneyText(item.Paid, locale),
+        MoneyText(item.Refund, locale)};
+}
+
+QString TOrderCopy::CopyAllText(const QList<TOrderDetailsField>& fields, const QList<QStringList>& itemRows)
+{
+    QStringList lines;
+    for (const TOrderDetailsField& f : fields)
+        lines << f.Label + QLatin1Char(':') + f.Value;
+    if (!itemRows.isEmpty()) {
+        lines << QStringLiteral("宝贝明细:") << ItemCaptions().join(QLatin1Char('\t'));
+        for (const QStringList& row : itemRows)
+            lines << row.join(QLatin1Char('\t'));
     }
-    return text;
+    return lines.join(QLatin1String("\r\n"));
 }
 
 int TOrderCopy::GbkLength(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemQuery.h"
 #include "store/OrderDetailModel.h"
 
 #include <QList>
@@ -38,8 +39,17 @@ public:
     /// order 复制全部 copies them in: the 24 of the order, then the buyer's message. Counts as integers,
     /// amounts in the locale's currency format.
     static QList<TOrderDetailsField> DetailsFields(const TDBOrderDetailModel& order, const QLocale& locale = QLocale());
-    /// "label:value" lines joined by CR LF, no line break after the last.
-    static QString CopyAllText(const QList<TOrderDetailsField>& fields);
+    /// The order's fields kept beside the orders table, shown after the buyer's message: 退款金额 and 发货时间.
+    /// Empty values when the store knows none.
+    static QList<TOrderDetailsField> ExtraFields(const TOrderExtra& extra, const QLocale& locale = QLocale());
+    /// The captions of the item list's columns: title, SKU, price, quantity, paid, refund.
+    static QStringList ItemCaptions();
+    /// An item's cells under those captions; an amount the file left empty stays empty.
+    static QStringList ItemCells(const TOrderItem& item, const QLocale& locale = QLocale());
+    /// "label:value" lines joined by CR LF, no line break after the last; then, when the order has items, a
+    /// line "宝贝明细:", the captions and one line per item, their cells separated by tabs (a spreadsheet
+    /// takes them as columns).
+    static QString CopyAllText(const QList<TOrderDetailsField>& fields, const QList<QStringList>& itemRows = {});
 
     /// Bytes of the text in the Chinese ANSI code page (an ASCII character 1, a Chinese character 2).
     static int GbkLength(const QString& text);

@@ -13,6 +13,7 @@ struct TCSVWriter::TResultColumn
 {
     int Index = -1;
     TValueForm Form = TValueForm::Text;
+    bool NullEmpty = false;
 };
 
 TCSVWriter::TCSVWriter(const QString& fileName, const QStringList& columns, const TExportStatement& statement,
@@ -43,8 +44,9 @@ void TCSVWriter::Run()
     const auto readFailed = [&db] { return QStringLiteral("读取订单出错: %1").arg(db.LastError()); };
 
     TSqliteStatement count(db, FStatement.CountSql);
-    for (int i = 0; i < FStatement.Values.size(); ++i)
-        count.Bind(i + 1, FStatement.Values[i]);
+    const QStringList& countValues = FStatement.Columns.isEmpty() ? FStatement.Values : FStatement.CountValues;
+    for (int i = 0; i < countValues.size(); ++i)
+        count.Bind(i + 1, countValues[i]);
     if (!count.Next()) {
         FErrorText = readFailed();
         return;
@@ -56,7 +58,9 @@ void TCSVWriter::Run()
 
     std::unique_ptr<TExportFile> file = TExportFile::Create(FFormat);
     if (rows > file->MaxRows()) {
-        FErrorText = QStringLiteral("选中的订单有%1个, 超过了Excel工作簿能容纳的%2个; 请缩小范围, 或导出为CSV文件")
+        FErrorText = (FStatement.Items
+                ? QStringLiteral("选中的宝贝明细有%1条, 超过了Excel工作簿能容纳的%2条; 请缩小范围, 或导出为CSV文件")
+                : QStringLiteral("选中的订单有%1个, 超过了Excel工作簿能容纳的%2个; 请缩小范围, 或导出为CSV文件"))
                          .arg(rows)
                          .arg(file->MaxRows());
         return;
@@ -76,11 +80,24 @@ void TCSVWriter::Run()
     // Each caption's column of the result, found by name once.
     std::vector<TResultColumn> columns;
     for (const QString& caption : FColumns) {
-        const TOrderField* field = ExportField(caption);
+        QString name;
+        TValueForm form = TValueForm::Text;
+        if (FStatement.Columns.isEmpty()) {
+            if (const TOrderField* field = ExportField(caption)) {
+                name = field->Column;
+                form = field->Form;
+            }
+        } else {
+            for (const TExportColumn& c : FStatement.Columns)
+                if (c.Caption == caption) {
+                    name = c.Column;
+                    form = c.Form;
+                }
+        }
         TResultColumn column;
-        for (int i = 0; field && i < query.ColumnCount(); ++i)
-            if (query.ColumnName(i).compare(field->Column, Qt::CaseInsensitive) == 0)
-                column = {i, field->Form};
+        for (int i = 0; !name.isEmpty() && i < query.ColumnCount(); ++i)
+            if (query.ColumnName(i).compare(name, Qt::CaseInsensitive) == 0)
+                column = {i, form, !FStatement.Columns.isEmpty()};
         if (column.Index < 0) {
             FErrorText = QStringLiteral("无法导出的列: %1").arg(caption);
             return;
@@ -108,6 +125,10 @@ bool TCSVWriter::WriteRows(TSqliteStatement& query, const std::vector<TResultCol
 {
     while (!StopRequested() && query.Next()) {
         for (const TResultColumn& c : columns) {
+            if (c.NullEmpty && query.IsNull(c.Index)) {
+                file.AddText(QByteArray());
+                continue;
+            }
             switch (c.Form) {
             case TValueForm::Text:
                 file.AddText(query.Bytes(c.Index));

@@ -28,6 +28,7 @@ public:
     ~TCSVWriter() override;
 
     QString FileName() const { return FFileName; }
+    const TExportStatement& Statement() const { return FStatement; }
     int RowCount() const { return FRowCount; }
     int WrittenCount() const { return FWritten; }
     /// Whether the file exists now, complete or (when stopped) up to the rows written.

@@ -5,7 +5,9 @@
 #include "base/DateRange.h"
 #include "base/WorkerProgress.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,24 +20,26 @@ namespace {
 class TConsoleProgress : public TProgressSink
 {
 public:
-    explicit TConsoleProgress(QTextStream& out)
+    TConsoleProgress(QTextStream& out, const QString& rows)
         : FOut(out)
+        , FRows(rows)
     { }
     void Started(qint64 total) override
     {
-        FOut << QStringLiteral("开始导出%1个订单...").arg(total) << Qt::endl;
+        FOut << QStringLiteral("开始导出%1%2...").arg(total).arg(FRows) << Qt::endl;
         FThrottle.Restart();
     }
     void Progress(qint64 done, qint64) override
     {
         if (!FThrottle.Due())
             return;
-        FOut << QStringLiteral("已写入%1个订单").arg(done) << Qt::endl;
+        FOut << QStringLiteral("已写入%1%2").arg(done).arg(FRows) << Qt::endl;
         FThrottle.Restart();
     }
 
 private:
     QTextStream& FOut;
+    const QString FRows; ///< "个订单" or "条宝贝明细"
     TProgressThrottle FThrottle {1000};
 };
 
@@ -64,7 +68,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
         workbook ? TExportFormat::Xlsx : (request.Utf8 ? TExportFormat::CsvUtf8 : TExportFormat::CsvGbk);
     const QString fileName = ExportFileName(request.FileName, format);
 
-    QStringList columns = ExportCaptions();
+    QStringList columns = request.Items ? ItemExportCaptions() : ExportCaptions();
     if (!request.Columns.trimmed().isEmpty()) {
         QStringList asked = request.Columns.split(QRegularExpression(QStringLiteral("[,，]")), Qt::SkipEmptyParts);
         for (QString& caption : asked) {
@@ -121,22 +125,39 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
     choice.StatusList = conditionList(request.Statuses, statuses, QStringLiteral("订单状态"), err);
     choice.ItemList = conditionList(request.Titles, titles, QStringLiteral("宝贝标题"), err);
     const QString databasePath = store.DatabaseFile();
+    // A store no import of items has written to has none to export.
+    const bool hasItems = !request.Items || TItemTables(store.Database(), GetOrderTableName()).Exists();
+    QString shopName;
+    if (request.Items) {
+        TShopEntry shop;
+        TShopRegistry(store.Database()).Find(ShopIdentity(), shop);
+        shopName = TShopRegistry::DisplayName(shop);
+    }
     store.Close();
+    const QString rows = request.Items ? QStringLiteral("条宝贝明细") : QStringLiteral("个订单");
+    if (!hasItems) {
+        out << QStringLiteral("店铺还没有导入宝贝明细, 没有导出文件") << Qt::endl;
+        return ecDone;
+    }
 
     out << QStringLiteral("店铺: %1  数据库: %2").arg(ShopIdentity(), QDir::toNativeSeparators(databasePath))
         << Qt::endl;
-    TConsoleProgress progress(out);
-    TCSVWriter writer(fileName, columns, BuildExportSQL(choice, GetOrderTableName()), databasePath, format, &progress);
+    TConsoleProgress progress(out, rows);
+    const TExportStatement statement = request.Items ? BuildItemExportSQL(choice, GetOrderTableName(), shopName)
+                                                     : BuildExportSQL(choice, GetOrderTableName());
+    TCSVWriter writer(fileName, columns, statement, databasePath, format, &progress);
     writer.Execute();
     if (!writer.ErrorText().isEmpty()) {
         err << QStringLiteral("导出失败: ") << writer.ErrorText() << Qt::endl;
         return ecRunFailed;
     }
     if (!writer.FileWritten()) {
-        out << QStringLiteral("没有符合条件的订单, 没有导出文件") << Qt::endl;
+        out << QStringLiteral("没有符合条件的%1, 没有导出文件")
+                   .arg(request.Items ? QStringLiteral("宝贝明细") : QStringLiteral("订单"))
+            << Qt::endl;
         return ecDone;
     }
-    out << QStringLiteral("已导出%1个订单到 %2").arg(writer.WrittenCount()).arg(QDir::toNativeSeparators(fileName))
+    out << QStringLiteral("已导出%1%2到 %3").arg(writer.WrittenCount()).arg(rows, QDir::toNativeSeparators(fileName))
         << Qt::endl;
     return ecDone;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "base/DateTimeValue.h"
+#include "store/OrderFields.h"
 #include "store/OrderSelection.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-struct TOrderField;
 
 /// The kinds of file the export writes.
 enum class TExportFormat {
@@ -37,18 +36,40 @@ struct TExportChoice
 /// The entries ticked in a list of entryCount entries as a condition: none and all both mean every value.
 QStringList ExportConditionList(const QStringList& ticked, int entryCount);
 
-/// The statement of one export: the orders in their order, their number, and the values both bind in order.
+/// A column of an export whose rows are not orders: its caption, the name of its column in the statement's
+/// result, and the form of its values. A NULL value is written empty (the file left it empty).
+struct TExportColumn
+{
+    QString Caption;
+    QString Column;
+    TValueForm Form = TValueForm::Text;
+};
+
+/// The statement of one export: the rows in their order, their number, and the values each binds in order.
 struct TExportStatement
 {
     QString Sql;
     QString CountSql;
     QStringList Values;
+    QStringList CountValues;
+    /// Empty for an export of orders (the columns are the order fields' under their export captions); the
+    /// columns of the rows otherwise.
+    QList<TExportColumn> Columns;
+    bool Items = false; ///< rows are items (sub-orders), not orders: the texts say so
 };
 
 /// The selection: statuses, then the creation-time range, then item titles, each with bound values.
 TOrderSelection BuildExportWhere(const TExportChoice& choice);
 /// The whole statement on the orders table `tableName`.
 TExportStatement BuildExportSQL(const TExportChoice& choice, const QString& tableName);
+
+/// The item rows of the chosen orders, one per item (sub-order) with its order's number, times, status and shop,
+/// in the orders' chosen order and each order's items in the order they were imported. Items whose order is
+/// not stored (an item report imported before its order report) have no times to be chosen by: they are not
+/// written. The shop name is the marketplace's from the order's extra fields, else `shopName`.
+TExportStatement BuildItemExportSQL(const TExportChoice& choice, const QString& tableName, const QString& shopName);
+/// The captions of the item export's columns, in order: those of the marketplace's item report where it has one.
+QStringList ItemExportCaptions();
 
 /// The 26 exportable fields in the order of the written columns: the order list's 24, then the buyer message
 /// and the province.

@@ -28,3 +28,8 @@ QString TSetupRules::ClearQuestion(const QString& shop)
 {
     return QStringLiteral("确定要清空店铺 %1 的所有订单数据吗? 此操作不能撤销。").arg(shop);
 }
+
+QString TSetupRules::ClearedText(const QString& shop, int removed)
+{
+    return QStringLiteral("已清空店铺 %1 的订单数据, 共删除%2条订单。").arg(shop).arg(removed);
+}

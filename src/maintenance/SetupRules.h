@@ -16,4 +16,6 @@ public:
     static QString InvalidPageSizeMessage(const QString& text);
     /// The question asked before every order of the shop is deleted.
     static QString ClearQuestion(const QString& shop);
+    /// What is said once they are deleted.
+    static QString ClearedText(const QString& shop, int removed);
 };

@@ -13,6 +13,10 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ItemTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.h
     ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportRuns.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportRuns.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.h

@@ -47,7 +47,7 @@ void tst_AppOptions::shopIdentity()
     QVERIFY2(options.Error.isEmpty(), qPrintable(options.Error));
     QCOMPARE(ChooseShopIdentity(options, configIdentity), identity);
     QVERIFY(ParseAppOptions({"quillmark", "--nonsense"}).Error.size() > 0);
-    QVERIFY(ParseAppOptions({"quillmark", "stray"}).Error.size() > 0);
+    QVERIFY(ParseAppOptions({"quillmark", "--check", "stray"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--shop"));
 }
 
@@ -67,6 +67,9 @@ void tst_AppOptions::exportChoices()
     QCOMPARE(options.Export.Sort, QStringLiteral("付款时间"));
     QVERIFY(options.Export.Ascending);
     QVERIFY(options.Export.Utf8);
+    QVERIFY(!options.Export.Items);
+    QVERIFY(ParseAppOptions({"quillmark", "--export", "a.xlsx", "--items"}).Export.Items);
+    QVERIFY(ParseAppOptions({"quillmark", "--items"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--columns", "x"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--import", "a.csv", "--export", "b.csv"}).Error.size() > 0);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains("--export"));
@@ -107,7 +110,10 @@ void tst_AppOptions::chineseTexts_data()
     QTest::newRow("missing value") << QStringList {"quillmark", "--import"}
                                    << QStringLiteral("选项 --import 后面缺少值");
     QTest::newRow("value not taken") << QStringList {"quillmark", "--asc=1"} << QStringLiteral("选项 --asc 不带值");
-    QTest::newRow("stray argument") << QStringList {"quillmark", "a.csv"} << QStringLiteral("无法识别的参数: a.csv");
+    // A file named without an option is for the window; beside a headless command it is a mistake.
+    QTest::newRow("stray argument") << QStringList {"quillmark", "--export", "b.csv", "a.csv"}
+                                    << QStringLiteral("无法识别的参数: a.csv");
+    QTest::newRow("a file for the window") << QStringList {"quillmark", "a.csv"} << QString();
     QTest::newRow("help") << QStringList {"/usr/bin/quillmark", "--help"} << QString();
 }
 
@@ -117,6 +123,7 @@ void tst_AppOptions::chineseTexts()
     QFETCH(QString, error);
     const TAppOptions options = ParseAppOptions(arguments);
     QCOMPARE(options.Error, error);
+    QCOMPARE(options.OpenFiles, error.isEmpty() ? arguments.mid(1).filter(".csv") : QStringList());
     // The help goes with a refusal too, so it must be there and Chinese either way.
     QVERIFY2(options.HelpText.startsWith(QStringLiteral("用法: quillmark [选项]\n")), qPrintable(options.HelpText));
     QVERIFY(options.HelpText.contains(QStringLiteral("\n选项:\n")));

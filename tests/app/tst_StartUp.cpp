@@ -68,11 +68,22 @@ void tst_StartUp::createsDefaultDatabaseAndTurnsAwaySecondCopy()
     QVERIFY(sql.Next());
     QVERIFY(sql.Text(0).startsWith("CREATE TABLE Order_033BD94B8D (   OrderID varchar(32) NOT NULL DEFAULT NULL ,"));
 
+    // A second start hands over to the running window and ends without a word.
     QProcess* second = start({});
     QVERIFY(second->waitForFinished(20000));
-    QCOMPARE(second->exitCode(), 1);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(second->readAllStandardError()).trimmed(), QString());
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // A running copy that does not answer (stopped here): the seller is told.
+    ::kill(pid_t(first->processId()), SIGSTOP);
+    QProcess* third = start({});
+    const bool thirdEnded = third->waitForFinished(20000);
+    ::kill(pid_t(first->processId()), SIGCONT);
+    QVERIFY(thirdEnded);
+    QCOMPARE(third->exitCode(), 1);
     QCOMPARE(
-        QString::fromUtf8(second->readAllStandardError()).trimmed(), QStringLiteral("提示: 系统已经运行中,请打开即可"));
+        QString::fromUtf8(third->readAllStandardError()).trimmed(), QStringLiteral("提示: 系统已经运行中,请打开即可"));
     QCOMPARE(first->state(), QProcess::Running);
 }
 

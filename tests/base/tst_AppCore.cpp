@@ -16,6 +16,8 @@ private slots:
     void documentsFolderEndsInSeparator();
     void databaseFileFallsBackWhenDataSourceIsMissing();
     void contactLinks();
+    void placeholderAddresses_data();
+    void placeholderAddresses();
     void resourceFolderInBuildAndInstalledTrees_data();
     void resourceFolderInBuildAndInstalledTrees();
     void lockIsReleased();
@@ -115,6 +117,25 @@ void tst_AppCore::contactLinks()
     QCOMPARE(TAppCore::WangWangChatUrl(),
         QStringLiteral("https://ww.example.org/m?v=2&uid=%E5%BA%97%20%E5%B0%8F%E4%BA%8C%26x&site=cntaobao&s=1"));
     TAppCore::SetContactLinks(saved);
+}
+
+void tst_AppCore::placeholderAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("shipped website") << TContactLinks().ProductUrl << true;
+    QTest::newRow("shipped chat") << TAppCore::QQChatUrl() << true;
+    QTest::newRow("under example.org") << "http://shop.example.org/x" << true;
+    QTest::newRow("no address") << "" << true;
+    QTest::newRow("a real one") << "https://www.taobao.com/" << false;
+    QTest::newRow("only looks like one") << "https://example.com.shop.cn/" << false;
+    QTest::newRow("without a scheme") << "www.taobao.com" << false;
+}
+
+void tst_AppCore::placeholderAddresses()
+{
+    QFETCH(QString, address);
+    QTEST(TAppCore::IsPlaceholderUrl(address), "placeholder");
 }
 
 void tst_AppCore::resourceFolderInBuildAndInstalledTrees_data()

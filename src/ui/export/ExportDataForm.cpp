@@ -5,7 +5,9 @@
 #include "base/Utils2.h"
 #include "export/CSVWriter.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/WidgetBuilders.h"
 
@@ -148,6 +150,9 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     cbSortItem->addItems(ExportSortEntries());
     cbSortType = Placed(NewComboBox(GroupBox1, "cbSortType"), QRect(258, 248, 84, 28));
     cbSortType->addItems({QStringLiteral("降序"), QStringLiteral("升序")});
+    Label9 = label(GroupBox1, "Label9", QStringLiteral("导出内容:"), {364, 250, 72, 24});
+    cbExportKind = Placed(NewComboBox(GroupBox1, "cbExportKind"), QRect(440, 248, 120, 28));
+    cbExportKind->addItems({QStringLiteral("订单"), QStringLiteral("宝贝明细")});
 
     Label2 = label(GroupBox1, "Label2", QStringLiteral("导出的列:"), {16, 294, 72, 24});
     cbItems = checkList(GroupBox1, "cbItems");
@@ -187,6 +192,7 @@ TExportDataForm::TExportDataForm(TDataModule1* dataModule, QWidget* parent)
     connect(btnStatusUnSelAll, &QPushButton::clicked, this, &TExportDataForm::btnStatusUnSelAllClick);
     connect(Button2, &QPushButton::clicked, this, &TExportDataForm::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TExportDataForm::Button1Click);
+    connect(cbExportKind, qOverload<int>(&QComboBox::currentIndexChanged), this, &TExportDataForm::cbExportKindChange);
 
     FormCreate();
 }
@@ -247,7 +253,23 @@ TExportStatement TExportDataForm::BuildExportSQL()
     FChoice.ItemList = ExportConditionList(checkedEntries(cbItemList), cbItemList->count());
     FChoice.SortEntry = qMax(0, cbSortItem->currentIndex());
     FChoice.Descending = cbSortType->currentIndex() <= 0;
-    return ::BuildExportSQL(FChoice, GetOrderTableName());
+    if (!ExportsItems())
+        return ::BuildExportSQL(FChoice, GetOrderTableName());
+    TShopEntry shop;
+    TShopRegistry(FDataModule->Database()).Find(ShopIdentity(), shop);
+    return BuildItemExportSQL(FChoice, GetOrderTableName(), TShopRegistry::DisplayName(shop));
+}
+
+bool TExportDataForm::ExportsItems() const
+{
+    return cbExportKind->currentIndex() == 1;
+}
+
+void TExportDataForm::cbExportKindChange(int)
+{
+    // The columns of what is written, all ticked, as when the window opens.
+    cbItems->clear();
+    addChecked(cbItems, ExportsItems() ? ItemExportCaptions() : ExportCaptions());
 }
 
 TExportDataForm::TChosenFile TExportDataForm::ChooseFile()
@@ -263,7 +285,8 @@ TExportDataForm::TChosenFile TExportDataForm::ChooseFile()
     SaveDialog1.selectNameFilter(filters.first());
     SaveDialog1.setSizeGripEnabled(true);
     SaveDialog1.setDirectory(TAppCore::GetDocumentsFolder());
-    SaveDialog1.selectFile(QStringLiteral("订单数据_%1").arg(FClock().toString(QStringLiteral("yyyyMMdd"))));
+    SaveDialog1.selectFile((ExportsItems() ? QStringLiteral("宝贝明细_%1") : QStringLiteral("订单数据_%1"))
+                               .arg(FClock().toString(QStringLiteral("yyyyMMdd"))));
     if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
         return {};
     const int filter = int(filters.indexOf(SaveDialog1.selectedNameFilter()));
@@ -278,6 +301,11 @@ void TExportDataForm::btnExportClick()
     FColumnList = checkedEntries(cbItems);
     if (FColumnList.isEmpty()) {
         TMessageBox::Show(this, QStringLiteral("请至少选择一个列"), QStringLiteral("错误"), TMessageBox::miError);
+        return;
+    }
+    // A store no import of items has written to has none to export.
+    if (ExportsItems() && !TItemTables(FDataModule->Database(), GetOrderTableName()).Exists()) {
+        TMessageBox::Information(this, QStringLiteral("店铺还没有导入宝贝明细, 请先导入宝贝报表"));
         return;
     }
     const TChosenFile chosen = ChooseFile();
@@ -321,8 +349,9 @@ void TExportDataForm::btnExportClick()
 
 void TExportDataForm::EnableExportControls(bool on)
 {
-    for (QWidget* control : {static_cast<QWidget*>(cbItems), static_cast<QWidget*>(btnSelectAll),
-             static_cast<QWidget*>(btnUnSelectAll), static_cast<QWidget*>(btnExport)})
+    for (QWidget* control :
+        {static_cast<QWidget*>(cbItems), static_cast<QWidget*>(cbExportKind), static_cast<QWidget*>(btnSelectAll),
+            static_cast<QWidget*>(btnUnSelectAll), static_cast<QWidget*>(btnExport)})
         control->setEnabled(on);
 }
 
@@ -351,7 +380,9 @@ void TExportDataForm::OnExportProgress(quint8 kind, int value)
             TMessageBox::Show(this, QStringLiteral("导出失败: ") + FWriter->ErrorText(), QStringLiteral("错误"),
                 TMessageBox::miError);
         else if (!FWriter->FileWritten())
-            TMessageBox::Information(this, QStringLiteral("没有符合条件的订单, 没有导出文件"));
+            TMessageBox::Information(this,
+                QStringLiteral("没有符合条件的%1, 没有导出文件")
+                    .arg(FWriter->Statement().Items ? QStringLiteral("宝贝明细") : QStringLiteral("订单")));
         else if (!FFileName.isEmpty())
             FFileShower(FFileName);
         break;

@@ -32,11 +32,11 @@ enum class TExportState {
     Done, ///< the last run is over (written, empty, stopped or failed)
 };
 
-/// The export window: the user narrows the orders by creation time, status and item title, picks the sort
-/// and the columns, and 开始导出 asks for a file and writes it on a worker thread with a connection of its
-/// own, showing the rows written. When the file is complete it is shown in the file manager; a run that
-/// fails says why and leaves no file. Closing during a run asks first, stops the writer before its next row
-/// and closes once it has ended. Window thread only.
+/// The export window: the user narrows the orders by creation time, status and item title, picks the sort,
+/// what to write (订单: a row per order; 宝贝明细: a row per item of those orders) and the columns, and 开始导出 asks
+/// for a file and writes it on a worker thread with a connection of its own, showing the rows written. When the file is
+/// complete it is shown in the file manager; a run that fails says why and leaves no file. Closing during a run asks
+/// first, stops the writer before its next row and closes once it has ended. Window thread only.
 class TExportDataForm : public QDialog
 {
     Q_OBJECT
@@ -73,6 +73,8 @@ public:
 
     /// The whole statement from the controls; fills the run fields.
     TExportStatement BuildExportSQL();
+    /// Whether 宝贝明细 is chosen: a row per item of the chosen orders.
+    bool ExportsItems() const;
 
     void done(int result) override;
 
@@ -85,6 +87,7 @@ private:
     void btnStatusUnSelAllClick();
     void Button2Click();
     void Button1Click();
+    void cbExportKindChange(int index);
     void OnExportProgress(quint8 kind, int value);
     void WriterFinished();
     void EnableExportControls(bool on);
@@ -133,6 +136,8 @@ private:
     QLabel* Label7 = nullptr;
     QComboBox* cbSortItem = nullptr;
     QComboBox* cbSortType = nullptr;
+    QLabel* Label9 = nullptr;
+    QComboBox* cbExportKind = nullptr; ///< 订单 or 宝贝明细
     QLabel* Label2 = nullptr;
     QListWidget* cbItems = nullptr;
     QPushButton* btnSelectAll = nullptr;

@@ -1,5 +1,6 @@
 #include "ImportCVSForm.h"
 
+#include "ImportRunsForm.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "import/CSVReader.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -71,11 +73,21 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     btnSelectFile->setGeometry(520, 123, 110, 30);
     btnSelectFile->setAutoDefault(false);
 
-    lbInformation = new QLabel(this);
+    // The results of several files may not fit: the text scrolls.
+    auto* informationArea = new QScrollArea(this);
+    informationArea->setObjectName(QStringLiteral("InformationArea"));
+    informationArea->setGeometry(160, 176, 470, 90);
+    informationArea->setFrameShape(QFrame::NoFrame);
+    informationArea->setWidgetResizable(true);
+    informationArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbInformation = new QLabel(informationArea);
     lbInformation->setObjectName(QStringLiteral("lbInformation"));
-    lbInformation->setGeometry(160, 176, 470, 90);
     lbInformation->setWordWrap(true);
     lbInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbInformation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    informationArea->setWidget(lbInformation);
+    informationArea->viewport()->setAutoFillBackground(false);
+    lbInformation->setAutoFillBackground(false);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -95,6 +107,11 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     btnFailures->setAutoDefault(false);
     btnFailures->setVisible(false);
 
+    btnRuns = new QPushButton(QStringLiteral("导入记录"), this);
+    btnRuns->setObjectName(QStringLiteral("btnRuns"));
+    btnRuns->setGeometry(16, 300, 120, 36);
+    btnRuns->setAutoDefault(false);
+
     FLabelTimer = new QTimer(this);
     FLabelTimer->setSingleShot(true);
     FLabelTimer->setInterval(LabelIntervalMs);
@@ -103,6 +120,7 @@ TImportCVSForm::TImportCVSForm(TDataModule1* dataModule, QWidget* parent)
     connect(btnImport, &QPushButton::clicked, this, &TImportCVSForm::btnImportClick);
     connect(btnHelp, &QPushButton::clicked, this, &TImportCVSForm::btnHelpClick);
     connect(btnFailures, &QPushButton::clicked, this, &TImportCVSForm::btnFailuresClick);
+    connect(btnRuns, &QPushButton::clicked, this, &TImportCVSForm::btnRunsClick);
     connect(FLabelTimer, &QTimer::timeout, this, &TImportCVSForm::ShowCounts);
 
     FormCreate();
@@ -127,34 +145,58 @@ void TImportCVSForm::FormCreate()
     FEventSource->OnImportEvent = [this](TEventSource*, quint8 kind, int value) { OnImportProgress(kind, value); };
 }
 
-QString TImportCVSForm::ChooseFile()
+void TImportCVSForm::SetFileChooser(std::function<QString()> chooser)
 {
-    if (FFileChooser)
-        return FFileChooser();
-    QFileDialog OpenDialog1(this, QStringLiteral("选择淘宝订单文件(CSV)"));
+    FFilesChooser = [chooser = std::move(chooser)] {
+        const QString file = chooser();
+        return file.isEmpty() ? QStringList() : QStringList {file};
+    };
+}
+
+QStringList TImportCVSForm::ChooseFiles()
+{
+    if (FFilesChooser)
+        return FFilesChooser();
+    QFileDialog OpenDialog1(this, QStringLiteral("选择淘宝订单文件或宝贝报表 (*.csv *.xlsx, 可以多选)"));
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    // A season's monthly files, or an order report with its item report, in one go.
+    OpenDialog1.setFileMode(QFileDialog::ExistingFiles);
     // The seller centre gives the orders of recent months as xlsx, older ones as CSV.
     OpenDialog1.setNameFilters({QStringLiteral("淘宝订单文件 (*.csv *.xlsx)"),
         QStringLiteral("淘宝销售订单导出列表文件 (*.CSV *.csv)"), QStringLiteral("所有文件 (*)")});
     OpenDialog1.setSizeGripEnabled(true);
-    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
-        return QString();
-    return OpenDialog1.selectedFiles().first();
+    if (OpenDialog1.exec() != QDialog::Accepted)
+        return QStringList();
+    return OpenDialog1.selectedFiles();
 }
 
 void TImportCVSForm::btnSelectFileClick()
 {
-    const QString fileName = ChooseFile();
-    if (fileName.isEmpty())
+    const QStringList files = ChooseFiles();
+    if (files.isEmpty())
         return;
-    QString reason;
-    if (TCSVReader::CheckFileFormat(fileName, &reason)) {
-        edtFile->setText(fileName);
-        lbInformation->clear();
+    // Every file must be one the import takes; the reason for each one that is not.
+    QStringList reasons;
+    for (const QString& fileName : files) {
+        QString reason;
+        if (TCSVReader::CheckFileFormat(fileName, &reason))
+            continue;
+        reasons << (files.size() == 1 ? reason : QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(), reason));
+    }
+    if (reasons.isEmpty()) {
+        FFiles = files;
+        QStringList shown;
+        for (const QString& fileName : files)
+            shown << QDir::toNativeSeparators(fileName);
+        edtFile->setText(files.size() == 1 ? files.first() : shown.join(QStringLiteral("; ")));
+        edtFile->setToolTip(shown.join(QLatin1Char('\n')));
+        edtFile->setCursorPosition(0);
+        lbInformation->setText(
+            files.size() == 1 ? QString() : QStringLiteral("已选择%1个文件, 将依次导入").arg(files.size()));
         return;
     }
     // Say why, so the seller knows whether the file is empty, unreadable or lacks a column.
+    const QString reason = reasons.join(QLatin1Char('\n'));
     lbInformation->setText(reason);
     TMessageBox::Error(this, QStringLiteral("您选择的文件格式不正确,请参看帮助如何导出数据!\n%1").arg(reason),
         QStringLiteral("提示信息"));
@@ -166,23 +208,40 @@ void TImportCVSForm::btnImportClick()
         accept();
         return;
     }
-    if (edtFile->text().isEmpty()) {
+    if (FFiles.isEmpty()) {
         btnSelectFileClick();
         return;
     }
     if (FThread)
         return;
-    if (!ConfirmMissingColumns(edtFile->text()))
-        return;
-    FNewCount = FUpdateCount = FFailCount = 0;
-    FFailureLog.clear();
+    FFileIndex = 0;
+    FResults.clear();
+    FFailureLogs.clear();
     btnFailures->setVisible(false);
+    StartRun();
+}
+
+void TImportCVSForm::StartRun()
+{
+    const QString fileName = FFiles.value(FFileIndex);
+    if (!ConfirmMissingColumns(fileName)) {
+        // One of several files declined: the others are still imported.
+        if (FFiles.size() > 1) {
+            ShowFileResult(QStringLiteral("未导入"));
+            if (++FFileIndex < FFiles.size())
+                StartRun();
+            else
+                EndOfFiles();
+        }
+        return;
+    }
+    FNewCount = FUpdateCount = FFailCount = 0;
     FRunEnded = false;
     FStopAnswered = false;
     FRunError.clear();
     FProgress = std::make_unique<TImportNotices>();
     // The run opens a connection of its own on its own thread.
-    FReader = new TCSVReader(edtFile->text(), FDataModule->DatabaseFile(), FProgress.get());
+    FReader = new TCSVReader(fileName, FDataModule->DatabaseFile(), FProgress.get());
     FThread = new QThread(this);
     FThread->setObjectName(QStringLiteral("ImportRun"));
     FReader->moveToThread(FThread);
@@ -191,11 +250,12 @@ void TImportCVSForm::btnImportClick()
     connect(FReader, &TCSVReader::Finished, FThread, &QThread::quit, Qt::DirectConnection);
     connect(FThread, &QThread::finished, this, &TImportCVSForm::ReaderFinished);
     btnImport->setEnabled(false);
-    // The window names the file being imported, and no other, until the run ends.
+    btnRuns->setEnabled(false);
+    // The window names the files being imported, and no other, until the run ends.
     btnSelectFile->setEnabled(false);
     edtFile->setEnabled(false);
     // A pipe's size is not known: the bar only shows that the run goes on.
-    ProgressBar1->setRange(0, QFileInfo(edtFile->text()).isFile() ? ImportPositionScale : 0);
+    ProgressBar1->setRange(0, QFileInfo(fileName).isFile() ? ImportPositionScale : 0);
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
     FRunClock.start();
@@ -220,12 +280,49 @@ bool TImportCVSForm::ConfirmMissingColumns(const QString& fileName)
     return TMessageBox::Confirm(this, text + QStringLiteral("\n\n仍然导入吗?"));
 }
 
+void TImportCVSForm::btnRunsClick()
+{
+    TImportRunsForm runs(FDataModule, this);
+    runs.exec();
+}
+
+void TImportCVSForm::EndOfFiles()
+{
+    btnSelectFile->setEnabled(false);
+    edtFile->setEnabled(true);
+    btnRuns->setEnabled(true);
+    btnImport->setText(kEnterSystem);
+    btnImport->setEnabled(true);
+}
+
+void TImportCVSForm::ShowRunning(const QString& text)
+{
+    // The files already imported keep their lines above the running one.
+    lbInformation->setText(FResults.isEmpty() ? text : FResults.join(QLatin1Char('\n')) + QLatin1Char('\n') + text);
+}
+
+void TImportCVSForm::ShowFileResult(const QString& result)
+{
+    FResults << QStringLiteral("%1/%2 %3: %4")
+                    .arg(FFileIndex + 1)
+                    .arg(FFiles.size())
+                    .arg(QFileInfo(FFiles.value(FFileIndex)).fileName(), result);
+    lbInformation->setText(FResults.join(QLatin1Char('\n')));
+}
+
 void TImportCVSForm::btnFailuresClick()
 {
-    QFile file(FFailureLog);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TMessageBox::Error(this, QStringLiteral("无法打开失败明细 %1: %2").arg(FFailureLog, file.errorString()));
-        return;
+    // Each file's failures under its log's name when several files had some.
+    QString text;
+    for (const QString& log : FFailureLogs) {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly)) {
+            TMessageBox::Error(this, QStringLiteral("无法打开失败明细 %1: %2").arg(log, file.errorString()));
+            return;
+        }
+        if (FFailureLogs.size() > 1)
+            text += QStringLiteral("== %1 ==\n").arg(QDir::toNativeSeparators(log));
+        text += QString::fromUtf8(file.readAll());
     }
     if (!FFailureView) {
         FFailureView = new QDialog(this);
@@ -238,17 +335,19 @@ void TImportCVSForm::btnFailuresClick()
         auto* layout = new QVBoxLayout(FFailureView);
         layout->addWidget(memFailures);
     }
-    FFailureView->findChild<QPlainTextEdit*>(QStringLiteral("memFailures"))
-        ->setPlainText(QString::fromUtf8(file.readAll()));
+    FFailureView->findChild<QPlainTextEdit*>(QStringLiteral("memFailures"))->setPlainText(text);
     FFailureView->show();
     FFailureView->raise();
 }
 
 void TImportCVSForm::OnImportProgress(quint8 kind, int value)
 {
+    // Notices of no run of this window (an import taken back in 导入记录) are for the other windows.
+    if (!FThread)
+        return;
     switch (kind) {
     case ImportStarted:
-        lbInformation->setText(QStringLiteral("开始导入..."));
+        ShowRunning(QStringLiteral("开始导入..."));
         break;
     case ImportInserted:
     case ImportUpdated:
@@ -280,8 +379,9 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             result << FReader->StoreWarning();
         const QString counts = result.join(QLatin1Char('\n'));
         const QString error = FReader ? FReader->ErrorText() : QString();
-        FFailureLog = FReader ? FReader->FailureLog() : QString();
-        btnFailures->setVisible(!FFailureLog.isEmpty());
+        if (FReader && !FReader->FailureLog().isEmpty())
+            FFailureLogs << FReader->FailureLog();
+        btnFailures->setVisible(!FFailureLogs.isEmpty());
         FRunError = error;
         if (error.isEmpty() && ProgressBar1->maximum() == 0 && !(FReader && FReader->Stopped())) {
             // The busy bar of a pipe read to its end.
@@ -295,10 +395,12 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             lbInformation->setText(QStringLiteral("文件未导入: %1").arg(error));
         else
             lbInformation->setText(QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(error, counts));
-        btnSelectFile->setEnabled(false);
-        edtFile->setEnabled(true);
-        btnImport->setText(kEnterSystem);
-        btnImport->setEnabled(true);
+        if (FFiles.size() > 1)
+            ShowFileResult(lbInformation->text());
+        // The next file starts when this run's worker has ended.
+        if (FFileIndex + 1 < FFiles.size() && !(FReader && FReader->Stopped()))
+            break;
+        EndOfFiles();
         break;
     }
     default:
@@ -309,7 +411,7 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
 void TImportCVSForm::ShowCounts()
 {
     FLabelClock.start();
-    lbInformation->setText(
+    ShowRunning(
         QStringLiteral("正在导入... 新增%1条,更新%2条,失败%3条").arg(FNewCount).arg(FUpdateCount).arg(FFailCount));
 }
 
@@ -322,8 +424,13 @@ void TImportCVSForm::ReaderFinished()
     FProgress.reset();
     FThread->deleteLater();
     FThread = nullptr;
-    if (!FCloseRequested)
+    if (!FCloseRequested) {
+        if (!stopped && FFileIndex + 1 < FFiles.size()) {
+            ++FFileIndex;
+            StartRun();
+        }
         return;
+    }
     FCloseRequested = false;
     SayHowTheRunEnded(stopped);
     done(FCloseResult);

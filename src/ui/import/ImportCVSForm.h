@@ -24,7 +24,9 @@ class TImportListener;
 /// what it stored, and the window says how far it got before it closes; a run that ends while the question is
 /// open is not stopped, and the window says it completed. A file that lacks a column the reports read is
 /// imported only when the seller says so; after a run with failed lines, 失败明细 shows every one with its line
-/// number and reason. Window thread only.
+/// number and reason. Several files may be chosen at once: they are imported one after another, each with its
+/// result line; stopping stops the rest too. 导入记录 lists the shop's runs and takes the newest back. Window
+/// thread only.
 class TImportCVSForm : public QDialog
 {
     Q_OBJECT
@@ -36,10 +38,14 @@ public:
     ~TImportCVSForm() override;
 
     /// Replaces the open-file dialog (tests); the chooser returns the chosen path or an empty text.
-    void SetFileChooser(std::function<QString()> chooser) { FFileChooser = std::move(chooser); }
+    void SetFileChooser(std::function<QString()> chooser);
+    /// The same for several files at once; an empty list cancels.
+    void SetFilesChooser(std::function<QStringList()> chooser) { FFilesChooser = std::move(chooser); }
+    /// The files chosen, imported in this order.
+    QStringList Files() const { return FFiles; }
     bool IsRunning() const { return FThread != nullptr; }
-    /// The failure log of the last run; empty when no line failed.
-    QString FailureLog() const { return FFailureLog; }
+    /// The failure log of the last run that had failed lines; empty when no line failed.
+    QString FailureLog() const { return FFailureLogs.isEmpty() ? QString() : FFailureLogs.last(); }
 
     void done(int result) override;
 
@@ -51,6 +57,15 @@ private:
     void FormCreate();
     void btnSelectFileClick();
     void btnImportClick();
+    /// Imports the file FFiles[FFileIndex].
+    void StartRun();
+    /// After a file's run: its result among the others'.
+    void ShowFileResult(const QString& result);
+    /// The running line under the results of the files before.
+    void ShowRunning(const QString& text);
+    /// After the last file: 进入系统.
+    void EndOfFiles();
+    void btnRunsClick();
     void btnHelpClick();
     /// Shows the failure log of the run: every failed line with its number and reason.
     void btnFailuresClick();
@@ -61,11 +76,14 @@ private:
     void ReaderFinished();
     /// After a close the seller asked for during the run: how it ended (stopped, or completed meanwhile).
     void SayHowTheRunEnded(bool stopped);
-    QString ChooseFile();
+    QStringList ChooseFiles();
 
     TDataModule1* FDataModule;
     std::unique_ptr<TEventSource> FEventSource;
-    std::function<QString()> FFileChooser;
+    std::function<QStringList()> FFilesChooser;
+    QStringList FFiles;
+    int FFileIndex = 0;
+    QStringList FResults; ///< a line per file imported in this run of files
     int FNewCount = 0;
     int FUpdateCount = 0;
     int FFailCount = 0;
@@ -77,7 +95,7 @@ private:
     bool FAsking = false; ///< the stop question is open
     bool FStopAnswered = false; ///< the seller answered 是 to the stop question of this run
     QString FRunError; ///< the run's error, kept from its end notice (the worker may be gone when it is needed)
-    QString FFailureLog;
+    QStringList FFailureLogs; ///< of the files that had failed lines, in order
     int FCloseResult = Rejected;
     QElapsedTimer FLabelClock;
     QElapsedTimer FRunClock;
@@ -95,5 +113,7 @@ private:
     QPushButton* btnImport = nullptr;
     /// 失败明细: shown after a run in which lines failed.
     QPushButton* btnFailures = nullptr;
+    /// 导入记录: the shop's runs, and taking the newest back.
+    QPushButton* btnRuns = nullptr;
     QDialog* FFailureView = nullptr;
 };

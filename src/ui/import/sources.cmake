@@ -2,3 +2,7 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportCVSForm.cpp
 )
+list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ImportRunsForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/ImportRunsForm.cpp
+)

@@ -65,6 +65,10 @@ TAboutForm::TAboutForm(QWidget* parent)
     connect(btnQQ, &QPushButton::clicked, this, &TAboutForm::btnQQClick);
     connect(btnWangWang, &QPushButton::clicked, this, &TAboutForm::btnWangWangClick);
     connect(lbWebsite, &QLabel::linkActivated, this, &TAboutForm::lbWebsiteClick);
+    // Links the settings still hold as the shipped placeholders lead nowhere: not shown.
+    lbWebsite->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::ProductUrl()));
+    btnQQ->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::QQChatUrl()));
+    btnWangWang->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::WangWangChatUrl()));
 
     FormCreate();
 }

@@ -11,6 +11,7 @@
 #include "store/Config.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
+#include "ui/common/ToolBarWrap.h"
 #include "ui/common/WidgetBuilders.h"
 #include "ui/export/ExportDataForm.h"
 #include "ui/import/ImportCVSForm.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -72,6 +74,8 @@ TAppMainForm::TAppMainForm(TDataModule1* dataModule, QWidget* parent)
     BuildReportToolBar();
     FListModel = new TOrderListModel(&FList.PageOrders(), this);
     TAppMainLayout::Build(this, FListModel);
+    for (QToolBar* bar : {ToolBar1, ToolBar2, ToolBar3})
+        FToolBarWraps.push_back(std::make_unique<TToolBarWrap>(this, bar));
     FitJumpList();
     ConnectWidgets();
     BuildShortcuts();
@@ -326,6 +330,15 @@ void TAppMainForm::FitJumpList()
 {
     const QString widest = TOrderListPaging::JumpPageText(qMax(FList.PageCount(), 10000));
     cbJumpPage->setFixedWidth(qMax(80, ComboBoxWidthForText(cbJumpPage, widest)));
+    for (const auto& wrap : FToolBarWraps)
+        wrap->Fit(width());
+}
+
+void TAppMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    for (const auto& wrap : FToolBarWraps)
+        wrap->Fit(event->size().width());
 }
 
 void TAppMainForm::LoadCurrentPage()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ class QToolBar;
 class TEventSource;
 class TOrderListModel;
 class TPopupMenuDate;
+class TToolBarWrap;
 class TTrayIconW;
 
 /// The main window: the shop's orders page by page with search, filters and quick date ranges, counts and
@@ -140,6 +142,14 @@ public:
     /// The tray menu's 退出系统 (entry N17).
     void N17Click();
     TTrayIconW* TrayIcon() const { return FTrayIcon; }
+    /// A second start of the program asked for the window: it comes to the front from the notification area or
+    /// minimised, and the files it named are offered for import.
+    void ShowRequested(const QStringList& files);
+    /// Files handed to the window to import (from a second start or the command line): the import window opens
+    /// with them.
+    void ImportFilesGiven(const QStringList& files);
+    /// The files of the last ImportFilesGiven, until the import window takes them.
+    QStringList TakeGivenFiles();
 
 signals:
     /// The window has closed for good: the program ends.
@@ -152,6 +162,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     /// The first time the close box hides the window: a balloon saying the program still runs.
     void SayKeptInTray();
 
@@ -205,6 +216,9 @@ private:
     QMenu* PopupMenuTray = nullptr;
     bool FExitRequested = false;
     int FTrayNotices = 0; ///< balloons shown on hiding to the notification area
+    QStringList FGivenFiles; ///< files handed over for import, until the import window takes them
+    /// The three tool bars, each wrapping onto a second row in a narrow window.
+    std::vector<std::unique_ptr<TToolBarWrap>> FToolBarWraps;
 
     QToolBar* ToolBar1 = nullptr;
     TOrderListModel* FListModel = nullptr;

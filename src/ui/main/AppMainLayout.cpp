@@ -25,17 +25,19 @@
 #include <QVBoxLayout>
 
 namespace {
-/// A status bar panel as wide as its text; in a window made narrower than that it shortens the text with
-/// "…" rather than cutting it off.
+/// A status bar panel as wide as its text. The one that Elides, in a window made narrower than that, shortens
+/// its text with "…" rather than cutting it off; the others keep their whole text.
 class TStatusPanel : public QLabel
 {
 public:
     using QLabel::QLabel;
+    bool Elides = false;
 
     QSize minimumSizeHint() const override
     {
         QSize size = QLabel::minimumSizeHint();
-        size.setWidth(qMin(size.width(), 16));
+        if (Elides)
+            size.setWidth(qMin(size.width(), 16));
         return size;
     }
 
@@ -191,7 +193,10 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     // Each panel as wide as its text, the totals taking what is left; a long text never widens the window.
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new TStatusPanel(statusBar1);
+        auto* panel = new TStatusPanel(statusBar1);
+        // Only the totals give way in a narrow window: the shop and the counts stay whole.
+        panel->Elides = i == 2;
+        FStatusPanels[i] = panel;
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         FStatusPanels[i]->setContentsMargins(4, 0, 6, 0);
         statusBar1->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);

@@ -105,7 +105,7 @@ void TAppMainForm::lvDataDblClick()
     if (row < 0 || row >= FList.PageOrders().size())
         return;
     TOrderDetailsForm details;
-    details.Fill(FList.PageOrders()[row]);
+    details.Fill(FList.PageOrders()[row], FDataModule);
     details.exec();
 }
 

@@ -9,6 +9,7 @@
 #include "reports/ReportKind.h"
 #include "store/Config.h"
 #include "ui/common/WidgetBuilders.h"
+#include "ui/import/ImportRunsForm.h"
 #include "ui/maintenance/BackupForm.h"
 #include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
@@ -53,6 +54,10 @@ void TAppMainForm::BuildMainMenu()
     QMenu* system = mainMenu1->addMenu(withKey(QStringLiteral("系统"), 'S'));
     connect(menuEntry(system, "miImportOrderList", QStringLiteral("导入淘宝销售订单"), 'I'), &QAction::triggered, this,
         &TAppMainForm::miImportOrderListClick);
+    connect(menuEntry(system, "miImportRuns", QStringLiteral("导入记录"), 'R'), &QAction::triggered, this, [this] {
+        TImportRunsForm form(FDataModule, this);
+        form.exec();
+    });
     system->addSeparator();
     connect(menuEntry(system, "miUpdateItemTitle", QStringLiteral("更新宝贝标题"), 'U'), &QAction::triggered, this,
         &TAppMainForm::miUpdateItemTitleClick);
@@ -111,12 +116,17 @@ void TAppMainForm::BuildMainMenu()
         &TAppMainForm::miAboutClick);
 
     QMenu* contact = mainMenu1->addMenu(withKey(QStringLiteral("联系我们"), 'C'));
-    connect(menuEntry(contact, "miQQ", QStringLiteral("联系QQ"), 'Q'), &QAction::triggered, this,
-        [] { TUtils2::OpenQQChat(); });
-    connect(menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), 'W'), &QAction::triggered, this,
-        [] { TUtils2::OpenWangWangChat(); });
-    connect(menuEntry(contact, "miWebsite", QStringLiteral("访问网站"), 'V'), &QAction::triggered, this,
-        [] { TUtils2::OpenWebsite(); });
+    QAction* miQQ = menuEntry(contact, "miQQ", QStringLiteral("联系QQ"), 'Q');
+    connect(miQQ, &QAction::triggered, this, [] { TUtils2::OpenQQChat(); });
+    QAction* miWangWang = menuEntry(contact, "miWangWang", QStringLiteral("联系淘宝旺旺"), 'W');
+    connect(miWangWang, &QAction::triggered, this, [] { TUtils2::OpenWangWangChat(); });
+    QAction* miWebsite = menuEntry(contact, "miWebsite", QStringLiteral("访问网站"), 'V');
+    connect(miWebsite, &QAction::triggered, this, [] { TUtils2::OpenWebsite(); });
+    // An address the settings still hold as the shipped placeholder leads nowhere: its entry is not shown.
+    miQQ->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::QQChatUrl()));
+    miWangWang->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::WangWangChatUrl()));
+    miWebsite->setVisible(!TUtils2::IsPlaceholderUrl(TUtils2::ProductUrl()));
+    contact->menuAction()->setVisible(miQQ->isVisible() || miWangWang->isVisible() || miWebsite->isVisible());
 }
 
 void TAppMainForm::BuildReportToolBar()
@@ -257,6 +267,30 @@ void TAppMainForm::SayKeptInTray()
         config->SetExtra(key, QStringLiteral("1"));
         config->Save();
     }
+}
+
+void TAppMainForm::ShowRequested(const QStringList& files)
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    if (!files.isEmpty())
+        ImportFilesGiven(files);
+}
+
+void TAppMainForm::ImportFilesGiven(const QStringList& files)
+{
+    FGivenFiles = files;
+    if (FOpenImportWindow)
+        FOpenImportWindow(this);
+}
+
+QStringList TAppMainForm::TakeGivenFiles()
+{
+    return std::exchange(FGivenFiles, {});
 }
 
 void TAppMainForm::miExitClick()

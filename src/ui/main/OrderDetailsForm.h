@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemQuery.h"
 #include "store/OrderDetailModel.h"
 
 #include <QDialog>
@@ -9,9 +10,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
+class TDataModule1;
 
-/// One order in full: 24 read-only labelled fields, the buyer's message under them, and 复制全部. Created for each
-/// double-click on the order list and destroyed when it closes. Window thread only.
+/// One order in full: 24 read-only labelled fields, the buyer's message under them, the refund and shipping time
+/// the store keeps beside the order, the order's items (title, SKU, price, quantity, paid, refund), and 复制全部.
+/// Created for each double-click on the order list and destroyed when it closes. Window thread only.
 class TOrderDetailsForm : public QDialog
 {
     Q_OBJECT
@@ -20,7 +24,11 @@ public:
 
     /// Writes every field from the record: texts as read, counts as integers, amounts as money.
     void Fill(const TDBOrderDetailModel& order);
-    /// "label:text" of each field in creation order and then the message, CR LF between lines.
+    /// The same, and the order's items and extra fields as the store holds them.
+    void Fill(const TDBOrderDetailModel& order, TDataModule1* store);
+    void FillItems(const QList<TOrderItem>& items, const TOrderExtra& extra);
+    /// "label:text" of each field in creation order, the message, the refund and the shipping time, CR LF between
+    /// lines; then the items, if any.
     QString CopyAllText() const;
 
     void btnCopyAllClick();
@@ -34,7 +42,9 @@ private:
     };
     QList<TField> FFields; ///< in creation order, the order copying uses
     QLabel* FMessageLabel = nullptr;
-    QPlainTextEdit* FMessage = nullptr; ///< copied last
+    QPlainTextEdit* FMessage = nullptr; ///< copied after the 24 fields
+    QList<TField> FExtraFields; ///< refund and shipping time, copied after the message
+    QTableWidget* lvItems = nullptr;
     QPushButton* btnClose = nullptr;
     QPushButton* btnCopyAll = nullptr;
 };

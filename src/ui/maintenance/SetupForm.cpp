@@ -207,11 +207,14 @@ void TSetupForm::btnClearTableClick()
     if (!session.Warning().isEmpty())
         TMessageBox::Show(this, session.Warning(), TSetupRules::Caption, TMessageBox::miWarning);
     btnClearTable->setEnabled(false);
+    const int removed = FDataModule->GetOrderCount();
     const bool cleared = FDataModule->DeleteAllOrders();
     btnClearTable->setEnabled(true);
     if (!cleared)
         TMessageBox::Show(this, QStringLiteral("清空订单数据失败,订单数据没有改变。\n%1").arg(FDataModule->LastError()),
             TSetupRules::Caption, TMessageBox::miError);
+    else
+        TMessageBox::Information(this, TSetupRules::ClearedText(ShopIdentity(), removed), TSetupRules::Caption);
     // The main window shows what the store holds, cleared or not.
     TEventManager::Instance()->Send(WM_SETTINGS_CHANGED, AllOrdersCleared, 0);
 }

@@ -5,6 +5,7 @@
 #include "base/TextCodec.h"
 #include "export/ExportFixture.h"
 #include "export/ExportQuery.h"
+#include "store/ItemRows.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
@@ -60,6 +61,7 @@ private slots:
     void noColumnTickedIsRefused();
     void statementFromTheControls();
     void runToDone();
+    void itemRows();
     void workbookFilterAndReplacingAFileUnderTheFinalName();
     void noMatchingOrderSaysSo();
     void closingDuringWritingAsks_data();
@@ -266,6 +268,46 @@ void tst_ExportDataForm::runToDone()
     QTRY_VERIFY(!FForm->IsRunning());
     QCOMPARE(lineCount(written), 2);
     QCOMPARE(FShown.size(), 2);
+}
+
+// 宝贝明细: the item columns, and a row per item of the chosen orders; a store without items says so.
+void tst_ExportDataForm::itemRows()
+{
+    auto* kind = child<QComboBox>("cbExportKind");
+    QCOMPARE(kind->currentText(), QStringLiteral("订单"));
+    // Before any item is imported: no file, and the seller is told why.
+    kind->setCurrentIndex(1);
+    QVERIFY(FStore->Store.Database().Exec(
+        QStringLiteral("drop table %1").arg(TItemTables::ItemsTable(GetOrderTableName()))));
+    click("btnExport");
+    QCOMPARE(FChooserCalls, 0);
+    QCOMPARE(FMessages.size(), 1);
+    QCOMPARE(FMessages[0].Text, QStringLiteral("店铺还没有导入宝贝明细, 请先导入宝贝报表"));
+
+    TSqliteDatabase& db = FStore->Store.Database();
+    const qint64 run = ItemRows::StartRun(db, "items.csv", "items", "2019-05-01 09:00:00");
+    for (const char* key : {"1001", "1002"}) {
+        TItemRow item;
+        item.Key = item.SubOrder = QLatin1String(key);
+        item.MainOrder = "35153131473293579";
+        item.Title = QStringLiteral("围巾%1").arg(QLatin1String(key));
+        QVERIFY(ItemRows::WriteItem(db, run, item));
+    }
+    kind->setCurrentIndex(0);
+    QCOMPARE(entries(child<QListWidget>("cbItems")), ExportCaptions());
+    kind->setCurrentIndex(1);
+    QCOMPARE(entries(child<QListWidget>("cbItems"), true), ItemExportCaptions());
+    QVERIFY(FForm->BuildExportSQL().Items);
+    click("btnUnSelectAll");
+    check(child<QListWidget>("cbItems"), "商品标题", true);
+    check(child<QListWidget>("cbItems"), "店铺名称", true);
+    click("btnExport");
+    QTRY_COMPARE(FForm->State(), TExportState::Done);
+    QTRY_VERIFY(!FForm->IsRunning());
+    QCOMPARE(FMessages.size(), 1);
+    // The shop has no name but its identity.
+    QCOMPARE(FromGbk(ReadAll(FStore->Dir.filePath("订单.csv"))),
+        QStringLiteral("\"店铺名称\",\"商品标题\",\r\n\"TEST\",\"围巾1001\",\r\n\"TEST\",\"围巾1002\",\r\n"));
 }
 
 void tst_ExportDataForm::workbookFilterAndReplacingAFileUnderTheFinalName()

@@ -56,6 +56,7 @@ private slots:
     void stopAnsweredAfterTheRunEnded();
     void helpButtonAsksForExportHelp();
     void missingColumnsAskedAndFailuresShown();
+    void severalFilesOneAfterAnother();
     void backupThatCannotBeMadeIsSaid();
 
 private:
@@ -366,6 +367,50 @@ void tst_ImportCVSForm::missingColumnsAskedAndFailuresShown()
     QVERIFY2(listed.contains(QStringLiteral("第3行: 订单创建时间无法识别: \"昨天\"")), qPrintable(listed));
     QCOMPARE(QFileInfo(FForm->FailureLog()).absolutePath(), QFileInfo(FDir->path()).absoluteFilePath());
     QTRY_VERIFY(!FForm->IsRunning());
+}
+
+void tst_ImportCVSForm::severalFilesOneAfterAnother()
+{
+    const QString more = writeLongExport(FDir->filePath("more.csv"), 5);
+    // No status column: the seller declines it, the files after it are still imported.
+    const QString partial = FDir->filePath("partial.csv");
+    QFile file(partial);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ToGbk(QStringLiteral("订单编号,订单创建时间,总金额,宝贝标题\r\n1,2019-03-06 09:05:07,1,T\r\n")));
+    file.close();
+    const QString bad = FDir->filePath("bad.csv");
+    QFile badFile(bad);
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write(ToGbk(QStringLiteral("订单编号,买家会员名\r\n")));
+    badFile.close();
+    const QString first = kData + "/export_2019.csv";
+    QList<QStringList> chosen {{first, partial, more}, {more, bad}};
+    FForm->SetFilesChooser([&chosen] { return chosen.isEmpty() ? QStringList() : chosen.takeFirst(); });
+
+    click("btnSelectFile");
+    QCOMPARE(FForm->Files(), QStringList({first, partial, more}));
+    QVERIFY(child<QLineEdit>("edtFile")->text().contains(QStringLiteral("partial.csv; ")));
+    // One file of a choice refused: the whole choice is, naming that file; the previous choice stays.
+    click("btnSelectFile");
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY2(FMessages[0].Text.section('\n', 1).startsWith(QStringLiteral("bad.csv: ")), qPrintable(FMessages[0].Text));
+    QCOMPARE(FForm->Files(), QStringList({first, partial, more}));
+
+    FAnswer = QMessageBox::No;
+    click("btnImport");
+    QTRY_COMPARE_WITH_TIMEOUT(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"), 20000);
+    QTRY_VERIFY(!FForm->IsRunning());
+    QCOMPARE(FStore->GetOrderCount(), 35);
+    const QString result = child<QLabel>("lbInformation")->text();
+    const qsizetype one = result.indexOf(QStringLiteral("1/3 export_2019.csv: 导入完毕...新增30条,更新0条,失败0条"));
+    const qsizetype two = result.indexOf(QStringLiteral("2/3 partial.csv: 未导入"));
+    const qsizetype three = result.indexOf(QStringLiteral("3/3 more.csv: 导入完毕...新增5条,更新0条,失败0条"));
+    QVERIFY2(one == 0 && two > one && three > two, qPrintable(result));
+    QCOMPARE(FMessages.size(), 2); // the question on the file without statuses
+
+    // 进入系统 after the last file.
+    click("btnImport");
+    QVERIFY(!FForm->isVisible());
 }
 
 void tst_ImportCVSForm::backupThatCannotBeMadeIsSaid()

@@ -33,6 +33,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -85,6 +86,8 @@ private slots:
     void typedPageNumber_data();
     void typedPageNumber();
     void keyboard();
+    void narrowWindowKeepsEveryControl_data();
+    void narrowWindowKeepsEveryControl();
 
 private:
     void store(const QList<TDBOrderDetailModel>& orders);
@@ -988,6 +991,48 @@ void tst_AppMainForm::keyboard()
     selectRow(1);
     QTest::keyClick(list(), Qt::Key_Return);
     QCOMPARE(shownId, QStringLiteral("900014"));
+}
+
+void tst_AppMainForm::narrowWindowKeepsEveryControl_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("800") << 800;
+    QTest::newRow("1024") << 1024;
+    QTest::newRow("1366") << 1366;
+    QTest::newRow("back to 1600") << 1600;
+}
+
+void tst_AppMainForm::narrowWindowKeepsEveryControl()
+{
+    QFETCH(int, width);
+    storeOrders(25);
+    openForm();
+    showForm();
+    FForm->resize(800, 600);
+    FForm->resize(width, 600);
+    QApplication::processEvents();
+    QCOMPARE(FForm->width(), width);
+    // Every control of the tool bars is on a row of its own, within the window: none in a "»" menu.
+    const char* controls[] = {"btnReport_Details", "btnReport_OrderHours", "btnReport_Export", "edtOrderId",
+        "btnQueryOrder", "dtpStartDate", "btnQueryDateTime", "btnFastQueryDate", "btnShowAllRecord", "cbItemTitle",
+        "cbOrderStatus", "btnFirst", "btnNext", "btnLast", "cbJumpPage"};
+    for (const char* name : controls) {
+        const QWidget* w = child<QWidget>(name);
+        QVERIFY2(w && w->isVisible(), name);
+        const QRect inWindow(w->mapTo(FForm.get(), QPoint(0, 0)), w->size());
+        QVERIFY2(inWindow.left() >= 0 && inWindow.right() < width,
+            qPrintable(
+                QStringLiteral("%1 at %2..%3").arg(QLatin1String(name)).arg(inWindow.left()).arg(inWindow.right())));
+    }
+    for (QToolButton* more : FForm->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        QVERIFY(!more->isVisible());
+    // The shop and the counts stay whole; only the totals give way.
+    FForm->statusBar()->layout()->activate();
+    for (int i = 0; i < 2; ++i) {
+        const QLabel* label = FForm->StatusPanel(i);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+            qPrintable(label->text()));
+    }
 }
 
 QTEST_MAIN(tst_AppMainForm)

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,10 +46,12 @@ private slots:
     void entriesOpenTheirWindows_data();
     void entriesOpenTheirWindows();
     void aboutWindow();
+    void placeholderLinksAndNoBrowser();
     void savedSettingsRebuildTheColumns();
     void mergedTitlesReachTheChoices();
     void closeWithAndWithoutTray_data();
     void closeWithAndWithoutTray();
+    void secondStartHandsOver();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void helpFromTheMenuAndTheImportWindow();
@@ -183,8 +186,8 @@ void tst_AppMainMenu::menuBarEntries()
     };
     const QList<QAction*> top = FForm->menuBar()->actions();
     QCOMPARE(captions(top[0]->menu()),
-        (QStringList {
-            "导入淘宝销售订单", "—", "更新宝贝标题", "备份与恢复", "数据检查…", "—", "系统设置", "—", "退出"}));
+        (QStringList {"导入淘宝销售订单", "导入记录", "—", "更新宝贝标题", "备份与恢复", "数据检查…", "—", "系统设置",
+            "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
         (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
     QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
@@ -192,9 +195,10 @@ void tst_AppMainMenu::menuBarEntries()
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
     QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
     QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
-    // The other entries are triggered by the tests of what they open; these three open the browser.
+    // The other entries are triggered by the tests of what they open; these three open the browser, and show
+    // only once the settings give real addresses (placeholderLinksAndNoBrowser).
     for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
-        QVERIFY2(action(name) && action(name)->isEnabled(), name);
+        QVERIFY2(action(name), name);
 
     QStringList buttons;
     for (QPushButton* b : child<QWidget>("ToolBar1")->findChildren<QPushButton*>())
@@ -281,6 +285,41 @@ void tst_AppMainMenu::aboutWindow()
     about.show();
     QTest::mouseClick(about.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
     QVERIFY(!about.isVisible());
+}
+
+void tst_AppMainMenu::placeholderLinksAndNoBrowser()
+{
+    // The shipped addresses are placeholders: nothing leads to them.
+    storeOrders({"围巾"});
+    openForm();
+    for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
+        QVERIFY2(!action(name)->isVisible(), name);
+    QVERIFY(!FForm->menuBar()->actions()[4]->isVisible());
+    {
+        TAboutForm about;
+        for (const char* name : {"btnQQ", "btnWangWang", "lbWebsite"})
+            QVERIFY2(about.findChild<QWidget*>(name)->isHidden(), name);
+    }
+    FForm.reset();
+
+    // Real addresses are shown; without a browser the seller is told, the address on the clipboard.
+    const TContactLinks saved = TUtils2::ContactLinks();
+    TContactLinks links;
+    links.ProductUrl = QStringLiteral("https://shop.quillmark.cn/");
+    links.QQChatEndpoint = QStringLiteral("https://wpa.qq.com/msgrd");
+    links.WangWangChatEndpoint = QStringLiteral("https://amos.alicdn.com/msg.aw");
+    TUtils2::SetContactLinks(links);
+    TUtils2::SetUrlOpener([](const QUrl&) { return false; });
+    openForm();
+    for (const char* name : {"miQQ", "miWangWang", "miWebsite"})
+        QVERIFY2(action(name)->isVisible(), name);
+    action("miWebsite")->trigger();
+    QTRY_COMPARE(FMessages.size(), 1);
+    QVERIFY(FMessages[0].Text.startsWith(QStringLiteral("没有找到可以打开网址的浏览器")));
+    QVERIFY(FMessages[0].Text.endsWith(links.ProductUrl));
+    QCOMPARE(QGuiApplication::clipboard()->text(), links.ProductUrl);
+    TUtils2::SetUrlOpener({});
+    TUtils2::SetContactLinks(saved);
 }
 
 void tst_AppMainMenu::savedSettingsRebuildTheColumns()
@@ -373,6 +412,25 @@ void tst_AppMainMenu::closeWithAndWithoutTray()
     QVERIFY(!FForm->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(FForm->TrayNotices(), 1);
+}
+
+void tst_AppMainMenu::secondStartHandsOver()
+{
+    TTrayIconW::SetAvailabilityCheck([] { return true; });
+    storeOrders({"围巾"});
+    openForm();
+    QStringList offered;
+    FForm->SetImportWindowOpener([&offered](TAppMainForm* owner) { offered = owner->TakeGivenFiles(); });
+    FForm->close();
+    QVERIFY(!FForm->isVisible());
+    FForm->ShowRequested({});
+    QVERIFY(FForm->isVisible());
+    QCOMPARE(offered, QStringList());
+    FForm->showMinimized();
+    FForm->ShowRequested({"/tmp/十月.xlsx", "/tmp/十一月.csv"});
+    QVERIFY(!FForm->isMinimized());
+    QCOMPARE(offered, (QStringList {"/tmp/十月.xlsx", "/tmp/十一月.csv"}));
+    QCOMPARE(FForm->TakeGivenFiles(), QStringList());
 }
 
 void tst_AppMainMenu::exitEndsTheProgram_data()

@@ -257,9 +257,11 @@ void tst_SetupForm::clearAsksFirst()
     openForm();
     FAnswer = yes ? QMessageBox::Yes : QMessageBox::No;
     click("btnClearTable");
-    QCOMPARE(FMessages.size(), 1);
+    QCOMPARE(FMessages.size(), yes ? 2 : 1);
     QCOMPARE(FMessages[0].Text, QStringLiteral("确定要清空店铺 测试小店 的所有订单数据吗? 此操作不能撤销。"));
     QCOMPARE(FMessages[0].Icon, TMessageBox::miQuestion);
+    if (yes)
+        QCOMPARE(FMessages[1].Text, QStringLiteral("已清空店铺 测试小店 的订单数据, 共删除3条订单。"));
     QCOMPARE(store.GetOrderCount(), yes ? 0 : 3);
     QCOMPARE(FNotices->size(), yes ? 1 : 0);
     if (yes)
