@@ -14,8 +14,8 @@ PACKAGES=(
     build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-gtk-platformtheme
     libsqlite3-dev sqlite3
-    qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev libzip-dev poppler-utils
-    fonts-wqy-microhei
+    libxlsxwriter-dev libzip-dev poppler-utils
+    fonts-wqy-microhei fonts-noto-cjk
     xvfb xauth desktop-file-utils locales
     dpkg-dev lintian appstream file
 )

@@ -2,6 +2,7 @@
 
 #include "base/AppCore.h"
 #include "base/ExitCode.h"
+#include "reports/ReportKind.h"
 #include "store/Config.h"
 
 #include <QCommandLineParser>
@@ -70,7 +71,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("不打开窗口, 把当前店铺的订单导出到文件后退出: .xlsx 为 Excel 工作簿, 其他为 CSV 文件"),
         QStringLiteral("FILE"));
     const QCommandLineOption report(QStringLiteral("report"),
-        QStringLiteral("不打开窗口, 生成报表写入 --out 指定的文件后退出; KIND 为报表种类 0-4, 6-9"),
+        QStringLiteral("不打开窗口, 生成报表写入 --out 指定的文件后退出; KIND 为报表的编号, 英文名或名称: %1")
+            .arg(ReportKindsHelpText()),
         QStringLiteral("KIND"));
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("报表文件, 格式取扩展名: .pdf .xlsx .csv .html .png"), QStringLiteral("FILE"));

@@ -1,5 +1,8 @@
 #include "PreparedReport.h"
 
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -16,11 +19,19 @@ QString NumberText(const TReportDataset& set, int column, qint64 value)
 
 TPreparedReport::TPreparedReport(TReportTemplate reportTemplate, TReportData data)
     : FTemplate(std::move(reportTemplate))
-    , FData(std::move(data))
+    , FData(std::make_shared<const TReportData>(std::move(data)))
 {
     FBandIndex.assign(kBandTypes, -1);
     for (int i = 0; i < FTemplate.Bands().size(); ++i)
         FBandIndex[int(FTemplate.Bands().at(i).Type)] = i;
+}
+
+std::shared_ptr<TPreparedReport> TPreparedReport::OnPage(double width, double height) const
+{
+    auto moved = std::make_shared<TPreparedReport>(*this);
+    moved->FTemplate = FTemplate.OnPage(width, height);
+    moved->Prepare();
+    return moved;
 }
 
 void TPreparedReport::SetMemoText(const QString& name, const QString& text)
@@ -79,12 +90,12 @@ bool TPreparedReport::Prepare(const std::atomic_bool* stop)
     const double detailHeight = height(TBandType::DetailData);
     const bool details = FBandIndex[int(TBandType::DetailData)] >= 0 || FBandIndex[int(TBandType::DetailHeader)] >= 0
         || FBandIndex[int(TBandType::DetailFooter)] >= 0;
-    const int masters = FData.Master.RowCount();
+    const int masters = FData->Master.RowCount();
     for (int m = 0; m < masters; ++m) {
         if (stop && (m & 4095) == 0 && stop->load(std::memory_order_relaxed))
             return false;
-        const int first = FData.DetailBegin(m);
-        const int end = FData.DetailEnd(m);
+        const int first = FData->DetailBegin(m);
+        const int end = FData->DetailEnd(m);
         const int count = details ? end - first : 0;
         double needed = masterHeight;
         if (count > 0)
@@ -112,6 +123,80 @@ bool TPreparedReport::Prepare(const std::atomic_bool* stop)
     return true;
 }
 
+namespace {
+// The periods of a time chart's labels: days "yyyy-MM-dd", months "yyyy-MM", years "yyyy" or hours "hh:00".
+enum class TPeriod { None, Day, Month, Year, Hour };
+
+TPeriod PeriodOf(const std::vector<std::pair<QString, double>>& points)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
+    static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
+    static const QRegularExpression hour(QStringLiteral("^\\d{2}:00$"));
+    if (points.empty())
+        return TPeriod::None;
+    for (const auto& [pattern, period] : {std::pair {&day, TPeriod::Day}, std::pair {&month, TPeriod::Month},
+             std::pair {&year, TPeriod::Year}, std::pair {&hour, TPeriod::Hour}}) {
+        bool all = true;
+        for (const auto& point : points)
+            all = all && pattern->match(point.first).hasMatch();
+        if (all)
+            return period;
+    }
+    return TPeriod::None;
+}
+
+// Every period from the first label to the last (every hour of the day), those without orders at 0: a time
+// axis that skipped them would join the periods on either side as if they were adjacent.
+void FillPeriods(std::vector<std::pair<QString, double>>& points)
+{
+    const TPeriod period = PeriodOf(points);
+    if (period == TPeriod::None)
+        return;
+    QHash<QString, double> values;
+    for (const auto& point : points)
+        values.insert(point.first, point.second);
+    std::vector<std::pair<QString, double>> filled;
+    auto add = [&](const QString& label) { filled.emplace_back(label, values.value(label, 0)); };
+    const QString& first = points.front().first;
+    const QString& last = points.back().first;
+    switch (period) {
+    case TPeriod::Hour:
+        for (int h = 0; h < 24; ++h)
+            add(QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
+        break;
+    case TPeriod::Year:
+        for (int y = first.toInt(); y <= last.toInt() && filled.size() < 10000; ++y)
+            add(QString::number(y));
+        break;
+    case TPeriod::Month: {
+        const QDate end = QDate::fromString(last + QStringLiteral("-01"), Qt::ISODate);
+        for (QDate d = QDate::fromString(first + QStringLiteral("-01"), Qt::ISODate);
+             d.isValid() && d <= end && filled.size() < 100000; d = d.addMonths(1))
+            add(d.toString(QStringLiteral("yyyy-MM")));
+        break;
+    }
+    case TPeriod::Day: {
+        const QDate end = QDate::fromString(last, Qt::ISODate);
+        for (QDate d = QDate::fromString(first, Qt::ISODate); d.isValid() && d <= end && filled.size() < 100000;
+             d = d.addDays(1))
+            add(d.toString(Qt::ISODate));
+        break;
+    }
+    case TPeriod::None:
+        break;
+    }
+    // Labels a period cannot hold (a day that does not exist, a store's odd text) keep the chart as it was.
+    QSet<QString> kept;
+    for (const auto& point : filled)
+        kept.insert(point.first);
+    for (const auto& point : points)
+        if (!kept.contains(point.first))
+            return;
+    points.swap(filled);
+}
+} // namespace
+
 void TPreparedReport::BuildCharts()
 {
     FCharts.clear();
@@ -119,7 +204,7 @@ void TPreparedReport::BuildCharts()
     if (chartBand < 0)
         return;
     for (const TReportChartSpec& spec : FTemplate.Bands().at(chartBand).Charts) {
-        const TReportDataset& set = spec.Dataset == 0 ? FData.Master : FData.Detail;
+        const TReportDataset& set = spec.Dataset == 0 ? FData->Master : FData->Detail;
         std::vector<std::pair<QString, double>> points;
         points.reserve(set.RowCount());
         for (int r = 0; r < set.RowCount(); ++r) {
@@ -128,21 +213,21 @@ void TPreparedReport::BuildCharts()
                 label = QStringLiteral("(空)");
             points.emplace_back(label, set.Value(r, spec.ValueColumn));
         }
+        TReportChart chart;
         if (spec.Order == TReportChartSpec::ByLabel) {
             std::stable_sort(
                 points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            FillPeriods(points);
         } else {
             std::stable_sort(
                 points.begin(), points.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
             if (spec.Largest > 0 && int(points.size()) > spec.Largest) {
-                double rest = 0;
                 for (size_t i = size_t(spec.Largest); i < points.size(); ++i)
-                    rest += points[i].second;
+                    chart.Rest += points[i].second;
+                chart.RestCount = int(points.size()) - spec.Largest;
                 points.resize(size_t(spec.Largest));
-                points.emplace_back(QStringLiteral("其余"), rest);
             }
         }
-        TReportChart chart;
         chart.Kind = spec.Kind;
         chart.Title = spec.Title;
         for (const auto& point : points) {
@@ -166,7 +251,7 @@ QString TPreparedReport::PartText(
     case TMemoPart::Variable:
         return FVariables.value(part.Text);
     case TMemoPart::Field: {
-        const TReportDataset& set = part.Dataset == 0 ? FData.Master : FData.Detail;
+        const TReportDataset& set = part.Dataset == 0 ? FData->Master : FData->Detail;
         const int row = part.Dataset == 0 ? placement.MasterRow : placement.DetailRow;
         if (row < 0 || row >= set.RowCount())
             return {};
@@ -174,13 +259,13 @@ QString TPreparedReport::PartText(
     }
     case TMemoPart::Sum:
     case TMemoPart::Count: {
-        const TReportDataset& set = part.Dataset == 0 ? FData.Master : FData.Detail;
+        const TReportDataset& set = part.Dataset == 0 ? FData->Master : FData->Detail;
         // Detail rows summed within their master row where the band belongs to one, else all of them.
         int first = 0;
         int end = set.RowCount();
         if (part.Dataset == 1 && placement.MasterRow >= 0) {
-            first = FData.DetailBegin(placement.MasterRow);
-            end = FData.DetailEnd(placement.MasterRow);
+            first = FData->DetailBegin(placement.MasterRow);
+            end = FData->DetailEnd(placement.MasterRow);
         }
         if (part.Kind == TMemoPart::Count)
             return QString::number(end - first);

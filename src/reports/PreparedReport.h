@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 /// One thing to draw on a page, in millimetres from the page's top-left corner.
@@ -26,6 +27,10 @@ struct TReportChart
     QString Title;
     QStringList Labels;
     QList<double> Values;
+    /// The rows left out of a chart of the largest ones: how many, and their values added up (told in the
+    /// caption rather than drawn as a bar that would dwarf the others).
+    int RestCount = 0;
+    double Rest = 0;
 };
 
 /// A report ready to show, print or export: the template, the rows, and where each band goes on which page.
@@ -54,9 +59,12 @@ public:
 
     /// Lays the bands out on pages. False when `stop` was raised before the end.
     bool Prepare(const std::atomic_bool* stop = nullptr);
+    /// The same report laid out again on other paper (millimetres, orientation applied; see
+    /// TReportTemplate::OnPage). The rows are shared, not copied.
+    std::shared_ptr<TPreparedReport> OnPage(double width, double height) const;
 
     const TReportTemplate& Template() const { return FTemplate; }
-    const TReportData& Data() const { return FData; }
+    const TReportData& Data() const { return *FData; }
     int PageCount() const { return int(FPages.size()); }
     const std::vector<TPlacement>& Placements(int page) const { return FPages[page]; }
     /// The drawn items of page `page` (0-based), their texts filled in.
@@ -72,7 +80,7 @@ private:
     QString PartText(const TMemoPart& part, const TReportMemo& memo, const TPlacement& placement, int page) const;
 
     TReportTemplate FTemplate;
-    TReportData FData;
+    std::shared_ptr<const TReportData> FData = std::make_shared<const TReportData>();
     QHash<QString, QString> FMemoTexts; ///< by lower-case name
     QHash<QString, QString> FVariables;
     std::vector<std::vector<TPlacement>> FPages;

@@ -2,6 +2,7 @@
 
 #include "ReportExport.h"
 #include "ReportRun.h"
+#include "ReportShopName.h"
 #include "base/AppCore.h"
 #include "base/DateRange.h"
 #include "store/Config.h"
@@ -26,11 +27,9 @@ bool ReadTime(const QString& text, const char* option, TRangeEnd end, TDateTime&
 
 int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
-    bool numeric = false;
-    const int number = request.Kind.toInt(&numeric);
     TReportKind kind = TReportKind::SalesList;
-    if (!numeric || !ReportKindFromNumber(number, kind)) {
-        err << QStringLiteral("未知的报表种类: %1 (可用 0, 1, 2, 3, 4, 6, 7, 8, 9)").arg(request.Kind) << Qt::endl;
+    if (!ReportKindFromText(request.Kind, kind)) {
+        err << QStringLiteral("未知的报表种类: %1 (可用 %2)").arg(request.Kind, ReportKindsHelpText()) << Qt::endl;
         return ecBadOptions;
     }
     const TReportKindInfo& info = ReportKindInfo(kind);
@@ -88,14 +87,15 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     input.Choices = choices;
     input.Table = GetOrderTableName();
     input.TemplateFolder = TAppCore::GetResourceFolder(QStringLiteral("ReportSource"));
-    const TConfig* config = TConfig::Instance();
-    input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
+    input.UserTemplateFolder = UserTemplateFolder(TConfig::Instance() ? TConfig::Instance()->FileName() : QString());
     input.PickerStart = choices.StartDateTime;
     input.PickerEnd = choices.EndDateTime;
     if (!store.TableExists(input.Table)) {
         err << QStringLiteral("数据库中没有店铺 %1 的订单").arg(ShopIdentity()) << Qt::endl;
         return ecStoreUnavailable;
     }
+    const TConfig* config = TConfig::Instance();
+    input.ShopTitle = ReportShopTitle(config ? config->ShopTitle : QString(), store.Database(), ShopIdentity());
     store.Close();
     // On connections of its own: the detail rows are read beside the master rows.
     TReportJob job(databaseFile, input);
@@ -114,7 +114,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
         return ecOutputUnwritable;
     }
     out << QStringLiteral("%1: %2 行, %3 页 -> %4")
-               .arg(info.Caption)
+               .arg(info.Name)
                .arg(outcome.Report->Data().Master.RowCount())
                .arg(outcome.Report->PageCount())
                .arg(QDir::toNativeSeparators(request.Out))

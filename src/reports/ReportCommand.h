@@ -11,7 +11,7 @@ class QTextStream;
 /// checks them.
 struct TReportRequest
 {
-    QString Kind; ///< the kind's number
+    QString Kind; ///< the kind's number, key or name
     QString Out;
     QString From; ///< "yyyy-MM-dd hh:mm:ss" (or a date), empty for the first order's
     QString To; ///< empty for the last order's

@@ -1,8 +1,10 @@
 #include "ReportExport.h"
 
+#include "PdfTextRepair.h"
 #include "PreparedReport.h"
 #include "ReportCsv.h"
 #include "ReportPainter.h"
+#include "ReportTable.h"
 #include "base/FileReplacement.h"
 #include "base/XlsxBook.h"
 
@@ -14,8 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 #include <xlsxwriter.h>
@@ -130,7 +130,7 @@ QStringList ReportExport::PngFileNames(const QString& fileName, int pages)
 }
 
 bool ReportExport::Export(
-    const TPreparedReport& report, TReportKind kind, const QString& fileName, QString* error, const TProgress& progress)
+    const TPreparedReport& report, TReportKind, const QString& fileName, QString* error, const TProgress& progress)
 {
     switch (FormatOfFile(fileName)) {
     case TFormat::Pdf:
@@ -143,7 +143,7 @@ bool ReportExport::Export(
         return ExportPng(report, fileName, error, progress);
     case TFormat::Csv: {
         TFileReplacement file(fileName);
-        if (!file.Open() || !WriteReportCsv(report.Data(), kind, *file.Device()) || !file.Commit())
+        if (!file.Open() || !WriteReportCsv(report, *file.Device()) || !file.Commit())
             return Failed(error, CannotWrite(fileName));
         return true;
     }
@@ -185,6 +185,11 @@ bool ReportExport::ExportPdf(
         if (!painter.end())
             return Failed(error, CannotWrite(fileName));
     }
+    // Searching and copying the PDF's text must give the report's characters, not the radicals that some
+    // Chinese fonts draw with the same glyphs.
+    if (!file.Device()->flush()
+        || !PdfTextRepair::Repair(file.Device()->fileName(), {ReportPainter::FontFamily(report)}))
+        return Failed(error, CannotWrite(fileName));
     if (!file.Commit())
         return Failed(error, CannotWrite(fileName));
     return true;
@@ -257,8 +262,8 @@ bool ReportExport::ExportHtml(
                 image.fill(Qt::white);
                 {
                     QPainter painter(&image);
-                    ReportPainter::PaintChart(
-                        painter, report.Charts().at(item.Chart), QRectF(QPointF(0, 0), QSizeF(image.size())), family);
+                    ReportPainter::PaintChart(painter, report.Charts().at(item.Chart),
+                        QRectF(QPointF(0, 0), QSizeF(image.size())), dotsPerMm, family);
                 }
                 QBuffer png;
                 png.open(QIODevice::WriteOnly);
@@ -305,40 +310,21 @@ bool ReportExport::ExportHtml(
 }
 
 namespace {
-// Where each memo's left edge falls in the sheet: one column per distinct left edge of the row bands.
-struct TSheetColumns
+// Display width of a text in a spreadsheet's character units: a Chinese character takes two.
+int TextWidth(const QString& text)
 {
-    std::map<long, int> Index; ///< left edge in 1/100 mm → column
-    std::vector<double> Width; ///< mm, the widest memo starting there
-};
-
-long EdgeKey(double mm)
-{
-    return std::lround(mm * 100);
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
 }
 
-bool IsRowBand(TBandType type)
+QString SheetName(const QString& name, const QString& fallback)
 {
-    return type != TBandType::ReportTitle && type != TBandType::Chart && type != TBandType::PageFooter;
-}
-
-// A memo that shows one number alone is written as a number.
-bool NumberMemo(const TPreparedReport& report, const TReportMemo& memo, bool& money)
-{
-    if (memo.Parts.size() != 1)
-        return false;
-    const TMemoPart& part = memo.Parts.front();
-    if (part.Kind == TMemoPart::Count) {
-        money = false;
-        return true;
-    }
-    if (part.Kind != TMemoPart::Field && part.Kind != TMemoPart::Sum)
-        return false;
-    const TReportDataset& set = part.Dataset == 0 ? report.Data().Master : report.Data().Detail;
-    if (!set.IsNumeric(part.Column))
-        return false;
-    money = set.Type(part.Column) == TReportColumnType::Money;
-    return true;
+    QString sheetName = name.isEmpty() ? fallback : name;
+    for (const QChar bad : {'[', ']', ':', '*', '?', '/', '\\'})
+        sheetName.remove(bad);
+    return sheetName.left(31);
 }
 } // namespace
 
@@ -346,26 +332,8 @@ bool ReportExport::ExportXlsx(
     const TPreparedReport& report, const QString& fileName, QString* error, const TProgress& progress)
 {
     const TReportTemplate& t = report.Template();
-    TSheetColumns columns;
-    for (const TReportBand& band : t.Bands())
-        if (IsRowBand(band.Type))
-            for (const TReportMemo& memo : band.Memos)
-                columns.Index.emplace(EdgeKey(memo.Rect.left()), 0);
-    if (columns.Index.empty())
-        columns.Index.emplace(0, 0);
-    int next = 0;
-    for (auto& [edge, index] : columns.Index)
-        index = next++;
-    columns.Width.assign(columns.Index.size(), 10);
-    auto columnOf = [&](const TReportMemo& memo) {
-        auto it = columns.Index.upper_bound(EdgeKey(memo.Rect.left()));
-        return it == columns.Index.begin() ? 0 : std::prev(it)->second;
-    };
-    for (const TReportBand& band : t.Bands())
-        if (IsRowBand(band.Type))
-            for (const TReportMemo& memo : band.Memos)
-                columns.Width[columnOf(memo)] = qMax(columns.Width[columnOf(memo)], memo.Rect.width());
-
+    const TReportTable table(report);
+    const int columns = table.Captions().size();
     // Written beside the target and put in its place only when complete: a stopped or failed export leaves
     // an older file of the name as it was.
     TXlsxBook book;
@@ -376,24 +344,38 @@ bool ReportExport::ExportXlsx(
     if (!book.Open(fileName, options))
         return Failed(error, CannotWrite(fileName));
     lxw_workbook* workbook = book.Workbook();
-    QString sheetName = t.Title().isEmpty() ? QStringLiteral("报表") : t.Title();
-    for (const QChar bad : {'[', ']', ':', '*', '?', '/', '\\'})
-        sheetName.remove(bad);
-    lxw_worksheet* sheet = book.AddSheet(sheetName.left(31));
+    lxw_worksheet* sheet = book.AddSheet(SheetName(t.Title(), QStringLiteral("报表")));
     if (!sheet)
         return Failed(error, CannotWrite(fileName));
-    lxw_format* moneyFormat = workbook_add_format(workbook);
-    format_set_num_format(moneyFormat, "0.00");
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format* boldMoney = workbook_add_format(workbook);
-    format_set_bold(boldMoney);
-    format_set_num_format(boldMoney, "0.00");
-    lxw_format* titleFormat = workbook_add_format(workbook);
-    format_set_bold(titleFormat);
+    auto format = [workbook](bool bold, const char* number, bool indent = false, bool header = false) {
+        lxw_format* f = workbook_add_format(workbook);
+        if (bold)
+            format_set_bold(f);
+        if (number)
+            format_set_num_format(f, number);
+        if (indent)
+            format_set_indent(f, 1);
+        if (header) {
+            format_set_bg_color(f, 0xDDE4EE);
+            format_set_bottom(f, LXW_BORDER_THIN);
+        }
+        return f;
+    };
+    const char* kMoney = "#,##0.00";
+    const char* kCount = "#,##0";
+    lxw_format* titleFormat = format(true, nullptr);
     format_set_font_size(titleFormat, 14);
-    for (size_t c = 0; c < columns.Width.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), columns.Width[c] / 1.9, nullptr);
+    lxw_format* headerText = format(true, nullptr, false, true);
+    lxw_format* headerNumber = format(true, nullptr, false, true);
+    format_set_align(headerNumber, LXW_ALIGN_RIGHT);
+    // Per row kind: text, money, count. Master rows are bold where detail rows stand under them, as on paper.
+    const bool details = t.Band(TBandType::DetailData) != nullptr;
+    lxw_format* masterFormats[] = {format(details, nullptr), format(details, kMoney), format(details, kCount)};
+    lxw_format* detailFormats[] = {format(false, nullptr, true), format(false, kMoney), format(false, kCount)};
+    lxw_format* totalFormats[] = {format(true, nullptr), format(true, kMoney), format(true, kCount)};
+    for (lxw_format* f : totalFormats)
+        format_set_top(f, LXW_BORDER_THIN);
+    lxw_format* dateFormats[] = {format(false, "yyyy-mm-dd hh:mm:ss"), format(true, "yyyy-mm-dd hh:mm:ss")};
 
     lxw_row_t row = 0;
     // The report title's memos, one line each.
@@ -408,39 +390,110 @@ bool ReportExport::ExportXlsx(
         }
         ++row;
     }
-    auto writeBand = [&](const TReportBand& band, const TPreparedReport::TPlacement& placement, int page) {
-        bool any = false;
-        for (const TReportMemo& memo : band.Memos) {
-            const QString text = report.MemoText(memo, placement, page);
-            if (text.isEmpty())
-                continue;
-            any = true;
-            const lxw_col_t column = lxw_col_t(columnOf(memo));
-            bool money = false;
-            if (NumberMemo(report, memo, money)) {
-                lxw_format* format = money ? (memo.Bold ? boldMoney : moneyFormat) : (memo.Bold ? bold : nullptr);
-                worksheet_write_number(sheet, row, column, text.toDouble(), format);
-            } else {
-                const QByteArray utf8 = text.toUtf8();
-                worksheet_write_string(sheet, row, column, utf8.constData(), memo.Bold ? bold : nullptr);
-            }
-        }
-        if (any)
-            ++row;
-    };
+    std::vector<int> widths(size_t(columns), 8);
     // The column captions once, frozen above the rows.
-    if (const TReportBand* header = t.Band(TBandType::PageHeader)) {
-        writeBand(*header, {0, 0, -1, -1}, 0);
-        worksheet_freeze_panes(sheet, row, 0);
+    const lxw_row_t headerRow = row;
+    for (int c = 0; c < columns; ++c) {
+        const QString& caption = table.Captions().at(c);
+        worksheet_write_string(
+            sheet, row, lxw_col_t(c), caption.toUtf8().constData(), table.NumberColumn(c) ? headerNumber : headerText);
+        widths[size_t(c)] = qMax(widths[size_t(c)], TextWidth(caption));
     }
+    ++row;
+    worksheet_freeze_panes(sheet, row, 0);
     const int pages = report.PageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (Stopped(progress, page, pages, error))
-            return false; // the book's destructor drops what was written
-        for (const TPreparedReport::TPlacement& placement : report.Placements(page)) {
-            const TReportBand& band = t.Bands().at(placement.Band);
-            if (IsRowBand(band.Type) && band.Type != TBandType::PageHeader)
-                writeBand(band, placement, page);
+    int page = -1;
+    bool stopped = false;
+    table.ForEachRow(
+        [&](const TReportTable::TRow& r) {
+            lxw_format** formats = r.Kind == TReportTable::TRowKind::Master ? masterFormats
+                : r.Kind == TReportTable::TRowKind::Detail                  ? detailFormats
+                                                                            : totalFormats;
+            for (int c = 0; c < columns; ++c) {
+                const TReportTable::TCell& cell = r.Cells[size_t(c)];
+                if (cell.Number) {
+                    worksheet_write_number(sheet, row, lxw_col_t(c), cell.Value, formats[cell.Money ? 1 : 2]);
+                    // The widest figure as the format shows it: its digits, separators and decimals.
+                    const int digits =
+                        cell.HasRaw ? int(QByteArray::number(qAbs(cell.Raw)).size()) + 1 : int(cell.Text.size());
+                    widths[size_t(c)] = qMax(widths[size_t(c)], digits + digits / 3 + 1);
+                } else if (cell.DateTime) {
+                    // A date-time cell the spreadsheet can sort and count by.
+                    lxw_datetime when {};
+                    when.year = QStringView(cell.Text).mid(0, 4).toInt();
+                    when.month = uint8_t(QStringView(cell.Text).mid(5, 2).toInt());
+                    when.day = uint8_t(QStringView(cell.Text).mid(8, 2).toInt());
+                    when.hour = uint8_t(QStringView(cell.Text).mid(11, 2).toInt());
+                    when.min = uint8_t(QStringView(cell.Text).mid(14, 2).toInt());
+                    when.sec = QStringView(cell.Text).mid(17, 2).toDouble();
+                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &when, dateFormats[formats == totalFormats]);
+                    widths[size_t(c)] = qMax(widths[size_t(c)], int(cell.Text.size()));
+                } else if (!cell.Text.isEmpty()) {
+                    worksheet_write_string(sheet, row, lxw_col_t(c), cell.Text.toUtf8().constData(), formats[0]);
+                    widths[size_t(c)] = qMax(widths[size_t(c)], TextWidth(cell.Text) + (formats == detailFormats));
+                } else if (r.Kind == TReportTable::TRowKind::Total) {
+                    worksheet_write_blank(sheet, row, lxw_col_t(c), formats[0]);
+                }
+            }
+            ++row;
+            return true;
+        },
+        [&](int master, int masters) {
+            const int reached = masters > 0 ? int(qint64(master) * pages / masters) : pages;
+            if (reached == page || reached >= pages)
+                return true;
+            page = reached;
+            stopped = Stopped(progress, page, pages, error);
+            return !stopped;
+        });
+    if (stopped)
+        return false; // the book's destructor drops what was written
+    for (int c = 0; c < columns; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMin(60, widths[size_t(c)] + 2), nullptr);
+
+    // The report's charts as the workbook's own, from their values on a sheet of their own.
+    const QList<TReportChart>& charts = report.Charts();
+    if (!charts.isEmpty()) {
+        lxw_worksheet* data = book.AddSheet(QStringLiteral("图表数据"));
+        if (!data)
+            return Failed(error, CannotWrite(fileName));
+        const QByteArray dataName = QByteArrayLiteral("图表数据");
+        lxw_col_t dataColumn = 0;
+        lxw_row_t chartRow = headerRow;
+        for (const TReportChart& chart : charts) {
+            if (chart.Values.isEmpty())
+                continue;
+            const QByteArray title = chart.Title.toUtf8();
+            worksheet_write_string(data, 0, dataColumn, "", nullptr);
+            worksheet_write_string(data, 0, dataColumn + 1, title.constData(), nullptr);
+            // A bar chart draws its first category at the bottom: the largest bar goes last, to stand on top.
+            const bool reversed = chart.Kind == TReportChartSpec::HorizontalBar;
+            const int n = int(chart.Values.size());
+            for (int i = 0; i < n; ++i) {
+                const int from = reversed ? n - 1 - i : i;
+                worksheet_write_string(
+                    data, lxw_row_t(i + 1), dataColumn, chart.Labels.at(from).toUtf8().constData(), nullptr);
+                worksheet_write_number(data, lxw_row_t(i + 1), dataColumn + 1, chart.Values.at(from), nullptr);
+            }
+            const uint8_t type = chart.Kind == TReportChartSpec::Line ? LXW_CHART_LINE
+                : chart.Kind == TReportChartSpec::HorizontalBar       ? LXW_CHART_BAR
+                                                                      : LXW_CHART_COLUMN;
+            lxw_chart* xlsxChart = workbook_add_chart(workbook, type);
+            lxw_chart_series* series = chart_add_series(xlsxChart, nullptr, nullptr);
+            const lxw_row_t last = lxw_row_t(chart.Values.size());
+            chart_series_set_categories(series, dataName.constData(), 1, dataColumn, last, dataColumn);
+            chart_series_set_values(series, dataName.constData(), 1, dataColumn + 1, last, dataColumn + 1);
+            chart_series_set_name(series, title.constData());
+            chart_title_set_name(xlsxChart, title.constData());
+            chart_legend_set_position(xlsxChart, LXW_CHART_LEGEND_NONE);
+            chart_axis_set_num_format(xlsxChart->y_axis, "#,##0");
+            chart_axis_set_num_format(xlsxChart->x_axis, "#,##0");
+            lxw_chart_options place {};
+            place.x_scale = 2;
+            place.y_scale = chart.Kind == TReportChartSpec::HorizontalBar ? 2 : 1.5;
+            worksheet_insert_chart_opt(sheet, chartRow, lxw_col_t(columns + 1), xlsxChart, &place);
+            chartRow += 32;
+            dataColumn += 3;
         }
     }
     if (!book.Commit())

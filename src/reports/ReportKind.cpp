@@ -1,5 +1,7 @@
 #include "ReportKind.h"
 
+#include <vector>
+
 namespace {
 using R = TReportRole;
 
@@ -81,7 +83,30 @@ TReportKindInfo PlaceKind(TReportKind kind, const char16_t* caption, const char*
     return info;
 }
 
-std::array<TReportKindInfo, 9> BuildKinds()
+// The names of the kinds, one entry a kind (a new kind adds its key and name here and its facts in
+// BuildKinds). The menu and the tool bar once captioned four kinds differently; the caption that
+// says what groups the orders won (月份汇总 beside 天数汇总 and 年汇总, 区域排行 and 区域汇总 for the two
+// province kinds, 下单时段汇总 for hours of the day), and the other is kept as a former name.
+struct TKindName
+{
+    TReportKind Kind;
+    const char* Key;
+    const char16_t* Name;
+    const char16_t* Former;
+};
+const TKindName kKindNames[] = {
+    {TReportKind::SalesList, "list", u"销售清单汇总", nullptr},
+    {TReportKind::Items, "item", u"宝贝汇总", nullptr},
+    {TReportKind::Days, "day", u"天数汇总", nullptr},
+    {TReportKind::Months, "month", u"月份汇总", u"月份统计"},
+    {TReportKind::Years, "year", u"年汇总", nullptr},
+    {TReportKind::Provinces, "province", u"区域排行", u"销量排行榜"},
+    {TReportKind::ProvinceDetails, "province-items", u"区域汇总", u"销量详细信息"},
+    {TReportKind::OrderStatuses, "status", u"订单状态汇总", nullptr},
+    {TReportKind::Hours, "hour", u"下单时段汇总", u"下单时间汇总"},
+};
+
+std::vector<TReportKindInfo> BuildKinds()
 {
     TReportKindInfo sales = Named(TReportKind::SalesList, QStringLiteral("统计报表-销售清单报表"),
         QStringLiteral("OrderReportDetails.fr3"), QStringLiteral("Dataset_Details"));
@@ -112,7 +137,7 @@ std::array<TReportKindInfo, 9> BuildKinds()
     TReportKindInfo hours = TimeKind(TReportKind::Hours, u"统计报表-下单时间报表", "OrderByHoursReport.fr3",
         "Dataset_Hours", "Dataset_Hours2", "%H:00", Sort(" order by Province ", -1));
     hours.DefaultAscending = true;
-    return {{
+    std::vector<TReportKindInfo> kinds {
         sales,
         items,
         days,
@@ -127,12 +152,23 @@ std::array<TReportKindInfo, 9> BuildKinds()
         PlaceKind(TReportKind::OrderStatuses, u"统计报表-订单状态报表", "OrderReportByOrderStatus.fr3",
             "Dataset_OrderStatus", "Dataset_OrderStatus2", TReportGroup::OrderStatus, -1),
         hours,
-    }};
+    };
+    for (TReportKindInfo& info : kinds) {
+        for (const TKindName& name : kKindNames) {
+            if (name.Kind == info.Kind) {
+                info.Name = QString::fromUtf16(name.Name);
+                info.Key = QLatin1String(name.Key);
+                if (name.Former)
+                    info.FormerNames << QString::fromUtf16(name.Former);
+            }
+        }
+    }
+    return kinds;
 }
 
-const std::array<TReportKindInfo, 9>& Kinds()
+const std::vector<TReportKindInfo>& Kinds()
 {
-    static const std::array<TReportKindInfo, 9> kinds = BuildKinds();
+    static const std::vector<TReportKindInfo> kinds = BuildKinds();
     return kinds;
 }
 } // namespace
@@ -146,6 +182,31 @@ bool ReportKindFromNumber(int number, TReportKind& kind)
         }
     }
     return false;
+}
+
+bool ReportKindFromText(const QString& text, TReportKind& kind)
+{
+    const QString wanted = text.trimmed();
+    bool numeric = false;
+    const int number = wanted.toInt(&numeric);
+    if (numeric)
+        return ReportKindFromNumber(number, kind);
+    for (const TReportKindInfo& info : Kinds()) {
+        if (info.Key.compare(wanted, Qt::CaseInsensitive) == 0 || info.Name == wanted
+            || info.FormerNames.contains(wanted)) {
+            kind = info.Kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ReportKindsHelpText()
+{
+    QStringList entries;
+    for (const TReportKindInfo& info : Kinds())
+        entries << QStringLiteral("%1 %2 %3").arg(info.Number()).arg(info.Key, info.Name);
+    return entries.join(QStringLiteral(", "));
 }
 
 const TReportKindInfo& ReportKindInfo(TReportKind kind)

@@ -44,11 +44,17 @@ struct TReportSort
     int MasterColumn = -1;
 };
 
-/// What sets one report kind apart: its window caption, template, datasets, grouping, sorts and defaults.
-/// Plain constants built once: any thread.
+/// What sets one report kind apart: its names, window caption, template, datasets, grouping, sorts and
+/// defaults. Plain constants built once: any thread.
 struct TReportKindInfo
 {
     TReportKind Kind = TReportKind::SalesList;
+    /// The report's one name: menu, tool bar, preview, printed heading, file names, the command line. Where
+    /// the menu and the tool bar had two captions for one kind, the one that says what groups the orders wins.
+    QString Name;
+    QString Key; ///< a short English name for the command line ("day", "month", ...)
+    /// Older captions of the kind that the command line still takes (the menu caption that lost to Name).
+    QStringList FormerNames;
     QString Caption; ///< the report window's caption
     QString TemplateFile; ///< file name in ReportSource
     QString MasterDataset; ///< dataset user name of the master rows
@@ -83,6 +89,10 @@ struct TReportKindInfo
 /// The kind of a number (command line, tool bar); false for a number that names no report. The one place a
 /// number becomes a kind.
 bool ReportKindFromNumber(int number, TReportKind& kind);
+/// The kind the command line names: its number, key (any case), name or a former name; false for none.
+bool ReportKindFromText(const QString& text, TReportKind& kind);
+/// The kinds as the command line's help lists them: "0 list 销售清单汇总, 1 item 宝贝汇总, ...".
+QString ReportKindsHelpText();
 const TReportKindInfo& ReportKindInfo(TReportKind kind);
 /// Every kind, ascending.
 QList<TReportKind> ReportKinds();

@@ -2,18 +2,10 @@
 
 #include "PreparedReport.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
 #include <QGuiApplication>
-#include <QLineSeries>
 #include <QPainter>
-#include <QValueAxis>
 
 namespace {
 QColor ColorOf(const QString& name, const QColor& fallback)
@@ -69,7 +61,7 @@ void ReportPainter::PaintPage(
         const QRectF r = device(item.Rect);
         if (item.Chart >= 0) {
             if (item.Chart < report.Charts().size())
-                PaintChart(painter, report.Charts().at(item.Chart), r, family);
+                PaintChart(painter, report.Charts().at(item.Chart), r, dotsPerMm, family);
             continue;
         }
         const TReportMemo& memo = *item.Style;
@@ -102,88 +94,11 @@ void ReportPainter::PaintPage(
     painter.restore();
 }
 
-void ReportPainter::PaintChart(QPainter& painter, const TReportChart& data, const QRectF& target, const QString& family)
+ChartPainter::TLayout ReportPainter::PaintChart(
+    QPainter& painter, const TReportChart& chart, const QRectF& target, double dotsPerMm, const QString& family)
 {
-    // Laid out at 72 units per inch with fonts in pixels and scaled into the target, so the texts come out
-    // at those point sizes whatever the device.
-    const QSizeF logical(target.width() * 72.0 / painter.device()->logicalDpiX(),
-        target.height() * 72.0 / painter.device()->logicalDpiY());
-    QGraphicsScene scene;
-    auto* chart = new QChart;
-    scene.addItem(chart);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->legend()->hide();
-    QFont titleFont(family);
-    titleFont.setPixelSize(10);
-    titleFont.setBold(true);
-    chart->setTitleFont(titleFont);
-    chart->setTitle(data.Title);
-    QFont labelFont(family);
-    labelFont.setPixelSize(7);
-    const QColor blue(0x2a, 0x6f, 0xb8);
-
-    auto* valueAxis = new QValueAxis;
-    valueAxis->setLabelsFont(labelFont);
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    double top = 0;
-    for (double v : data.Values)
-        top = qMax(top, v);
-    valueAxis->setRange(0, top > 0 ? top * 1.1 : 1);
-    valueAxis->applyNiceNumbers();
-    chart->addAxis(valueAxis, Qt::AlignLeft);
-    const int n = int(data.Values.size());
-    if (data.Kind == TReportChartSpec::Line) {
-        auto* series = new QLineSeries;
-        for (int i = 0; i < n; ++i)
-            series->append(i, data.Values.at(i));
-        series->setPointsVisible(n <= 60);
-        QPen pen(blue);
-        pen.setWidthF(1.2);
-        series->setPen(pen);
-        chart->addSeries(series);
-        // A long time axis labels every n-th point so the labels stay readable.
-        auto* axis = new QCategoryAxis;
-        axis->setLabelsFont(labelFont);
-        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        axis->setRange(-0.5, qMax(0.5, n - 0.5));
-        // Level labels, as many as fit side by side: the axis shortens slanted labels to "...".
-        const int step = qMax(1, (n + 7) / 8);
-        for (int i = 0; i < n; i += step)
-            axis->append(data.Labels.at(i), i);
-        axis->setGridLineVisible(false);
-        chart->addAxis(axis, Qt::AlignBottom);
-        series->attachAxis(axis);
-        series->attachAxis(valueAxis);
-    } else {
-        auto* set = new QBarSet(data.Title);
-        for (double v : data.Values)
-            *set << v;
-        set->setColor(blue);
-        set->setBorderColor(blue);
-        auto* series = new QBarSeries;
-        series->append(set);
-        series->setBarWidth(0.7);
-        chart->addSeries(series);
-        auto* axis = new QBarCategoryAxis;
-        axis->setLabelsFont(labelFont);
-        QStringList labels;
-        for (const QString& label : data.Labels) {
-            // The axis keeps one category per distinct label.
-            QString shown = label.size() > 6 ? label.left(5) + QStringLiteral("…") : label;
-            while (labels.contains(shown))
-                shown += QChar(0x200B);
-            labels << shown;
-        }
-        axis->append(labels);
-        axis->setLabelsAngle(n > 12 ? -90 : 0);
-        axis->setGridLineVisible(false);
-        chart->addAxis(axis, Qt::AlignBottom);
-        series->attachAxis(axis);
-        series->attachAxis(valueAxis);
-    }
-    chart->setGeometry(QRectF(QPointF(0, 0), logical));
-    scene.setSceneRect(QRectF(QPointF(0, 0), logical));
-    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
+    const ChartPainter::TLayout layout = ChartPainter::Layout(
+        chart, ChartPainter::CanvasOf(target.width() / dotsPerMm, target.height() / dotsPerMm), family);
+    ChartPainter::Paint(painter, layout, target, family);
+    return layout;
 }

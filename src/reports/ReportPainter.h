@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChartPainter.h"
+
 #include <QRectF>
 #include <QString>
 
@@ -19,6 +21,8 @@ QString FontFamily(const TPreparedReport& report);
 /// is marked, for a found text.
 void PaintPage(
     QPainter& painter, const TPreparedReport& report, int page, double dotsPerMm, const QRectF& highlight = QRectF());
-/// Paints one chart as vector drawing into `target` (device units).
-void PaintChart(QPainter& painter, const TReportChart& chart, const QRectF& target, const QString& fontFamily);
+/// Paints one chart as vector drawing into `target` (the painter's units, `dotsPerMm` of them a millimetre),
+/// and returns what it drew.
+ChartPainter::TLayout PaintChart(
+    QPainter& painter, const TReportChart& chart, const QRectF& target, double dotsPerMm, const QString& fontFamily);
 } // namespace ReportPainter

@@ -1,17 +1,35 @@
 #include "ReportRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString ReportTemplateFile(const QString& templateFolder, TReportKind kind)
 {
     return QDir(templateFolder).filePath(ReportKindInfo(kind).TemplateFile);
 }
 
+QString ReportTemplateFile(const TReportRunInput& input)
+{
+    if (!input.UserTemplateFolder.isEmpty()) {
+        const QString own = ReportTemplateFile(input.UserTemplateFolder, input.Choices.Kind);
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return ReportTemplateFile(input.TemplateFolder, input.Choices.Kind);
+}
+
+QString UserTemplateFolder(const QString& settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return {};
+    return QFileInfo(settingsFile).dir().filePath(QStringLiteral("ReportSource"));
+}
+
 TReportRunOutcome RunReport(
     TSqliteDatabase& db, const TReportRunInput& input, const TReportProgress& progress, TSqliteDatabase* secondDb)
 {
     TReportRunOutcome outcome;
-    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input.TemplateFolder, input.Choices.Kind));
+    const QString file = QDir::toNativeSeparators(ReportTemplateFile(input));
     TReportTemplate reportTemplate;
     if (!reportTemplate.Load(file, input.Choices.Kind, &outcome.Detail)) {
         outcome.Result = TReportRunOutcome::TemplateBroken;

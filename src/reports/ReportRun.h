@@ -14,7 +14,10 @@ struct TReportRunInput
 {
     TReportChoices Choices;
     QString Table; ///< the shop's orders table
-    QString TemplateFolder; ///< the ReportSource folder
+    QString TemplateFolder; ///< the installed ReportSource folder
+    /// The seller's own ReportSource folder (beside the settings): a template there is used before the
+    /// installed one, which an upgrade may replace. Empty for none.
+    QString UserTemplateFolder;
     QString ShopTitle; ///< text of the memo mmReportTitle
     /// The range as the pickers show it, for the memo mmReportDateRange (the choices' range may be empty).
     TDateTime PickerStart = 0;
@@ -32,6 +35,10 @@ struct TReportRunOutcome
 
 /// The template file of a kind in a ReportSource folder.
 QString ReportTemplateFile(const QString& templateFolder, TReportKind kind);
+/// The template a run uses: the seller's own where that folder has the kind's file, else the installed one.
+QString ReportTemplateFile(const TReportRunInput& input);
+/// The seller's ReportSource folder beside a settings file.
+QString UserTemplateFolder(const QString& settingsFile);
 
 /// One whole run on the calling thread's connection: loads and checks the kind's template, reads the rows,
 /// fills the title and date-range memos and the WhereSQL variable, and lays the pages out.

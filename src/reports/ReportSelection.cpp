@@ -136,12 +136,15 @@ QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdR
 QString DateRangeText(TReportKind kind, TDateTime start, TDateTime end, bool byPayTime)
 {
     const TReportKindInfo& info = ReportKindInfo(kind);
+    const QString head = byPayTime ? QStringLiteral("付款时间: ") : QStringLiteral("统计时间: ");
+    // A store without orders has no range: the date-time zero would read 1899-12-30.
+    if (start == 0 && end == 0)
+        return head + QStringLiteral("没有订单");
     QString startText = DateTimeToStoreText(start);
     QString endText = DateTimeToStoreText(end);
     if (info.DateRangeDays) {
         startText = startText.left(10);
         endText = endText.left(10);
     }
-    const QString head = byPayTime ? QStringLiteral("付款时间: ") : QStringLiteral("统计时间: ");
     return head + info.DateRangeFormat.arg(startText, endText);
 }

@@ -313,8 +313,10 @@ bool TReportTemplate::Parse(const QByteArray& xml, TReportKind kind, QString* er
             if (!band || band->Type != TBandType::Chart)
                 return fail(QStringLiteral("a chart outside a Chart band"), line);
             TReportChartSpec chart;
-            chart.Kind = a.value(QLatin1String("kind")) == QLatin1String("line") ? TReportChartSpec::Line
-                                                                                 : TReportChartSpec::Bar;
+            const QStringView chartKind = a.value(QLatin1String("kind"));
+            chart.Kind = chartKind == QLatin1String("line") ? TReportChartSpec::Line
+                : chartKind == QLatin1String("hbar")        ? TReportChartSpec::HorizontalBar
+                                                            : TReportChartSpec::Bar;
             chart.Order = a.value(QLatin1String("order")) == QLatin1String("value") ? TReportChartSpec::ByValue
                                                                                     : TReportChartSpec::ByLabel;
             chart.Title = a.value(QLatin1String("title")).toString();
@@ -360,6 +362,33 @@ bool TReportTemplate::Parse(const QByteArray& xml, TReportKind kind, QString* er
             return fail(QStringLiteral("the %1 band's height does not fit a page").arg(BandTypeName(b.Type)), 0);
     }
     return true;
+}
+
+TReportTemplate TReportTemplate::OnPage(double width, double height) const
+{
+    TReportTemplate moved = *this;
+    // A band taller than the new page's free room would never find a page to go on.
+    double tallest = 0;
+    double fixed = 0;
+    for (const TReportBand& band : FBands) {
+        if (band.Type == TBandType::PageHeader || band.Type == TBandType::PageFooter)
+            fixed += band.Height;
+        else
+            tallest = qMax(tallest, band.Height);
+    }
+    if (width <= 2 * FMargin || height - 2 * FMargin < fixed + tallest)
+        return moved;
+    const double scale = (width - 2 * FMargin) / (FPageWidth - 2 * FMargin);
+    moved.FPageWidth = width;
+    moved.FPageHeight = height;
+    for (TReportBand& band : moved.FBands) {
+        for (TReportMemo& memo : band.Memos)
+            memo.Rect = QRectF(memo.Rect.x() * scale, memo.Rect.y(), memo.Rect.width() * scale, memo.Rect.height());
+        for (TReportChartSpec& chart : band.Charts)
+            chart.Rect =
+                QRectF(chart.Rect.x() * scale, chart.Rect.y(), chart.Rect.width() * scale, chart.Rect.height());
+    }
+    return moved;
 }
 
 QString TemplateBrokenMessage(const QString& fileName)

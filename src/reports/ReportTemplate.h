@@ -52,7 +52,11 @@ struct TReportMemo
 /// A chart drawn from one dataset's rows: a label column and a value column.
 struct TReportChartSpec
 {
-    enum TKind { Line, Bar };
+    enum TKind {
+        Line, ///< over time: a point per period, gaps as zero points
+        Bar, ///< upright bars, a label under each
+        HorizontalBar ///< a bar per row, its label beside it: long labels (item titles)
+    };
     enum TOrder { ByLabel, ByValue };
     TKind Kind = Bar;
     TOrder Order = ByLabel;
@@ -98,6 +102,11 @@ public:
     const TReportMemo* FindMemo(const QString& name) const;
 
     static QString BandTypeName(TBandType type);
+
+    /// The template on another paper (width and height in millimetres, the orientation already applied): the
+    /// margins kept, every memo and chart moved and widened in proportion to the room between the margins,
+    /// band heights kept. The page as it is when the size is too small for the bands.
+    TReportTemplate OnPage(double width, double height) const;
 
 private:
     QString FTitle;

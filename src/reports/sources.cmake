@@ -13,14 +13,22 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportTemplate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreparedReport.h
     ${CMAKE_CURRENT_LIST_DIR}/PreparedReport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportCsv.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportCsv.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportShopName.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportShopName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.cpp
 )
 list(APPEND QM_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ChartPainter.h
+    ${CMAKE_CURRENT_LIST_DIR}/ChartPainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportPainter.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportPainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PdfTextRepair.h
+    ${CMAKE_CURRENT_LIST_DIR}/PdfTextRepair.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportExport.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportCommand.h

@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = quillmark ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libqt6charts6 libqt6printsupport6 libsqlite3-0 libxlsxwriter libzip4; do
+for lib in libc6 libqt6widgets6 libqt6network6 libqt6printsupport6 libsqlite3-0 libxlsxwriter libzip4; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
@@ -91,7 +91,7 @@ run --import 订单导出.csv | tee "$scratch/import.txt"
 grep -q '导入完毕' "$scratch/import.txt" || fail "the import did not finish"
 [ -f "$home/Documents/Orders_1.dat" ] || fail "no database in the documents folder"
 run --report 2 --out 按天统计.csv
-head -1 "$home/按天统计.csv" | grep -q 'OrderCreateDate1' || fail "the report is not the by-day report"
+head -1 "$home/按天统计.csv" | grep -q '日期,数量,邮费,金额' || fail "the report is not the by-day report"
 [ "$(wc -l <"$home/按天统计.csv")" -gt 3 ] || fail "the report holds no days"
 run --report 0 --out 销售清单.pdf
 [ "$(head -c 4 "$home/销售清单.pdf")" = "%PDF" ] || fail "the sales list is not a PDF"

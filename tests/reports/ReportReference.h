@@ -5,6 +5,8 @@
 // (TReportGroups); the tests hold that reading to these statements.
 #include "reports/ReportQuery.h"
 
+class QIODevice;
+
 /// Every detail row of every group in one statement, ordered by group key and then as each group's detail rows
 /// are shown (largest amount first, then by title); "?" for the values of BuildWhereSQL. The group key is
 /// column 0. Empty for kinds without detail rows.
@@ -14,3 +16,9 @@ QString DetailSql(const TReportChoices& choices, const QString& table);
 /// detail row.
 TReportQueryResult QueryReportDataByStatements(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, TReportData& data);
+
+/// The datasets as the templates name them, for the golden files that hold each kind's rows: UTF-8 with a
+/// byte-order mark, a header line of the master's column names and a line per master row; then, for kinds
+/// with detail rows, an empty line, the detail's column names led by the master's key column where the detail
+/// rows do not carry it, and a line per detail row in master order. Money with two decimals.
+bool WriteDatasetCsv(const TReportData& data, TReportKind kind, QIODevice& out);

@@ -77,7 +77,7 @@ void tst_ReportCommand::writesTheWindowsReport()
     // The window's defaults give the golden file of the kind.
     const QString csv = FOut.filePath(QStringLiteral("byday.csv"));
     QCOMPARE(Run({"--report", "2", "--out", csv}), 0);
-    QFile written(csv), golden(QStringLiteral(QM_TEST_DATA_DIR "/reports/kind2.csv"));
+    QFile written(csv), golden(QStringLiteral(QM_TEST_DATA_DIR "/reports/table_kind2.csv"));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(golden.readAll()));
@@ -111,17 +111,24 @@ void tst_ReportCommand::choicesNarrowTheRows()
     c.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-12-31 23:59:59"));
     const QMap<QString, TFixtureSums> groups = FixtureGroups(c, false);
     QVERIFY(groups.size() >= 2);
-    // Ascending by item count, each status's sums as the fixture gives them.
+    // Ascending by item count, each status's sums as the fixture gives them; their item rows under each, and
+    // the total row last.
     qint64 previous = -1;
-    for (int i = 1; i <= groups.size(); ++i) {
+    int masters = 0;
+    for (int i = 1; i < lines.size() - 2; ++i) {
         const QStringList cells = lines.at(i).split(QLatin1Char(','));
+        if (!groups.contains(cells.at(0)))
+            continue;
+        ++masters;
         const TFixtureSums sums = groups.value(cells.at(0));
         QCOMPARE(cells.at(1).toLongLong(), sums.Count);
         QCOMPARE(cells.at(3), TReportDataset::MoneyText(sums.Total));
         QVERIFY(sums.Count >= previous);
         previous = sums.Count;
     }
-    QCOMPARE(lines.at(groups.size() + 1), QString());
+    QCOMPARE(masters, groups.size());
+    QVERIFY2(lines.at(lines.size() - 2).startsWith(QStringLiteral("合计")), qPrintable(lines.at(lines.size() - 2)));
+    QCOMPARE(lines.last(), QString());
 }
 
 void tst_ReportCommand::rangeEnds_data()
@@ -169,7 +176,8 @@ void tst_ReportCommand::rangeEnds()
     QStringList listed;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines.mid(1))
-        listed << line.section(QLatin1Char(','), 0, 0);
+        if (!line.startsWith(QStringLiteral("合计")))
+            listed << line.section(QLatin1Char(','), 0, 0);
     listed.sort();
     QCOMPARE(listed, titles);
 }
@@ -181,8 +189,8 @@ void tst_ReportCommand::mistakesEndWithTheirCode_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("kind 5") << QStringList {"--report", "5", "--out", "x.csv"} << 2
                             << QStringLiteral("未知的报表种类: 5");
-    QTest::newRow("not a kind") << QStringList {"--report", "day", "--out", "x.csv"} << 2
-                                << QStringLiteral("未知的报表种类: day");
+    QTest::newRow("not a kind") << QStringList {"--report", "weekly", "--out", "x.csv"} << 2
+                                << QStringLiteral("未知的报表种类: weekly (可用 0 list 销售清单汇总, 1 item 宝贝汇总");
     QTest::newRow("no --out") << QStringList {"--report", "2"} << 2 << QStringLiteral("--report 需要 --out FILE");
     QTest::newRow("unknown extension") << QStringList {"--report", "2", "--out", "x.docx"} << 2
                                        << QStringLiteral("不支持的文件类型");

@@ -1,5 +1,6 @@
-// The report's CSV file: what buyers and the marketplace wrote never begins a cell as a formula, while
-// numbers and dates are written as they are.
+// The report's CSV file: the preview's captions and order, detail rows under their master row, the total row;
+// what buyers and the marketplace wrote never begins a cell as a formula, while numbers are written as they are.
+#include "reports/PreparedReport.h"
 #include "reports/ReportCsv.h"
 
 #include <QBuffer>
@@ -9,18 +10,15 @@ class tst_ReportCsv : public QObject
 {
     Q_OBJECT
 private slots:
-    void outsideTextsAreGuarded();
+    void rowsAsThePreviewShowsThem();
+    void templateWithoutHeaderOrTotals();
 };
 
-void tst_ReportCsv::outsideTextsAreGuarded()
+namespace {
+// Statuses with their item count, amount and one item title each.
+TReportData StatusData()
 {
-    TReportData data;
-    data.Master = TReportDataset(QStringLiteral("Master"),
-        {QStringLiteral("OrderStatus"), QStringLiteral("OrderCreateDate"), QStringLiteral("cnt"),
-            QStringLiteral("total")},
-        {TReportColumnType::Text, TReportColumnType::DateTime, TReportColumnType::Integer, TReportColumnType::Money});
-    data.Detail = TReportDataset(QStringLiteral("Detail"), {QStringLiteral("itemtitle"), QStringLiteral("itemcount")},
-        {TReportColumnType::Text, TReportColumnType::Integer});
+    TReportData data = EmptyReportData(TReportKind::OrderStatuses);
     const struct
     {
         const char* Status;
@@ -31,27 +29,89 @@ void tst_ReportCsv::outsideTextsAreGuarded()
         {"+1", 0, 0, "羊毛=手套"}};
     for (const auto& row : rows) {
         data.Master.AppendText(QString::fromUtf8(row.Status));
-        data.Master.AppendDateTime(QStringLiteral("2024-06-15 09:30:00"));
         data.Master.AppendInteger(row.Count);
+        data.Master.AppendCents(0);
         data.Master.AppendCents(row.Cents);
         const int detail = data.Detail.RowCount();
+        data.Detail.AppendCents(row.Cents);
+        data.Detail.AppendCents(0);
+        data.Detail.AppendInteger(row.Count);
         data.Detail.AppendText(QString::fromUtf8(row.Title));
-        data.Detail.AppendInteger(1);
         data.DetailRange.emplace_back(detail, detail + 1);
     }
+    return data;
+}
+
+QString Csv(const char* bands)
+{
+    const QByteArray xml =
+        QByteArray("<report title=\"订单状态汇总\"><page width=\"210\" height=\"297\" margin=\"10\"/>") + bands
+        + "</report>";
+    TReportTemplate reportTemplate;
+    QString error;
+    if (!reportTemplate.Parse(xml, TReportKind::OrderStatuses, &error))
+        return error;
+    TPreparedReport report(reportTemplate, StatusData());
+    report.Prepare();
     QBuffer out;
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    QVERIFY(WriteReportCsv(data, TReportKind::OrderStatuses, out));
-    QCOMPARE(QString::fromUtf8(out.data().mid(3)),
-        QStringLiteral("OrderStatus,OrderCreateDate,cnt,total\n"
-                       "'=cmd|' /C calc'!A0,2024-06-15 09:30:00,-2,-1.50\n"
-                       "交易成功,2024-06-15 09:30:00,3,29.90\n"
-                       "'+1,2024-06-15 09:30:00,0,0.00\n"
-                       "\n"
-                       "OrderStatus,itemtitle,itemcount\n"
-                       "'=cmd|' /C calc'!A0,'@SUM(A1),1\n"
-                       "交易成功,'-5折 羊毛围巾,1\n"
-                       "'+1,羊毛=手套,1\n"));
+    out.open(QIODevice::WriteOnly);
+    if (!WriteReportCsv(report, out))
+        return QStringLiteral("write failed");
+    if (!out.data().startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral("no byte-order mark");
+    return QString::fromUtf8(out.data().mid(3));
+}
+} // namespace
+
+void tst_ReportCsv::rowsAsThePreviewShowsThem()
+{
+    // Captions in the order of their left edges (not of the file), the amount left out of the page is left
+    // out of the file, the detail title under 状态 where the page indents it, and the total row last.
+    QCOMPARE(Csv(R"(
+        <band type="PageHeader" height="8">
+          <memo left="120" width="40">金额</memo>
+          <memo left="0" width="80">状态</memo>
+          <memo left="80" width="40">数量</memo>
+        </band>
+        <band type="MasterData" height="7" dataset="Dataset_OrderStatus">
+          <memo left="0" width="80">[Dataset_OrderStatus.OrderStatus]</memo>
+          <memo left="80" width="40">[Dataset_OrderStatus.TotalItemCount]</memo>
+          <memo left="120" width="40">[Dataset_OrderStatus.TotalTotalAmount]</memo>
+        </band>
+        <band type="DetailData" height="6" dataset="Dataset_OrderStatus2">
+          <memo left="6" width="74">[Dataset_OrderStatus2.ItemTitle]</memo>
+          <memo left="80" width="40">[Dataset_OrderStatus2.SubItemCount]</memo>
+          <memo left="120" width="40">[Dataset_OrderStatus2.SubTotal]</memo>
+        </band>
+        <band type="ReportSummary" height="8">
+          <memo left="0" width="80">合计: [COUNT(Dataset_OrderStatus)] 种状态</memo>
+          <memo left="80" width="40">[SUM(Dataset_OrderStatus.TotalItemCount)]</memo>
+          <memo left="120" width="40">[SUM(Dataset_OrderStatus.TotalTotalAmount)]</memo>
+        </band>)"),
+        QStringLiteral("状态,数量,金额\n"
+                       "'=cmd|' /C calc'!A0,-2,-1.50\n"
+                       "'@SUM(A1),-2,-1.50\n"
+                       "交易成功,3,29.90\n"
+                       "'-5折 羊毛围巾,3,29.90\n"
+                       "'+1,0,0.00\n"
+                       "羊毛=手套,0,0.00\n"
+                       "合计: 3 种状态,1,28.40\n"));
+}
+
+void tst_ReportCsv::templateWithoutHeaderOrTotals()
+{
+    // A seller's template with no page header and no total row: the columns under their field names, and the
+    // numbers added up under 合计.
+    QCOMPARE(Csv(R"(
+        <band type="MasterData" height="7" dataset="Dataset_OrderStatus">
+          <memo left="0" width="80">[Dataset_OrderStatus.OrderStatus]</memo>
+          <memo left="80" width="40">[Dataset_OrderStatus.TotalTotalAmount]</memo>
+        </band>)"),
+        QStringLiteral("OrderStatus,TotalTotalAmount\n"
+                       "'=cmd|' /C calc'!A0,-1.50\n"
+                       "交易成功,29.90\n"
+                       "'+1,0.00\n"
+                       "合计,28.40\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportCsv)

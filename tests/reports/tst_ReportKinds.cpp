@@ -43,7 +43,7 @@ QByteArray Csv(const TPreparedReport& report, TReportKind kind)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!WriteReportCsv(report.Data(), kind, buffer))
+    if (!WriteDatasetCsv(report.Data(), kind, buffer))
         return "write failed";
     return buffer.data();
 }

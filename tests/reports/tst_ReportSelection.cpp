@@ -36,6 +36,9 @@ class tst_ReportSelection : public QObject
     Q_OBJECT
 private slots:
     void kindNumbers();
+    void kindNames_data();
+    void kindNames();
+    void everyKindHasItsOwnNameAndKey();
     void orderBy_data();
     void orderBy();
     void conditions_data();
@@ -62,6 +65,51 @@ void tst_ReportSelection::kindNumbers()
         QCOMPARE(ReportKindFromNumber(n, kind), numbers.contains(n));
         if (numbers.contains(n))
             QCOMPARE(int(kind), n);
+    }
+}
+
+void tst_ReportSelection::kindNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind"); // -1: names no kind
+    // What the command line takes: numbers, keys in any case, names, the captions the menu used before.
+    const struct
+    {
+        const char16_t* Text;
+        int Kind;
+    } rows[] = {{u"3", 3}, {u"month", 3}, {u"MONTH", 3}, {u"月份汇总", 3}, {u"月份统计", 3}, {u"0", 0}, {u"list", 0},
+        {u"销售清单汇总", 0}, {u"item", 1}, {u"宝贝汇总", 1}, {u"day", 2}, {u"year", 4}, {u"province", 6},
+        {u"区域排行", 6}, {u"销量排行榜", 6}, {u"province-items", 7}, {u"区域汇总", 7}, {u"销量详细信息", 7},
+        {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9}, {u" 9 ", 9}, {u"5", -1},
+        {u"weekly", -1}, {u"", -1}, {u"按月统计报表", -1}, {u"mon", -1}};
+    for (const auto& row : rows)
+        QTest::newRow(QString::fromUtf16(row.Text).toUtf8().constData()) << QString::fromUtf16(row.Text) << row.Kind;
+}
+
+void tst_ReportSelection::kindNames()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    TReportKind found = TReportKind::Items;
+    QCOMPARE(ReportKindFromText(text, found), kind >= 0);
+    if (kind >= 0)
+        QCOMPARE(int(found), kind);
+}
+
+void tst_ReportSelection::everyKindHasItsOwnNameAndKey()
+{
+    QStringList names, keys;
+    for (TReportKind kind : ReportKinds()) {
+        const TReportKindInfo& info = ReportKindInfo(kind);
+        QVERIFY(!info.Name.isEmpty() && !info.Key.isEmpty());
+        QVERIFY2(!names.contains(info.Name), qPrintable(info.Name));
+        QVERIFY2(!keys.contains(info.Key), qPrintable(info.Key));
+        for (const QString& former : info.FormerNames)
+            QVERIFY2(!names.contains(former), qPrintable(former));
+        names << info.Name << info.FormerNames;
+        keys << info.Key;
+        // The help lists each kind with its number, key and name.
+        QVERIFY(ReportKindsHelpText().contains(QStringLiteral("%1 %2 %3").arg(info.Number()).arg(info.Key, info.Name)));
     }
 }
 
@@ -208,11 +256,19 @@ void tst_ReportSelection::dateRangeText_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("byPayTime");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("kind 0") << 0 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05 至 2024-12-31 23:59:59 ");
-    QTest::newRow("kind 1") << 1 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05  至  2024-12-31 23:59:59  ");
+    QTest::addColumn<bool>("empty"); // no range: a store without orders
+    QTest::newRow("kind 0") << 0 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05 至 2024-12-31 23:59:59 ")
+                            << false;
+    QTest::newRow("kind 1") << 1 << false << QStringLiteral("统计时间: 2024-01-02 03:04:05  至  2024-12-31 23:59:59  ")
+                            << false;
     for (int kind : {2, 3, 4, 6, 7, 8, 9})
-        QTest::addRow("kind %d", kind) << kind << false << QStringLiteral("统计时间: 2024-01-02  至 2024-12-31  ");
-    QTest::newRow("kind 2 by payment time") << 2 << true << QStringLiteral("付款时间: 2024-01-02  至 2024-12-31  ");
+        QTest::addRow("kind %d", kind) << kind << false << QStringLiteral("统计时间: 2024-01-02  至 2024-12-31  ")
+                                       << false;
+    QTest::newRow("kind 2 by payment time")
+        << 2 << true << QStringLiteral("付款时间: 2024-01-02  至 2024-12-31  ") << false;
+    // No orders: no 1899-12-30 on the page.
+    QTest::newRow("kind 0, empty store") << 0 << false << QStringLiteral("统计时间: 没有订单") << true;
+    QTest::newRow("kind 2, empty store") << 2 << false << QStringLiteral("统计时间: 没有订单") << true;
 }
 
 void tst_ReportSelection::dateRangeText()
@@ -220,6 +276,11 @@ void tst_ReportSelection::dateRangeText()
     QFETCH(int, kind);
     QFETCH(bool, byPayTime);
     QFETCH(QString, expected);
+    QFETCH(bool, empty);
+    if (empty) {
+        QCOMPARE(DateRangeText(TReportKind(kind), 0, 0, byPayTime), expected);
+        return;
+    }
     QCOMPARE(
         DateRangeText(TReportKind(kind), At("2024-01-02 03:04:05") + 0.5 / 86400, At("2024-12-31 23:59:59"), byPayTime),
         expected);

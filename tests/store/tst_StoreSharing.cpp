@@ -187,7 +187,8 @@ void tst_StoreSharing::exportAndReportReadWhileImportWrites()
         QVERIFY2(reporter->exitCode() == 0, reporter->readAllStandardError().constData());
         // No file when nothing matched yet (the program says so).
         const int exportedRows = QFile::exists(exported) ? dataLines(exported) : 0;
-        const int reportedRows = QFile::exists(reported) ? dataLines(reported) : 0;
+        // The report's last line is its total row.
+        const int reportedRows = QFile::exists(reported) ? dataLines(reported) - 1 : 0;
         // Whole batches only: a reader sees the state of a commit, never part of one.
         QCOMPARE(exportedRows % 1000, 0);
         QCOMPARE(reportedRows % 1000, 0);

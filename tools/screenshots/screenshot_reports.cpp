@@ -1,13 +1,18 @@
-// Saves pictures of the report window and of a by-day report's preview, for the documentation:
+// Saves pictures of the report window, of a by-day report's preview and of every report kind's first page,
+// for the documentation and the help pages:
 //
 //   screenshot_reports DATABASE OUTPUT_FOLDER FROM TO [SHOP]
 //
-// FROM and TO are dates (yyyy-MM-dd) of the range to report on; writes report-window.png and
-// report-preview.png. Runs without a display (offscreen) unless QT_QPA_PLATFORM says otherwise; the
-// templates come from ReportSource beside the program.
+// FROM and TO are dates (yyyy-MM-dd) of the range to report on; writes report-window.png,
+// report-preview.png and report-KEY.png for each kind (its key: report-day.png, report-item.png...).
+// Runs without a display (offscreen) unless QT_QPA_PLATFORM says otherwise; the templates come from
+// ReportSource beside the program.
+#include "base/DateTimeValue.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "reports/PreparedReport.h"
+#include "reports/ReportPainter.h"
+#include "reports/ReportRun.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -18,6 +23,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,6 +56,38 @@ int main(int argc, char** argv)
     TDataModule1 dataModule;
     if (!dataModule.Open(args[0]))
         return 1;
+
+    // Each kind's first page over the range, at a screen's resolution.
+    for (TReportKind kind : ReportKinds()) {
+        const TReportKindInfo& info = ReportKindInfo(kind);
+        TReportRunInput input;
+        input.Choices.Kind = kind;
+        input.Choices.SortItem = info.DefaultSort;
+        input.Choices.Ascending = info.DefaultAscending;
+        input.Choices.StartDateTime = DateTimeFromParts(from, QTime(0, 0));
+        input.Choices.EndDateTime = DateTimeFromParts(to, QTime(23, 59, 59));
+        input.PickerStart = input.Choices.StartDateTime;
+        input.PickerEnd = input.Choices.EndDateTime;
+        input.Table = GetOrderTableName();
+        input.TemplateFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportSource"));
+        input.ShopTitle = config.ShopTitle;
+        TReportJob job(args[0], input);
+        const TReportRunOutcome outcome = job.Run();
+        if (!outcome.Report) {
+            QTextStream(stderr) << info.Name << ": " << outcome.Message << Qt::endl;
+            return 1;
+        }
+        const double dotsPerMm = 96 / 25.4;
+        const TReportTemplate& t = outcome.Report->Template();
+        QImage page(qRound(t.PageWidth() * dotsPerMm), qRound(t.PageHeight() * dotsPerMm), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            ReportPainter::PaintPage(painter, *outcome.Report, 0, dotsPerMm);
+        }
+        if (!page.save(out.filePath(QStringLiteral("report-%1.png").arg(info.Key))))
+            return 1;
+    }
 
     TFormReport form(&dataModule);
     form.SetReportKind(2);

@@ -7,6 +7,8 @@
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "import/DateTimeText.h"
+#include "reports/ReportKind.h"
+#include "reports/ReportShopName.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -47,8 +49,7 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, char k
 struct TReportEntry
 {
     const char* Name;
-    const char16_t* Caption;
-    int Kind;
+    TReportKind Kind;
 };
 } // namespace
 
@@ -96,22 +97,24 @@ void TAppMainForm::BuildMainMenu()
     connect(miExit, &QAction::triggered, this, &TAppMainForm::miExitClick);
 
     QMenu* reports = mainMenu1->addMenu(withKey(QStringLiteral("报表打印"), 'R'));
-    auto report = [this](QMenu* menu, const char* name, const QString& caption, char key, int kind) {
-        QAction* action = menuEntry(menu, name, caption, key);
+    // Each report under its one name (reports/ReportKind.h), in the menu as on the tool bar.
+    auto report = [this](QMenu* menu, const char* name, char key, TReportKind reportKind) {
+        const int kind = int(reportKind);
+        QAction* action = menuEntry(menu, name, ReportKindInfo(reportKind).Name, key);
         connect(action, &QAction::triggered, this, [this, kind] { ShowReport(kind); });
         FReportEntries << action;
     };
-    report(reports, "miReport_Details", QStringLiteral("销售清单汇总"), 'L', 0);
+    report(reports, "miReport_Details", 'L', TReportKind::SalesList);
     QMenu* byDate = reports->addMenu(withKey(QStringLiteral("日期汇总"), 'D'));
-    report(byDate, "miReport_ByDay", QStringLiteral("天数汇总"), 'D', 2);
-    report(byDate, "miReport_ByMonth", QStringLiteral("月份统计"), 'M', 3);
-    report(byDate, "miReport_ByYear", QStringLiteral("年汇总"), 'Y', 4);
+    report(byDate, "miReport_ByDay", 'D', TReportKind::Days);
+    report(byDate, "miReport_ByMonth", 'M', TReportKind::Months);
+    report(byDate, "miReport_ByYear", 'Y', TReportKind::Years);
     QMenu* byArea = reports->addMenu(withKey(QStringLiteral("区域汇总"), 'A'));
-    report(byArea, "miReport_ByProvince", QStringLiteral("销量排行榜"), 'R', 6);
-    report(byArea, "miReport_ByProvinceDetails", QStringLiteral("销量详细信息"), 'D', 7);
-    report(reports, "miReport_Item", QStringLiteral("宝贝汇总"), 'I', 1);
-    report(reports, "miReport_OrderStatus", QStringLiteral("订单状态汇总"), 'S', 8);
-    report(reports, "miReport_Hours", QStringLiteral("下单时段汇总"), 'H', 9);
+    report(byArea, "miReport_ByProvince", 'R', TReportKind::Provinces);
+    report(byArea, "miReport_ByProvinceDetails", 'D', TReportKind::ProvinceDetails);
+    report(reports, "miReport_Item", 'I', TReportKind::Items);
+    report(reports, "miReport_OrderStatus", 'S', TReportKind::OrderStatuses);
+    report(reports, "miReport_Hours", 'H', TReportKind::Hours);
 
     QMenu* exportMenu = mainMenu1->addMenu(withKey(QStringLiteral("导出数据"), 'E'));
     QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), 'F');
@@ -146,15 +149,15 @@ void TAppMainForm::BuildReportToolBar()
     ToolBar1->addSeparator();
 
     static const TReportEntry reportButtons[] = {
-        {"btnReport_Details", u"销售清单汇总", 0},
-        {"btnReportByItem", u"宝贝汇总", 1},
-        {"btnReport_Day", u"天数汇总", 2},
-        {"btnReport_Month", u"月份汇总", 3},
-        {"btnReport_Year", u"年汇总", 4},
-        {"btnReport_Province", u"区域排行", 6},
-        {"btnReport_ProvinceDetails", u"区域汇总", 7},
-        {"btnReport_OrderStatus", u"订单状态汇总", 8},
-        {"btnReport_OrderHours", u"下单时间汇总", 9},
+        {"btnReport_Details", TReportKind::SalesList},
+        {"btnReportByItem", TReportKind::Items},
+        {"btnReport_Day", TReportKind::Days},
+        {"btnReport_Month", TReportKind::Months},
+        {"btnReport_Year", TReportKind::Years},
+        {"btnReport_Province", TReportKind::Provinces},
+        {"btnReport_ProvinceDetails", TReportKind::ProvinceDetails},
+        {"btnReport_OrderStatus", TReportKind::OrderStatuses},
+        {"btnReport_OrderHours", TReportKind::Hours},
     };
     static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105};
     // Green while usable; a disabled button keeps the style's grey.
@@ -175,8 +178,8 @@ void TAppMainForm::BuildReportToolBar()
     };
     for (int i = 0; i < int(std::size(reportButtons)); ++i) {
         const TReportEntry& r = reportButtons[i];
-        QPushButton* b = button(r.Name, QString::fromUtf16(r.Caption), widths[i]);
-        const int kind = r.Kind;
+        QPushButton* b = button(r.Name, ReportKindInfo(r.Kind).Name, widths[i]);
+        const int kind = int(r.Kind);
         connect(b, &QPushButton::clicked, this, [this, kind] { ShowReport(kind); });
         FReportEntries << b;
     }
@@ -304,16 +307,15 @@ void TAppMainForm::SwitchShop(const QString& identity)
 
 void TAppMainForm::ShowShop()
 {
-    TShopRegistry registry(FDataModule->Database());
-    TShopEntry shop;
     // A shop the window has opened is listed by its identity from then on (a read-only file keeps none).
-    if (!registry.Find(ShopIdentity(), shop) && registry.Register(ShopIdentity()))
-        registry.Find(ShopIdentity(), shop);
-    const QString name = TShopRegistry::DisplayName(shop);
+    TShopRegistry registry(FDataModule->Database());
+    TShopEntry known;
+    if (!registry.Find(ShopIdentity(), known))
+        registry.Register(ShopIdentity());
+    const QString name = ShopName(FDataModule->Database(), ShopIdentity());
     setWindowTitle(
         name == ShopIdentity() ? TUtils2::GetAppTitle() : QStringLiteral("%1 - %2").arg(TUtils2::GetAppTitle(), name));
-    FStatusPanels[0]->setText(QStringLiteral("店铺: ")
-        + (name == ShopIdentity() ? name : QStringLiteral("%1 (%2)").arg(name, ShopIdentity())));
+    FStatusPanels[0]->setText(ShopStatusText(FDataModule->Database(), ShopIdentity()));
 }
 
 void TAppMainForm::ShowRequested(const QStringList& files)

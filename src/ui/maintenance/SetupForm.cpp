@@ -52,7 +52,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     EdtPageSize->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtPageSize));
     EdtPageSize->setMaximumWidth(120);
-    Label2 = NewLabel(TabSheet1, "Label2", QStringLiteral("报表页脚显示"));
+    Label2 = NewLabel(TabSheet1, "Label2", QStringLiteral("报表标题"));
     edtShopTitle = NewLineEdit(TabSheet1, "edtShopTitle");
     Label3 = NewLabel(TabSheet1, "Label3", QStringLiteral("显示的数据项"));
     cbItems = NewListWidget(TabSheet1, "cbItems");

@@ -3,6 +3,7 @@
 #include "ReportPreview.h"
 #include "base/AppCore.h"
 #include "base/MessageBox.h"
+#include "reports/ReportShopName.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -332,8 +333,9 @@ void TFormReport::btnReportClick()
     input.Choices = ReadChoices();
     input.Table = GetOrderTableName();
     input.TemplateFolder = TAppCore::GetResourceFolder(QStringLiteral("ReportSource"));
+    input.UserTemplateFolder = UserTemplateFolder(TConfig::Instance() ? TConfig::Instance()->FileName() : QString());
     const TConfig* config = TConfig::Instance();
-    input.ShopTitle = config ? config->ShopTitle : TConfig::DefaultShopTitle;
+    input.ShopTitle = ReportShopTitle(config ? config->ShopTitle : QString(), FDataModule->Database(), ShopIdentity());
     input.PickerStart = FStartDateTime;
     input.PickerEnd = FEndDateTime;
     FJob = std::make_shared<TReportJob>(FDataModule->DatabaseFile(), input);

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -26,6 +28,7 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,12 +54,50 @@ TReportPageView::TReportPageView(std::shared_ptr<const TPreparedReport> report, 
     , FReport(std::move(report))
 {
     setObjectName(QStringLiteral("PageView"));
+    setMouseTracking(true);
     Render();
+}
+
+QString TReportPageView::ValueTipAt(const QPoint& pos) const
+{
+    const double dotsPerMm = ScreenDotsPerMm(this) * FZoom;
+    const QPointF mm(pos.x() / dotsPerMm, pos.y() / dotsPerMm);
+    const QString family = ReportPainter::FontFamily(*FReport);
+    for (const auto& [rect, index] : FChartRects) {
+        if (!rect.contains(mm) || index >= FReport->Charts().size())
+            continue;
+        const TReportChart& chart = FReport->Charts().at(index);
+        const QSizeF canvas = ChartPainter::CanvasOf(rect.width(), rect.height());
+        const QPointF at((mm.x() - rect.left()) * canvas.width() / rect.width(),
+            (mm.y() - rect.top()) * canvas.height() / rect.height());
+        for (const ChartPainter::TMark& mark : ChartPainter::Layout(chart, canvas, family).Marks)
+            if (mark.Rect.contains(at))
+                return ChartPainter::ValueTip(chart, mark.Index);
+    }
+    return {};
+}
+
+void TReportPageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QString tip = FChartRects.isEmpty() ? QString() : ValueTipAt(event->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+    QWidget::mouseMoveEvent(event);
 }
 
 QSize TReportPageView::sizeHint() const
 {
     return FPixmap.isNull() ? QSize(100, 100) : FPixmap.size() / FPixmap.devicePixelRatio();
+}
+
+void TReportPageView::SetReport(std::shared_ptr<const TPreparedReport> report)
+{
+    FReport = std::move(report);
+    FPage = 0;
+    FHighlight = QRectF();
+    Render();
 }
 
 void TReportPageView::SetPage(int page, const QRectF& highlight)
@@ -80,7 +121,11 @@ void TReportPageView::Render()
     QPixmap pixmap(QSize(qRound(t.PageWidth() * dotsPerMm * ratio), qRound(t.PageHeight() * dotsPerMm * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::white);
+    FChartRects.clear();
     if (FPage >= 0 && FPage < FReport->PageCount()) {
+        for (const TReportItem& item : FReport->PageItems(FPage))
+            if (item.Chart >= 0)
+                FChartRects << qMakePair(item.Rect, item.Chart);
         QPainter painter(&pixmap);
         // Points follow the screen, millimetres the zoom: the painter scales both alike.
         painter.scale(FZoom, FZoom);
@@ -103,7 +148,7 @@ TReportPreview::TReportPreview(std::shared_ptr<const TPreparedReport> report, TR
     , FKind(kind)
 {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(QStringLiteral("报表预览 - %1").arg(FReport->Template().Title()));
+    setWindowTitle(QStringLiteral("报表预览 - %1").arg(ReportKindInfo(kind).Name));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
@@ -289,7 +334,7 @@ void TReportPreview::btnFindClick()
 QString TReportPreview::DefaultFileName() const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder + QLatin1Char('/') + FReport->Template().Title()
+    return folder + QLatin1Char('/') + ReportKindInfo(FKind).Name
         + QDate::currentDate().toString(QStringLiteral("-yyyyMMdd"));
 }
 
@@ -320,21 +365,49 @@ bool TReportPreview::ExportTo(const QString& fileName)
     return ok;
 }
 
+void TReportPreview::EnsurePrinter()
+{
+    if (FPrinter)
+        return;
+    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const TReportTemplate& t = FReport->Template();
+    const bool landscape = t.PageWidth() > t.PageHeight();
+    const QSizeF portrait = landscape ? QSizeF(t.PageHeight(), t.PageWidth()) : QSizeF(t.PageWidth(), t.PageHeight());
+    FPrinter->setPageSize(QPageSize(portrait, QPageSize::Millimeter));
+    FPrinter->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void TReportPreview::btnPageSetupClick()
 {
-    if (!FPrinter)
-        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    EnsurePrinter();
     QPageSetupDialog dialog(FPrinter.get(), this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        SetPageLayout(FPrinter->pageLayout());
+}
+
+void TReportPreview::SetPageLayout(const QPageLayout& layout)
+{
+    EnsurePrinter();
+    FPrinter->setPageLayout(layout);
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    const TReportTemplate& t = FReport->Template();
+    if (qAbs(paper.width() - t.PageWidth()) < 0.5 && qAbs(paper.height() - t.PageHeight()) < 0.5)
+        return;
+    const TWaitCursor wait;
+    FReport = FReport->OnPage(paper.width(), paper.height());
+    FFindPage = 0;
+    FFindItem = -1;
+    PageView->SetReport(FReport);
+    edtPage->setRange(1, qMax(1, FReport->PageCount()));
+    lbPageCount->setText(QStringLiteral(" / %1 ").arg(FReport->PageCount()));
+    if (cbZoom->itemData(cbZoom->currentIndex()).toDouble() < 0)
+        cbZoomChange(cbZoom->currentIndex());
+    ShowPageInfo();
 }
 
 void TReportPreview::btnPrintClick()
 {
-    if (!FPrinter) {
-        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        const TReportTemplate& t = FReport->Template();
-        FPrinter->setPageSize(QPageSize(QSizeF(t.PageWidth(), t.PageHeight()), QPageSize::Millimeter));
-    }
+    EnsurePrinter();
     FPrinter->setFromTo(1, FReport->PageCount());
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);

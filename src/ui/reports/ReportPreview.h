@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPageLayout;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -23,14 +24,18 @@ class TReportPageView : public QWidget
     Q_OBJECT
 public:
     TReportPageView(std::shared_ptr<const TPreparedReport> report, QWidget* parent);
+    void SetReport(std::shared_ptr<const TPreparedReport> report);
     void SetPage(int page, const QRectF& highlight = QRectF());
     void SetZoom(double zoom);
     int Page() const { return FPage; }
     double Zoom() const { return FZoom; }
     QSize sizeHint() const override;
+    /// What hovering at `pos` (widget pixels) shows: a chart's bar or point with its value; empty elsewhere.
+    QString ValueTipAt(const QPoint& pos) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void Render();
@@ -40,6 +45,7 @@ private:
     double FZoom = 1.0;
     QRectF FHighlight;
     QPixmap FPixmap;
+    QList<QPair<QRectF, int>> FChartRects; ///< the current page's charts: where (mm) and which
 };
 
 /// The report preview: modal, maximised, at 100 %, with print, page setup, export, zoom, page turning and
@@ -70,6 +76,9 @@ public:
     bool ExportTo(const QString& fileName);
     void btnPrintClick();
     void btnPageSetupClick();
+    /// Lays the report out again on the paper and orientation of a page setup, and shows it from page 1.
+    void SetPageLayout(const QPageLayout& layout);
+    const TPreparedReport& Report() const { return *FReport; }
     void btnExportClick();
     void btnFindClick();
 
@@ -78,6 +87,8 @@ protected:
 
 private:
     void cbZoomChange(int index);
+    /// The printer, on the report's paper, made when first needed.
+    void EnsurePrinter();
     void ShowPageInfo();
     QString DefaultFileName() const;
 

@@ -194,8 +194,8 @@ void tst_AppMainMenu::menuBarEntries()
             "系统设置", "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
         (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
-    QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份统计", "年汇总"}));
-    QCOMPARE(captions(top[1]->menu()->actions()[2]->menu()), (QStringList {"销量排行榜", "销量详细信息"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[2]->menu()), (QStringList {"区域排行", "区域汇总"}));
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
     QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
     QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
@@ -209,7 +209,7 @@ void tst_AppMainMenu::menuBarEntries()
         buttons << b->text();
     QCOMPARE(buttons,
         (QStringList {"销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
-            "订单状态汇总", "下单时间汇总", "导出数据"}));
+            "订单状态汇总", "下单时段汇总", "导出数据"}));
     QVERIFY(child<QPushButton>("btnReport_Export")->font().bold());
 }
 
