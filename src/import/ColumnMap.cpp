@@ -198,8 +198,14 @@ QStringList TColumnMap::Missing() const
 {
     QStringList names;
     if (IsItemReport()) {
+        // Of its own layout's columns: the current report numbers its items and has the amounts, the classic one
+        // has neither but a remark.
+        const bool current = ItemPosition[TItemFields::iSubOrderID] >= 0;
+        static const QList<int> classicOnly {TItemFields::iRemark};
+        static const QList<int> currentOnly {TItemFields::iSubOrderID, TItemFields::iPayable, TItemFields::iPaid,
+            TItemFields::iRefundStatus, TItemFields::iRefund, TItemFields::iCreateDate, TItemFields::iPayDate};
         for (const TSideField& f : TItemFields::Items())
-            if (ItemPosition[f.Index] < 0)
+            if (ItemPosition[f.Index] < 0 && !(current ? classicOnly : currentOnly).contains(f.Index))
                 names << f.ImportNames.first();
         return names;
     }

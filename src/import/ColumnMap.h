@@ -32,8 +32,8 @@ struct TColumnMap
 
     /// Finds each field's column under any of its names. True when the header is that of an order export (it
     /// has the order number, the creation time and at least one amount) or of an item report (Kind rkItems: the
-    /// current one with 子订单编号 and 主订单编号, the classic one with 订单编号, 标题, 价格 and 购买数量); otherwise false, with *reason (when given) naming
-    /// what is missing.
+    /// current one with 子订单编号 and 主订单编号, the classic one with 订单编号, 标题, 价格 and 购买数量); otherwise
+    /// false, with *reason (when given) naming what is missing.
     bool Find(const QStringList& headerFields, QString* reason = nullptr);
     /// The fields the file's orders carry: those whose column it has, the shop's two (always stored empty) and
     /// the province when the address is there.
@@ -47,7 +47,8 @@ struct TColumnMap
     bool HasAddress() const;
     /// Fields of the header up to its last name: a record with fewer is a broken line. 0 when not known.
     int HeaderWidth() const { return FHeaderWidth; }
-    /// The usual names of the columns the store takes that the file lacks (of an item report, its item columns).
+    /// The usual names of the columns the store takes that the file lacks (of an item report, the columns of its
+    /// layout, current or classic, that it lacks).
     QStringList Missing() const;
     /// Of those, the ones the reports read (status, amounts, title, count, payment time): without them the
     /// reports of these orders come out wrong. None for an item report.
