@@ -2,6 +2,7 @@
 #include "ExportGenerator.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
 
@@ -220,6 +221,15 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
             continue; // killed before the table was made
         QCOMPARE(counts.Int(0) % 1000, 0);
         QCOMPARE(counts.Int(1), counts.Int(0));
+        // Each stored order has its row beside it, written in the same batch.
+        const QString table = GetOrderTableName("TEST");
+        TSqliteStatement beside(db,
+            QStringLiteral("select (select count(*) from %1 i join %2 o using (OrderID, OrderCreateDate)), "
+                           "(select count(*) from %1)")
+                .arg(TItemTables::OrderInfoTable(table), table));
+        QVERIFY(beside.Next());
+        QCOMPARE(beside.Int(0), counts.Int(0));
+        QCOMPARE(beside.Int(1), counts.Int(0));
     }
     // The lock of a killed run does not keep the next one out, and the file completes the store.
     QString out, err;
