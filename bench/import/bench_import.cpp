@@ -41,6 +41,12 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+/// "target <= N s", or "reference" for a run that others are measured against (a target of 0).
+QByteArray targetText(double target)
+{
+    return target > 0 ? QStringLiteral("target <= %1 s").arg(target, 0, 'f', 1).toUtf8() : QByteArray("reference");
+}
+
 /// Starts the peak memory (VmHWM) afresh, so that the next figure is of what follows alone.
 void resetPeakMemory()
 {
@@ -71,10 +77,10 @@ bool runImport(
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (elapsed)
         *elapsed = seconds;
-    std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
+    std::printf("%-34s %6.2f s  (%s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
                 "memory so far %.1f MB%s\n",
-        label, seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(),
-        notices, peakMemoryMB(),
+        label, seconds, targetText(target).constData(), cpuSeconds() - cpuStart, reader.NewCount(),
+        reader.UpdateCount(), reader.FailCount(), notices, peakMemoryMB(),
         reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
@@ -96,8 +102,8 @@ bool runThroughWindowPath(
     app.exec();
     worker->wait();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%-34s %6.2f s  (target <= %.1f s)  new %d, updated %d, failed %d, notices handled %d\n", label,
-        seconds, target, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices);
+    std::printf("%-34s %6.2f s  (%s)  new %d, updated %d, failed %d, notices handled %d\n", label, seconds,
+        targetText(target).constData(), reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices);
     delete worker;
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
@@ -140,8 +146,8 @@ bool runCommand(const QString& file, const char* label, double target, double& p
         peakMB = qMax(peakMB, processPeakMemoryMB(pid));
     const double seconds = timer.nsecsElapsed() / 1e9;
     const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
-    std::printf("%-34s %6.2f s  (target <= %.1f s)  exit %d: %s\n", label, seconds, target, process.exitCode(),
-        qPrintable(last));
+    std::printf("%-34s %6.2f s  (%s)  exit %d: %s\n", label, seconds, targetText(target).constData(),
+        process.exitCode(), qPrintable(last));
     return process.exitCode() == 0 && seconds <= target;
 }
 
@@ -172,7 +178,7 @@ bool benchPair(QCoreApplication& app, QTemporaryDir& dir, int orders, int& notic
         TDataModule1 pairStore;
         if (!createStore(pairStore, dir.filePath(QStringLiteral("Pair.dat"))))
             return false;
-        runImport(ordersFile, pairStore, "order report into an empty store", 1e9, notices, &orderSeconds);
+        runImport(ordersFile, pairStore, "order report into an empty store", 0, notices, &orderSeconds);
         runImport(itemsFile, pairStore, "its item report", 1.5 * orderSeconds, notices, &itemSeconds);
         const double peak = peakMemoryMB();
         std::printf("item report / order report: %.2f  (target <= 1.5); peak memory %.1f MB  (target <= 120 MB)\n",
@@ -191,7 +197,7 @@ bool benchPair(QCoreApplication& app, QTemporaryDir& dir, int orders, int& notic
         windowStore.OpenShopTable(windowDatabase);
         QElapsedTimer timer;
         timer.start();
-        runThroughWindowPath(app, ordersFile, windowDatabase, "window path, order report", 1e9, notices);
+        runThroughWindowPath(app, ordersFile, windowDatabase, "window path, order report", 0, notices);
         const double windowOrders = timer.nsecsElapsed() / 1e9;
         timer.restart();
         runThroughWindowPath(app, itemsFile, windowDatabase, "window path, item report", 1.5 * windowOrders, notices);
@@ -202,7 +208,7 @@ bool benchPair(QCoreApplication& app, QTemporaryDir& dir, int orders, int& notic
     double ordersPeak = 0, itemsPeak = 0;
     QElapsedTimer timer;
     timer.start();
-    runCommand(ordersFile, "quillmark --import, order report", 1e9, ordersPeak);
+    runCommand(ordersFile, "quillmark --import, order report", 0, ordersPeak);
     const double commandOrders = timer.nsecsElapsed() / 1e9;
     timer.restart();
     runCommand(itemsFile, "quillmark --import, item report", 1.5 * commandOrders, itemsPeak);
