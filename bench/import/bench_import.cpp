@@ -3,7 +3,7 @@
 // `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an
 // empty store and again (every order updated). Prints the times and the peak memory. Then the current order report of
 // as many orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own
-// peak memory.
+// peak memory. Then the pair of an order report and its item report (see benchPair).
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
@@ -41,6 +41,12 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+/// "target <= N s", or "reference" for a run that others are measured against (a target of 0).
+QByteArray targetText(double target)
+{
+    return target > 0 ? QStringLiteral("target <= %1 s").arg(target, 0, 'f', 1).toUtf8() : QByteArray("reference");
+}
+
 /// Starts the peak memory (VmHWM) afresh, so that the next figure is of what follows alone.
 void resetPeakMemory()
 {
@@ -71,10 +77,10 @@ bool runImport(
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (elapsed)
         *elapsed = seconds;
-    std::printf("%-34s %6.2f s  (target <= %.1f s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
+    std::printf("%-34s %6.2f s  (%s; CPU %.2f s)  new %d, updated %d, failed %d, notices %d, peak "
                 "memory so far %.1f MB%s\n",
-        label, seconds, target, cpuSeconds() - cpuStart, reader.NewCount(), reader.UpdateCount(), reader.FailCount(),
-        notices, peakMemoryMB(),
+        label, seconds, targetText(target).constData(), cpuSeconds() - cpuStart, reader.NewCount(),
+        reader.UpdateCount(), reader.FailCount(), notices, peakMemoryMB(),
         reader.ErrorText().isEmpty() ? "" : qPrintable(QStringLiteral("  ERROR: ") + reader.ErrorText()));
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
@@ -96,8 +102,8 @@ bool runThroughWindowPath(
     app.exec();
     worker->wait();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%-34s %6.2f s  (target <= %.1f s)  new %d, updated %d, failed %d, notices handled %d\n", label,
-        seconds, target, reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices);
+    std::printf("%-34s %6.2f s  (%s)  new %d, updated %d, failed %d, notices handled %d\n", label, seconds,
+        targetText(target).constData(), reader.NewCount(), reader.UpdateCount(), reader.FailCount(), notices);
     delete worker;
     return reader.ErrorText().isEmpty() && seconds <= target;
 }
@@ -140,11 +146,78 @@ bool runCommand(const QString& file, const char* label, double target, double& p
         peakMB = qMax(peakMB, processPeakMemoryMB(pid));
     const double seconds = timer.nsecsElapsed() / 1e9;
     const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
-    std::printf("%-34s %6.2f s  (target <= %.1f s)  exit %d: %s\n", label, seconds, target, process.exitCode(),
-        qPrintable(last));
+    std::printf("%-34s %6.2f s  (%s)  exit %d: %s\n", label, seconds, targetText(target).constData(),
+        process.exitCode(), qPrintable(last));
     return process.exitCode() == 0 && seconds <= target;
 }
 
+/// The item report against its order report: the pair of the same orders (as many as give 300,000 sub-orders
+/// for 100,000 orders asked), as the seller centre writes both (xlsx), each imported in process, through the
+/// window's path and as a process; the item report may take at most 1.5 times its order report's time, in at
+/// most 120 MB.
+bool benchPair(QCoreApplication& app, QTemporaryDir& dir, int orders, int& notices)
+{
+    TExportGenerator::TOptions options;
+    // The generator's orders hold 2.6 items on average.
+    options.Count = int(orders * 3 / 2.6);
+    options.Layout = TExportGenerator::Layout2025;
+    options.Form = TExportGenerator::FormXlsx;
+    options.ItemsForm = TExportGenerator::FormXlsx;
+    const QString ordersFile = dir.filePath(QStringLiteral("PairOrders.xlsx"));
+    const QString itemsFile = dir.filePath(QStringLiteral("PairItems.xlsx"));
+    if (!TExportGenerator::WritePair(ordersFile, itemsFile, options)) {
+        std::fprintf(stderr, "cannot write the pair\n");
+        return false;
+    }
+    std::printf("\npair: %d orders; order report %.1f MB, item report %.1f MB (xlsx)\n", options.Count,
+        QFileInfo(ordersFile).size() / 1e6, QFileInfo(itemsFile).size() / 1e6);
+    bool ok = true;
+    double orderSeconds = 0, itemSeconds = 0;
+    {
+        resetPeakMemory();
+        TDataModule1 pairStore;
+        if (!createStore(pairStore, dir.filePath(QStringLiteral("Pair.dat"))))
+            return false;
+        runImport(ordersFile, pairStore, "order report into an empty store", 0, notices, &orderSeconds);
+        runImport(itemsFile, pairStore, "its item report", 1.5 * orderSeconds, notices, &itemSeconds);
+        const double peak = peakMemoryMB();
+        std::printf("item report / order report: %.2f  (target <= 1.5); peak memory %.1f MB  (target <= 120 MB)\n",
+            itemSeconds / orderSeconds, peak);
+        ok = itemSeconds <= 1.5 * orderSeconds && peak <= 120;
+        TDataModule1 itemsFirst;
+        if (!createStore(itemsFirst, dir.filePath(QStringLiteral("ItemsFirst.dat"))))
+            return false;
+        double firstSeconds = 0;
+        runImport(itemsFile, itemsFirst, "item report into an empty store", 1.5 * orderSeconds, notices, &firstSeconds);
+        ok = ok && firstSeconds <= 1.5 * orderSeconds;
+    }
+    {
+        TDataModule1 windowStore;
+        const QString windowDatabase = dir.filePath(QStringLiteral("PairWindow.dat"));
+        windowStore.OpenShopTable(windowDatabase);
+        QElapsedTimer timer;
+        timer.start();
+        runThroughWindowPath(app, ordersFile, windowDatabase, "window path, order report", 0, notices);
+        const double windowOrders = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        runThroughWindowPath(app, itemsFile, windowDatabase, "window path, item report", 1.5 * windowOrders, notices);
+        const double windowItems = timer.nsecsElapsed() / 1e9;
+        std::printf("window path, item / order report: %.2f  (target <= 1.5)\n", windowItems / windowOrders);
+        ok = ok && windowItems <= 1.5 * windowOrders;
+    }
+    double ordersPeak = 0, itemsPeak = 0;
+    QElapsedTimer timer;
+    timer.start();
+    runCommand(ordersFile, "quillmark --import, order report", 0, ordersPeak);
+    const double commandOrders = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    runCommand(itemsFile, "quillmark --import, item report", 1.5 * commandOrders, itemsPeak);
+    const double commandItems = timer.nsecsElapsed() / 1e9;
+    std::printf("quillmark --import, item / order report: %.2f  (target <= 1.5); peak memory %.1f MB (orders "
+                "%.1f MB)  (target <= 120 MB)\n",
+        commandItems / commandOrders, itemsPeak, ordersPeak);
+    return ok && commandItems <= 1.5 * commandOrders && itemsPeak <= 120;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -276,6 +349,8 @@ int main(int argc, char** argv)
         runImport(currentCsv, csvStore, "same orders, UTF-8 CSV", 2 * classicSeconds, notices);
     }
     std::printf("xlsx / classic CSV: %.2f  (target <= 2)\n", xlsxSeconds / classicSeconds);
+
+    ok = benchPair(app, dir, orders, notices) && ok;
     std::printf("%s\n", ok ? "all targets met" : "TARGET MISSED");
     // A missed target is a figure to read, not a failure: the other benchmarks still run after this one.
     return 0;

@@ -7,6 +7,9 @@
 #include "base/FileReplacement.h"
 #include "store/BulkWrite.h"
 #include "store/DataModule1.h"
+#include "store/ImportRunWriter.h"
+#include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "store/Sqlite.h"
 #include "store/StoreWriteSession.h"
 
@@ -86,6 +89,14 @@ QString TCSVReader::CountsText(const TImportCounts& counts, int payTimeUnread)
     return text;
 }
 
+QString TCSVReader::ItemCountsText(const TImportCounts& counts)
+{
+    return QStringLiteral("宝贝明细: 新增%1条, 更新%2条, 失败%3条")
+        .arg(counts.New)
+        .arg(counts.Updated)
+        .arg(counts.Failed);
+}
+
 QStringList TCSVReader::HeaderWarnings(const TColumns& columns)
 {
     QStringList notes;
@@ -111,7 +122,7 @@ QStringList TCSVReader::HeaderNotes(const TColumns& columns)
 
 QString TCSVReader::ResultText() const
 {
-    QStringList lines {CountsText(FCounts, FPayTimeUnread)};
+    QStringList lines {IsItemRun() ? ItemCountsText(FCounts) : CountsText(FCounts, FPayTimeUnread)};
     lines << HeaderNotes(FColumns);
     if (!FFailureLog.isEmpty())
         lines << QStringLiteral("失败明细: %1").arg(QDir::toNativeSeparators(FFailureLog));
@@ -183,6 +194,7 @@ void TCSVReader::Run()
     FFailures.clear();
     FFailureLog.clear();
     FFailureLogError.clear();
+    FRunId = 0;
     // The run's own connection, opened and closed on this thread before the listener hears the end.
     TDataModule1 store;
     Import(store);
@@ -279,6 +291,16 @@ void TCSVReader::Import(TDataModule1& store)
         }
         return pipe.Next(line);
     };
+    const auto now = [this] { return FNow ? FNow() : QDateTime::currentDateTime(); };
+    const bool items = columns.IsItemReport();
+    // The run's record, and what it overwrites, so that it can be taken back.
+    TImportRunWriter writer(store);
+    if (items)
+        writer.SetItemFields(columns.ItemFields());
+    else
+        writer.SetOrderFields(fields, columns.InfoFields());
+    const QString shopId = ShopIdentity();
+    bool shopSeen = items;
     // Batches written in bulk: a bounded cache, and a long run without indexes to keep up (see TBulkWrite).
     TBulkWrite bulk(store);
     // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
@@ -302,8 +324,17 @@ void TCSVReader::Import(TDataModule1& store)
         // The position moves a batch of lines at a time: one comparison per line, one step per batch.
         if (totalBytes > 0 && pipe.BytesRead() != Progress().Done())
             Progress().Advance(pipe.BytesRead());
+        // A file with data lines is a run of its own, recorded before its first batch.
+        if (lines == 0) {
+            if (!writer.Begin(FFileName, items ? TImportRunWriter::fkItems : TImportRunWriter::fkOrders, now())) {
+                FErrorText = StoreError(store);
+                break;
+            }
+            FRunId = writer.RunId();
+        }
         if (lines % BatchSize == 0) {
-            bulk.BeforeBatch(FCounts.New);
+            // An item run adds nothing to the orders table, whose indexes stay.
+            bulk.BeforeBatch(items ? 0 : FCounts.New);
             transaction = store.StartTransaction();
             if (!transaction) {
                 FErrorText = StoreError(store);
@@ -312,11 +343,18 @@ void TCSVReader::Import(TDataModule1& store)
         }
         ++lines;
         if (line->Kind == lkOrder) {
-            TWriteResult result = store.InsertOrder(line->Order, fields);
-            quint8 kind = ImportInserted;
-            if (result.Kind == TWriteResult::wrKeyExists) {
-                result = store.UpdateOrder(line->Order, fields);
-                kind = ImportUpdated;
+            bool inserted = false;
+            const TWriteResult result =
+                items ? writer.WriteItem(line->Item, inserted) : writer.WriteOrder(line->Order, line->Info, inserted);
+            const quint8 kind = inserted ? ImportInserted : ImportUpdated;
+            if (!shopSeen && result) {
+                // The marketplace's shop of the first order that names one.
+                const TSideValue& id = line->Info.Values[TItemFields::oMarketShopId];
+                const TSideValue& name = line->Info.Values[TItemFields::oMarketShopName];
+                if (!id.Text.isEmpty() || !name.Text.isEmpty()) {
+                    shopSeen = true;
+                    TShopRegistry(store.Database()).RecordMarketShop(shopId, id.Text, name.Text);
+                }
             }
             if (result.IsDatabaseFailure()) {
                 // The file or the disk, not this order: nothing more can be stored.
@@ -356,6 +394,9 @@ void TCSVReader::Import(TDataModule1& store)
     transaction.reset();
     FCounts = committed;
     FPayTimeUnread = committedPayTimeUnread;
+    // The record ends with what was committed, also for a run stopped or failed.
+    writer.End(now(), {FCounts.New, FCounts.Updated, FCounts.Failed});
+    writer.ResetStatements();
     // The log is kept when a failure was counted; lines of a batch rolled back are not.
     FinishFailureLog(FCounts.Failed > 0);
     if (!bulk.Finish() && FErrorText.isEmpty())

@@ -31,8 +31,9 @@ struct TImportFailure
 };
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
-/// key (order number and creation time) is stored already, in transactions of 1000 records, telling its
-/// listener of the start, how far it has read, every order and the end (see TImportListener). The name says
+/// key (order number and creation time) is stored already, with its columns kept beside the orders table; an
+/// item report's items likewise by their key (TImportRunWriter records the run). In transactions of 1000 records,
+/// telling its listener of the start, how far it has read, every order and the end (see TImportListener). The name says
 /// CSV, as it always has, but the run reads an xlsx workbook's order sheet just as well: it takes the records
 /// from a TRecordSource (TCSVStream or TXlsxSheet), read and converted a few batches ahead by TLinePipe.
 ///
@@ -140,6 +141,11 @@ public:
     /// The file was refused as a whole, nothing stored (ErrorText says why): its order numbers were made by a
     /// spreadsheet, or under SetStrictColumns it lacks a column the reports read.
     bool Refused() const { return FRefused; }
+    /// The file is an item report: the counts are of items (sub-orders), not orders.
+    bool IsItemRun() const { return FColumns.IsItemReport(); }
+    /// The run's row in the import runs' record; 0 when none was written (a file refused, or
+    /// without a data line).
+    qint64 RunId() const { return FRunId; }
     /// The header's columns, once the run has read it.
     const TColumns& Columns() const { return FColumns; }
     /// Orders stored whose payment time could not be read (stored empty).
@@ -157,6 +163,8 @@ public:
     QString ResultText() const;
     /// The counts as the result line words them: "新增%1条,更新%2条,失败%3条" and the payment times not read.
     static QString CountsText(const TImportCounts& counts, int payTimeUnread = 0);
+    /// The result line of an item report's run: "宝贝明细: 新增%1条, 更新%2条, 失败%3条".
+    static QString ItemCountsText(const TImportCounts& counts);
     /// What the header lacked or held unrecognised, a line each; empty when nothing.
     static QStringList HeaderNotes(const TColumns& columns);
     /// Of those, what makes the reports of the file's orders wrong: names not recognised, and the columns the
@@ -193,6 +201,7 @@ private:
     bool FRefused = false;
     TColumns FColumns;
     int FPayTimeUnread = 0;
+    qint64 FRunId = 0;
     QList<TImportFailure> FFailures;
     QString FLogFolder;
     std::function<QDateTime()> FNow;

@@ -3,6 +3,8 @@
 #include "CSVStream.h"
 #include "ValueCleaning.h"
 
+#include <algorithm>
+
 namespace {
 /// The address field, from which the province is worked out.
 int addressIndex()
@@ -35,7 +37,43 @@ bool readByReports(const TOrderField& f)
         QStringLiteral("ItemCount"), QStringLiteral("OrderPayDate")};
     return columns.contains(f.Column);
 }
+
+/// The first header field under any of the names; -1 for none.
+int firstOf(const QStringList& cleaned, const QStringList& names)
+{
+    for (int i = 0; i < cleaned.size(); ++i)
+        if (names.contains(cleaned.at(i)))
+            return i;
+    return -1;
+}
+
+/// Whether the name is one of the item report's or of the extra order columns.
+bool isSideName(const QString& name)
+{
+    for (const TSideField& f : TItemFields::Items())
+        if (f.ImportNames.contains(name))
+            return true;
+    for (const TSideField& f : TItemFields::OrderInfo())
+        if (f.ImportNames.contains(name))
+            return true;
+    return false;
+}
+
+/// The item report, classic or current, by its header: the current one numbers each item (子订单编号) and
+/// names its order (主订单编号); the classic one has the item's own 标题, 价格 and 购买数量 beside 订单编号.
+bool isItemHeader(const QStringList& cleaned)
+{
+    const auto has = [&cleaned](const char16_t* name) { return cleaned.contains(QString::fromUtf16(name)); };
+    return (has(u"子订单编号") && has(u"主订单编号"))
+        || (has(u"订单编号") && has(u"标题") && has(u"价格") && has(u"购买数量"));
+}
 } // namespace
+
+TColumnMap::TColumnMap()
+{
+    std::fill(std::begin(InfoPosition), std::end(InfoPosition), -1);
+    std::fill(std::begin(ItemPosition), std::end(ItemPosition), -1);
+}
 
 const QStringList& TColumnMap::ColumnNames()
 {
@@ -87,19 +125,20 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
     for (int i = 0; i < cleaned.size(); ++i)
         if (!cleaned.at(i).isEmpty())
             FHeaderWidth = i + 1;
-    for (const TOrderField* f : TOrderFields::ImportOrder()) {
-        // The first header field under any of the names the field has had.
-        int& position = Position[f->Index];
-        position = -1;
-        for (int i = 0; i < cleaned.size() && position < 0; ++i)
-            if (f->ImportNames.contains(cleaned.at(i)))
-                position = i;
-    }
+    // The first header field under any of the names the field has had.
+    for (const TOrderField* f : TOrderFields::ImportOrder())
+        Position[f->Index] = firstOf(cleaned, f->ImportNames);
+    const bool items = isItemHeader(cleaned);
+    Kind = items ? rkItems : rkOrders;
+    for (const TSideField& f : TItemFields::OrderInfo())
+        InfoPosition[f.Index] = items ? -1 : firstOf(cleaned, f.ImportNames);
+    for (const TSideField& f : TItemFields::Items())
+        ItemPosition[f.Index] = items ? firstOf(cleaned, f.ImportNames) : -1;
 
     Unrecognised.clear();
     for (int i = 0; i < cleaned.size(); ++i) {
         const QString& name = cleaned.at(i);
-        if (name.isEmpty() || otherExportColumns().contains(name))
+        if (name.isEmpty() || otherExportColumns().contains(name) || isSideName(name))
             continue;
         bool known = false;
         for (const TOrderField* f : TOrderFields::ImportOrder())
@@ -108,13 +147,10 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
             Unrecognised << name;
     }
 
-    // The item report comes under the same file name, with one line per item of an order: importing it as
-    // orders would store each order once per item.
-    if (cleaned.contains(QStringLiteral("主订单编号")) && cleaned.contains(QStringLiteral("子订单编号"))) {
-        if (reason)
-            *reason = QStringLiteral("这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入");
-        return false;
-    }
+    // The item report comes under the same file name, with one line per item of an order: its lines are items,
+    // known by their order's number and their own number or title, which its header has by definition.
+    if (items)
+        return true;
     // An order is known by its number and creation time, and a file without any amount holds no sale; every
     // other column may be missing (the seller chooses the columns of an export), and its field stays empty.
     QStringList missing, amounts;
@@ -142,9 +178,37 @@ bool TColumnMap::Find(const QStringList& headerFields, QString* reason)
     return true;
 }
 
+TInfoFieldSet TColumnMap::InfoFields() const
+{
+    TInfoFieldSet fields;
+    for (int i = 0; i < TItemFields::InfoCount; ++i)
+        fields.set(size_t(i), InfoPosition[i] >= 0);
+    return fields;
+}
+
+TItemFieldSet TColumnMap::ItemFields() const
+{
+    TItemFieldSet fields;
+    for (int i = 0; i < TItemFields::ItemCount; ++i)
+        fields.set(size_t(i), ItemPosition[i] >= 0);
+    return fields;
+}
+
 QStringList TColumnMap::Missing() const
 {
     QStringList names;
+    if (IsItemReport()) {
+        // Of its own layout's columns: the current report numbers its items and has the amounts, the classic one
+        // has neither but a remark.
+        const bool current = ItemPosition[TItemFields::iSubOrderID] >= 0;
+        static const QList<int> classicOnly {TItemFields::iRemark};
+        static const QList<int> currentOnly {TItemFields::iSubOrderID, TItemFields::iPayable, TItemFields::iPaid,
+            TItemFields::iRefundStatus, TItemFields::iRefund, TItemFields::iCreateDate, TItemFields::iPayDate};
+        for (const TSideField& f : TItemFields::Items())
+            if (ItemPosition[f.Index] < 0 && !(current ? classicOnly : currentOnly).contains(f.Index))
+                names << f.ImportNames.first();
+        return names;
+    }
     for (const TOrderField* f : TOrderFields::ImportOrder())
         if (Position[f->Index] < 0)
             names << f->ImportNames.first();
@@ -154,6 +218,8 @@ QStringList TColumnMap::Missing() const
 QStringList TColumnMap::MissingForReports() const
 {
     QStringList names;
+    if (IsItemReport())
+        return names;
     for (const TOrderField* f : TOrderFields::ImportOrder())
         if (Position[f->Index] < 0 && readByReports(*f))
             names << f->ImportNames.first();

@@ -82,13 +82,17 @@ int importFile(const QString& fileName, const QString& databaseFile, bool strict
         out << QStringLiteral("...另有%1条失败").arg(reader.FailCount() - failures.size()) << Qt::endl;
     if (!reader.ErrorText().isEmpty()) {
         err << QStringLiteral("导入中断: %1").arg(reader.ErrorText()) << Qt::endl
-            << QStringLiteral("已经保存的订单: ") << reader.ResultText() << Qt::endl;
+            << (reader.IsItemRun() ? QStringLiteral("已经保存的宝贝明细: ") : QStringLiteral("已经保存的订单: "))
+            << reader.ResultText() << Qt::endl;
         return ecRunFailed;
     }
     out << QStringLiteral("导入完毕...") << reader.ResultText() << Qt::endl;
     // Lines were there, and not one could be stored: the file is of no use as it is.
     if (reader.FailCount() > 0 && reader.NewCount() + reader.UpdateCount() == 0) {
-        err << fileName << QStringLiteral(": 没有一条订单能导入") << Qt::endl;
+        err << fileName
+            << (reader.IsItemRun() ? QStringLiteral(": 没有一条宝贝明细能导入")
+                                   : QStringLiteral(": 没有一条订单能导入"))
+            << Qt::endl;
         return ecFileRefused;
     }
     return ecDone;

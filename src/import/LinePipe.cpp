@@ -1,5 +1,6 @@
 #include "LinePipe.h"
 
+#include "ItemLine.h"
 #include "RecordSource.h"
 
 TLinePipe::TLinePipe(TRecordSource& source, const TColumnMap& columns, const QLocale& locale)
@@ -52,6 +53,9 @@ void TLinePipe::Produce()
     TRecordForms forms;
     forms.IsNumberCell = [this](int i) { return FSource.IsNumberCell(i); };
     forms.Date1904 = FSource.Date1904();
+    const bool items = FColumns.IsItemReport();
+    const bool info = FColumns.InfoFields().any();
+    QHash<QString, int> places; // an order's item rows so far, for the keys of items without a sub-order number
     for (;;) {
         std::vector<TParsedLine> batch(LinesPerBatch);
         size_t count = 0;
@@ -71,8 +75,14 @@ void TLinePipe::Produce()
             if (FSource.IsBroken()) {
                 line.Kind = lkFailed;
                 line.Note.Reason = FSource.BrokenReason();
+            } else if (items) {
+                line.Kind =
+                    ReadItem(FSource.FieldCount(), field, FColumns, FLocale, line.Item, places, &line.Note, forms);
             } else {
                 line.Kind = ReadOrder(FSource.FieldCount(), field, FColumns, FLocale, line.Order, &line.Note, forms);
+                if (line.Kind == lkOrder && info)
+                    line.Kind =
+                        ReadOrderInfo(FSource.FieldCount(), field, FColumns, FLocale, line.Info, &line.Note, forms);
             }
         }
         batch.resize(count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderLine.h"
+#include "store/ItemFields.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -17,14 +18,16 @@ class TRecordSource;
 struct TParsedLine
 {
     TLineKind Kind = lkBlank;
-    TDBOrderDetailModel Order;
+    TDBOrderDetailModel Order; ///< of an order report
+    TOrderInfoRecord Info; ///< of an order report: its columns kept beside the orders table
+    TItemRecord Item; ///< of an item report
     TLineNote Note; ///< why it failed, and what was odd about a line read
     qint64 Record = 0; ///< its line (a workbook's row) number, from 1; 0 when not known
 };
 
 /// Reads and converts records on a thread of its own, at most a few batches ahead of the consumer. Every
-/// record the source yields becomes one line: an order, a failure (see ReadOrder; also a record too long to
-/// keep) with its reason, or a blank line.
+/// record the source yields becomes one line: an order (with its extra columns) or an item, a failure (see
+/// ReadOrder and ReadItem; also a record too long to keep) with its reason, or a blank line.
 ///
 /// Threads: Next and ErrorText are for the consuming thread only; the source belongs to the helper thread
 /// from construction until destruction.

@@ -8,8 +8,9 @@
 
 namespace {
 constexpr double MaxAmount = 1e8;
+} // namespace
 
-bool parseDouble(const QString& text, const QLocale& locale, double& value)
+bool ParseAmount(const QString& text, const QLocale& locale, double& value)
 {
     bool ok = false;
     value = text.toDouble(&ok);
@@ -18,7 +19,6 @@ bool parseDouble(const QString& text, const QLocale& locale, double& value)
     // No order costs a hundred million yuan: such a value is damage, and it would make every total useless.
     return ok && std::isfinite(value) && std::fabs(value) <= MaxAmount;
 }
-} // namespace
 
 namespace {
 const TOrderField& orderNumberField()
@@ -34,22 +34,19 @@ TLineKind failed(TLineNote* note, const QString& reason)
     return lkFailed;
 }
 
-/// A value as a reason quotes it: line breaks shown, a long one cut.
-QString quoted(const QString& value)
+} // namespace
+
+QString QuotedValue(const QString& value)
 {
     QString shown = value.left(60);
     shown.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QStringLiteral("\"%1\"").arg(shown) + (value.size() > 60 ? QStringLiteral("...") : QString());
 }
-} // namespace
 
-TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns,
-    const QLocale& locale, TDBOrderDetailModel& order, TLineNote* note, const TRecordForms& forms)
+TLineKind CheckRecordShape(
+    int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns, int numberAt, TLineNote* note)
 {
-    if (note)
-        *note = TLineNote();
     // A row of only separators and blanks (a spreadsheet's empty rows saved as bare commas) holds no order.
-    const int numberAt = columns.Position[orderNumberField().Index];
     if (numberAt < 0 || numberAt >= fieldCount || CleanValue(field(numberAt)).isEmpty()) {
         bool blank = true;
         for (int i = 0; i < fieldCount && blank; ++i)
@@ -68,6 +65,18 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
                 QStringLiteral("有%1个字段, 比标题行的%2个多 (两行连在一起了?)")
                     .arg(fieldCount)
                     .arg(columns.HeaderFields));
+    return lkOrder;
+}
+
+TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns,
+    const QLocale& locale, TDBOrderDetailModel& order, TLineNote* note, const TRecordForms& forms)
+{
+    if (note)
+        *note = TLineNote();
+    const TLineKind shape =
+        CheckRecordShape(fieldCount, field, columns, columns.Position[orderNumberField().Index], note);
+    if (shape != lkOrder)
+        return shape;
     // The fields whose column the file has.
     const QList<const TOrderField*>& imported = TOrderFields::ImportOrder();
     const TOrderField* present[TOrderFields::Count];
@@ -98,11 +107,11 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
                 if (note)
                     note->OrderNumber = form;
                 if (form == onSpreadsheet)
-                    return failed(note, SpreadsheetOrderNumberText() + QStringLiteral(": ") + quoted(raw));
+                    return failed(note, SpreadsheetOrderNumberText() + QStringLiteral(": ") + QuotedValue(raw));
                 if (form == onEmpty)
                     return failed(note, QStringLiteral("订单编号是空的"));
                 if (form == onOther)
-                    return failed(note, QStringLiteral("订单编号不对(应全是数字): ") + quoted(raw));
+                    return failed(note, QStringLiteral("订单编号不对(应全是数字): ") + QuotedValue(raw));
                 f->SetText(order, digits);
                 break;
             }
@@ -114,7 +123,7 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
                 break;
             const QString stored = ToDateTimeText(text, locale, forms.Date1904);
             if (stored.isEmpty() && f->Key)
-                return failed(note, QStringLiteral("%1无法识别: %2").arg(name, quoted(raw)));
+                return failed(note, QStringLiteral("%1无法识别: %2").arg(name, QuotedValue(raw)));
             if (stored.isEmpty() && note)
                 note->PayTimeUnread = true;
             f->SetText(order, stored);
@@ -124,13 +133,13 @@ TLineKind ReadOrder(int fieldCount, const std::function<QString(int)>& field, co
             bool converted = false;
             f->SetInteger(order, text.toInt(&converted));
             if (!converted)
-                return failed(note, QStringLiteral("%1不是整数: %2").arg(name, quoted(raw)));
+                return failed(note, QStringLiteral("%1不是整数: %2").arg(name, QuotedValue(raw)));
             break;
         }
         case TValueForm::Money: {
             double value = 0;
-            if (!parseDouble(text, locale, value))
-                return failed(note, QStringLiteral("%1不是金额: %2").arg(name, quoted(raw)));
+            if (!ParseAmount(text, locale, value))
+                return failed(note, QStringLiteral("%1不是金额: %2").arg(name, QuotedValue(raw)));
             f->SetMoney(order, value);
             break;
         }

@@ -35,6 +35,16 @@ struct TRecordForms
     bool Date1904 = false; ///< a workbook's serial dates count from 1904
 };
 
+/// Whether a record has the header's shape: lkBlank for one of only blanks and separators (when its order
+/// number, at `numberAt`, is empty), lkFailed with the reason when it holds fewer fields than the header or more
+/// that are not empty (a line broken, or two run together); lkOrder otherwise. Any thread.
+TLineKind CheckRecordShape(
+    int fieldCount, const std::function<QString(int)>& field, const TColumnMap& columns, int numberAt, TLineNote* note);
+/// An amount's cleaned text as a number: false when it is none, or beyond ±100,000,000 (damage, not a sale).
+bool ParseAmount(const QString& text, const QLocale& locale, double& value);
+/// A value as a reason quotes it: line breaks shown, a long one cut.
+QString QuotedValue(const QString& value);
+
 /// Reads one record into an order: each field whose column the file has is cleaned (CleanFieldValue) and
 /// converted by its value form, the times to the store's form (ToDateTimeText), and the province is worked out
 /// from the address; fields whose column the file lacks are left empty.

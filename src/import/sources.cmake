@@ -27,6 +27,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ColumnMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderLine.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemLine.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportSource.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSVReader.h

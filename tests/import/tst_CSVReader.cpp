@@ -291,11 +291,6 @@ void tst_CSVReader::refusals_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("item report") << QString::fromUtf8(
-        "子订单编号,主订单编号,商品标题,商品价格,购买数量,外部系统编号,商品属性,套餐信息,备注,"
-        "订单状态,商家编码\r\n=\"1\",=\"2\",\"T恤\",10.00,1,,,,,交易成功,\r\n")
-                                        .toUtf8()
-                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入";
     QStringList header = currentHeader();
     header.removeAll(QStringLiteral("订单编号"));
     QTest::newRow("no order number") << gbk(header.join(',') + "\r\n") << "文件的标题行缺少这些列: 订单编号";

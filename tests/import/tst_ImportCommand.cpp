@@ -2,10 +2,12 @@
 #include "ExportGenerator.h"
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 #include <csignal>
@@ -25,6 +27,7 @@ private slots:
     void importsFromStandardInput();
     void refusedFile_data();
     void refusedFile();
+    void itemReportAndOrderReportInOneCommand();
     void runsWhileWindowBrowses();
     void killedRunKeepsWholeBatches();
     void headerWarnsOrRefusesUnderStrict_data();
@@ -128,32 +131,51 @@ void tst_ImportCommand::importsFromStandardInput()
 
 void tst_ImportCommand::refusedFile_data()
 {
-    QTest::addColumn<QString>("file"); // "items.xlsx": an item report written here
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "/no/such/export.csv"
                              << "无法打开文件 /no/such/export.csv: 文件不存在";
     QTest::newRow("a folder") << kData << "这是一个文件夹, 不是文件";
     QTest::newRow("not an export") << kData + "/../import/CMakeLists.txt"
                                    << "文件的标题行缺少这些列";
-    QTest::newRow("item report") << "items.xlsx"
-                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入";
 }
 
 void tst_ImportCommand::refusedFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, reason);
-    if (file == "items.xlsx") {
-        file = FHome->Path() + "/ExportOrderList123.xlsx";
-        TExportGenerator::TOptions options;
-        options.Layout = TExportGenerator::LayoutItems;
-        options.Form = TExportGenerator::FormXlsx;
-        QVERIFY(TExportGenerator::Write(file, options));
-    }
     QString out, err;
     QCOMPARE(run({"--import", file}, &out, &err), 3);
     QVERIFY2(err.contains(QStringLiteral("您选择的文件格式不正确")) && err.contains(reason), qPrintable(err));
     QVERIFY(!out.contains(QStringLiteral("导入完毕")));
+}
+
+void tst_ImportCommand::itemReportAndOrderReportInOneCommand()
+{
+    // The item report first (its items wait for their orders), then the order report, as the seller centre
+    // names them both.
+    const QString orders = FHome->Path() + "/ExportOrderList123.xlsx";
+    const QString items = FHome->Path() + "/ExportOrderList124.xlsx";
+    TExportGenerator::TOptions options;
+    options.Count = 40;
+    options.Layout = TExportGenerator::Layout2025;
+    options.Form = TExportGenerator::FormXlsx;
+    options.ItemsForm = TExportGenerator::FormXlsx;
+    QVERIFY(TExportGenerator::WritePair(orders, items, options));
+    QString out, err;
+    QCOMPARE(run({"--import", items, "--import", orders}, &out, &err), 0);
+    const QRegularExpression itemLine(QStringLiteral("导入完毕...宝贝明细: 新增(\\d+)条, 更新0条, 失败0条"));
+    const QRegularExpressionMatch match = itemLine.match(out);
+    QVERIFY2(match.hasMatch(), qPrintable(out + err));
+    const int itemCount = match.captured(1).toInt();
+    QVERIFY(itemCount > 40);
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增40条,更新0条,失败0条")), qPrintable(out + err));
+    QCOMPARE(storedOrders("TEST"), 40);
+
+    QCOMPARE(run({"--import", orders, "--import", items}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...新增0条,更新40条,失败0条")), qPrintable(out + err));
+    QVERIFY2(out.contains(QStringLiteral("导入完毕...宝贝明细: 新增0条, 更新%1条, 失败0条").arg(itemCount)),
+        qPrintable(out + err));
 }
 
 void tst_ImportCommand::runsWhileWindowBrowses()
@@ -199,6 +221,15 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
             continue; // killed before the table was made
         QCOMPARE(counts.Int(0) % 1000, 0);
         QCOMPARE(counts.Int(1), counts.Int(0));
+        // Each stored order has its row beside it, written in the same batch.
+        const QString table = GetOrderTableName("TEST");
+        TSqliteStatement beside(db,
+            QStringLiteral("select (select count(*) from %1 i join %2 o using (OrderID, OrderCreateDate)), "
+                           "(select count(*) from %1)")
+                .arg(TItemTables::OrderInfoTable(table), table));
+        QVERIFY(beside.Next());
+        QCOMPARE(beside.Int(0), counts.Int(0));
+        QCOMPARE(beside.Int(1), counts.Int(0));
     }
     // The lock of a killed run does not keep the next one out, and the file completes the store.
     QString out, err;

@@ -190,11 +190,6 @@ void tst_ImportSource::refusals_data()
     QTest::newRow("no header at all") << "notes.csv" << QByteArray("hello,world\r\nfoo\r\n")
                                       << "文件的标题行缺少这些列: 订单编号、订单创建时间\n(读到的是: GBK编码的文本, "
                                          "逗号分隔; 前2行里没有一个认识的列名, 第1行是: hello,world)";
-    QTest::newRow("item report") << "ExportOrderList1.csv"
-                                 << QString("子订单编号,主订单编号,商品标题,订单状态\r\n").toUtf8()
-                                 << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入\n"
-                                    "(读到的是: UTF-8编码的文本, 逗号分隔; 当作标题行的是第1行: "
-                                    "子订单编号,主订单编号,商品标题,订单状态)";
     QTest::newRow("empty") << "export.csv" << QByteArray() << "文件是空的";
     QTest::newRow("zero bytes") << "export.csv" << gbk("订单编号,订单创建时间,总金额\r\n") + QByteArray(64, '\0')
                                 << "这不是文本文件(含有空字节0x00), 无法当作CSV读取";
@@ -256,11 +251,6 @@ void tst_ImportSource::refusals_data()
                                          "(读到的是: 工作表“export”; 工作簿里的工作表: export)";
     QTest::newRow("one empty sheet") << "export.xlsx" << workbookBytes({{"Sheet1", QByteArray()}})
                                      << "工作表“Sheet1”是空的";
-    QTest::newRow("item report workbook")
-        << "ExportOrderList1.xlsx"
-        << workbookBytes({{"export", inlineRow(1, {"子订单编号", "主订单编号", "商品标题"})}})
-        << "这是宝贝报表(每行一个宝贝),请在卖家中心导出订单报表后再导入\n(读到的是: 工作表“export”, "
-           "当作标题行的是第1行: 子订单编号 | 主订单编号 | 商品标题; 工作簿里的工作表: export)";
 }
 
 void tst_ImportSource::refusals()

@@ -417,8 +417,10 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             FFailCount = FReader->FailCount();
         }
         // The counts and what the header lacked; the failures are behind 失败明细.
-        QStringList result {
-            TCSVReader::CountsText({FNewCount, FUpdateCount, FFailCount}, FReader ? FReader->PayTimeUnread() : 0)};
+        QStringList result {FReader && FReader->IsItemRun()
+                ? TCSVReader::ItemCountsText({FNewCount, FUpdateCount, FFailCount})
+                : TCSVReader::CountsText(
+                    {FNewCount, FUpdateCount, FFailCount}, FReader ? FReader->PayTimeUnread() : 0)};
         if (FReader)
             result << TCSVReader::HeaderNotes(FReader->Columns());
         if (FReader && !FReader->StoreWarning().isEmpty())
