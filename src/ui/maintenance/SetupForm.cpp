@@ -11,6 +11,7 @@
 #include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,7 +40,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     setWindowTitle(TSetupRules::Caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(630, 426);
+    setFixedSize(630, 480);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -66,6 +68,13 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     cbItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     btnSelectAll = NewDialogButton(TabSheet1, "btnSelectAll", QStringLiteral("全选"));
     btnUnSelectAll = NewDialogButton(TabSheet1, "btnUnSelectAll", QStringLiteral("全不选"));
+    // Order files the browser saves while the program runs are imported without opening the import window.
+    cbWatchFolder = new QCheckBox(QStringLiteral("监视下载文件夹,自动导入新的订单文件"), TabSheet1);
+    cbWatchFolder->setObjectName(QStringLiteral("cbWatchFolder"));
+    edtWatchFolder = NewLineEdit(TabSheet1, "edtWatchFolder");
+    edtWatchFolder->setPlaceholderText(
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    btnWatchFolder = NewDialogButton(TabSheet1, "btnWatchFolder", QStringLiteral("浏览…"));
 
     auto* values = new QGridLayout;
     values->addWidget(Label1, 0, 0);
@@ -82,6 +91,12 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     sheet1->addWidget(Label3);
     sheet1->addWidget(cbItems);
     sheet1->addLayout(selectButtons);
+    sheet1->addSpacing(8);
+    sheet1->addWidget(cbWatchFolder);
+    auto* watchFolder = new QHBoxLayout;
+    watchFolder->addWidget(edtWatchFolder, 1);
+    watchFolder->addWidget(btnWatchFolder);
+    sheet1->addLayout(watchFolder);
     sheet1->addStretch();
     PageControl1->addTab(TabSheet1, QStringLiteral("系统设置"));
 
@@ -131,6 +146,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     connect(btnClearTable, &QPushButton::clicked, this, &TSetupForm::btnClearTableClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnSelectAllClick);
     connect(btnBackupFolder, &QPushButton::clicked, this, &TSetupForm::btnBackupFolderClick);
+    connect(btnWatchFolder, &QPushButton::clicked, this, &TSetupForm::btnWatchFolderClick);
     connect(btnUnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnUnSelectAllClick);
 
     FormCreate();
@@ -150,6 +166,8 @@ void TSetupForm::FormCreate()
     bool number = false;
     const int keep = FConfig->Extra(QStringLiteral("BackupKeep")).toInt(&number);
     edtBackupKeep->setValue(number && keep >= 1 ? keep : TStoreBackup::DefaultKeep);
+    cbWatchFolder->setChecked(FConfig->Extra(QStringLiteral("WatchEnabled")) == QLatin1String("1"));
+    edtWatchFolder->setText(FConfig->Extra(QStringLiteral("WatchFolder")));
 }
 
 void TSetupForm::btnSaveClick()
@@ -175,6 +193,12 @@ void TSetupForm::btnSaveClick()
     const QString keep = QString::number(edtBackupKeep->value());
     if (keep != FConfig->Extra(QStringLiteral("BackupKeep"), QString::number(TStoreBackup::DefaultKeep)))
         FConfig->SetExtra(QStringLiteral("BackupKeep"), keep);
+    const QString watch = cbWatchFolder->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (watch != FConfig->Extra(QStringLiteral("WatchEnabled"), QStringLiteral("0")))
+        FConfig->SetExtra(QStringLiteral("WatchEnabled"), watch);
+    const QString watchFolder = edtWatchFolder->text().trimmed();
+    if (watchFolder != FConfig->Extra(QStringLiteral("WatchFolder")))
+        FConfig->SetExtra(QStringLiteral("WatchFolder"), watchFolder);
     if (!FConfig->Save()) {
         // What the program shows keeps matching the file: nothing of this save takes effect.
         const QString reason = FConfig->LastError();
@@ -226,6 +250,14 @@ void TSetupForm::btnBackupFolderClick()
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份文件夹"), start);
     if (!folder.isEmpty())
         edtBackupFolder->setText(QDir::toNativeSeparators(folder));
+}
+
+void TSetupForm::btnWatchFolderClick()
+{
+    const QString start = edtWatchFolder->text().isEmpty() ? edtWatchFolder->placeholderText() : edtWatchFolder->text();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择监视的文件夹"), start);
+    if (!folder.isEmpty())
+        edtWatchFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 void TSetupForm::btnSelectAllClick()
