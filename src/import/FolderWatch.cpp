@@ -144,7 +144,7 @@ void TFolderWatch::Scan()
         const auto before = FWaiting.constFind(path);
         if (before != FWaiting.constEnd() && before->File.Size == seen.Size && before->File.Modified == seen.Modified)
             wait.StableSince = before->StableSince;
-        const bool settled = !beingWritten && seen.Size > 0 && wait.StableSince.msecsTo(now) >= SettleMs;
+        const bool settled = !beingWritten && wait.StableSince.msecsTo(now) >= SettleMs;
         if (!settled) {
             waiting.insert(path, wait);
             continue;

@@ -1,10 +1,10 @@
 #include "FolderWatchRun.h"
 
+#include "AppMainForm.h"
 #include "TrayIcon.h"
 #include "base/EventManager.h"
 #include "import/CSVReader.h"
 #include "import/FolderWatch.h"
-#include "import/ImportNotices.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/DatabaseLock.h"
@@ -94,8 +94,9 @@ bool TFolderWatchRun::Take(const QString& fileName)
         return true;
     }
     FFileName = fileName;
-    FProgress = std::make_unique<TImportNotices>();
-    FReader = new TCSVReader(fileName, FDataModule->DatabaseFile(), FProgress.get());
+    // No notices while it runs: an import window's run that the seller starts meanwhile would take them for
+    // its own. The main window is told of the end directly.
+    FReader = new TCSVReader(fileName, FDataModule->DatabaseFile());
     // The file may have changed between the check and the run.
     FReader->SetStrictColumns(true);
     FThread = new QThread(this);
@@ -115,6 +116,7 @@ void TFolderWatchRun::RunFinished()
     const QString name = QFileInfo(FFileName).fileName();
     const QString counts = TCSVReader::CountsText(FReader->Counts(), FReader->PayTimeUnread());
     const QString error = FReader->ErrorText();
+    const bool stored = FReader->NewCount() + FReader->UpdateCount() > 0;
     QString text;
     if (error.isEmpty())
         text = QStringLiteral("%1 已导入店铺 %2: %3").arg(name, ShopIdentity(), counts);
@@ -126,9 +128,11 @@ void TFolderWatchRun::RunFinished()
         text += QLatin1Char('\n') + FReader->StoreWarning();
     delete FReader;
     FReader = nullptr;
-    FProgress.reset();
     FThread->deleteLater();
     FThread = nullptr;
+    // The list, its choices and date range as after the import window's run.
+    if (auto* window = qobject_cast<TAppMainForm*>(parent()); window && stored)
+        window->HandleImportEvent(ImportFinished, 0);
     Notify(text);
 }
 

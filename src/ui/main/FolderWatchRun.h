@@ -9,16 +9,14 @@ class QThread;
 class TCSVReader;
 class TDataModule1;
 class TFolderWatch;
-class TImportNotices;
 class TTrayIconW;
 
 /// The main window's side of watching the downloads folder: while the setting 监视下载文件夹 is on (also with
 /// the window hidden in the notification area) each finished order export TFolderWatch finds there is
-/// imported into the current shop by the same run the import window starts (TCSVReader on a worker thread,
-/// its notices through TImportNotices, so the list reloads on its end), and a tray message says what was
-/// stored. A file that lacks a column the reports read would need the seller's answer: it is not imported,
-/// and the message says why. The setting is read again whenever the settings are saved.
-/// Window thread only.
+/// imported into the current shop by the same run the import window starts (TCSVReader on a worker thread),
+/// the main window's list reloads as after an import, and a tray message says what was stored. A file that lacks a
+/// column the reports read would need the seller's answer: it is not imported, and the message says why. The setting is
+/// read again whenever the settings are saved. Window thread only.
 class TFolderWatchRun : public QObject
 {
     Q_OBJECT
@@ -26,6 +24,7 @@ public:
     /// Shows a message; the tray icon's balloon unless a test records it.
     using TNotify = std::function<void(const QString& title, const QString& text)>;
 
+    /// The parent is the main window, whose list reloads after a run that stored orders.
     TFolderWatchRun(TDataModule1* dataModule, TTrayIconW* trayIcon, QObject* parent);
     ~TFolderWatchRun() override;
 
@@ -54,7 +53,6 @@ private:
     TNotify FNotify;
     QString FMemoryFile;
     std::unique_ptr<TFolderWatch> FWatch;
-    std::unique_ptr<TImportNotices> FProgress;
     TCSVReader* FReader = nullptr;
     QThread* FThread = nullptr;
     QString FFileName;

@@ -11,6 +11,8 @@
 #include "ui/main/AppMainForm.h"
 #include "ui/main/FolderWatchRun.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -43,6 +45,7 @@ private slots:
     void cleanup();
     void fileArrivingInStepsIsImportedOnceWhenComplete();
     void fileThatNeedsAnAnswerIsNotImported();
+    void waitsWhileAWindowIsOpenOverTheMainWindow();
     void settingTurnsTheWatchOnAndOff();
 
 private:
@@ -174,6 +177,27 @@ void tst_FolderWatchRun::fileThatNeedsAnAnswerIsNotImported()
     after(TFolderWatch::SettleMs);
     QCOMPARE(FTrayMessages.size(), 1);
     QCOMPARE(storedOrders(), 0);
+}
+
+void tst_FolderWatchRun::waitsWhileAWindowIsOpenOverTheMainWindow()
+{
+    openForm();
+    // The import window, the settings' clearing or a title merge may be writing the store.
+    auto* other = new QDialog(FForm.get());
+    other->setModal(true);
+    other->show();
+    QVERIFY(QApplication::activeModalWidget());
+    QVERIFY(writeBytes(downloads("a.csv"), dataFile("export_2019.csv")));
+    after(0);
+    for (int i = 0; i < 3; ++i)
+        after(TFolderWatch::SettleMs);
+    QVERIFY(!FRun->Running());
+    QVERIFY(FTrayMessages.isEmpty());
+
+    delete other;
+    after(1000);
+    QTRY_COMPARE(FTrayMessages.size(), 1);
+    QVERIFY(storedOrders() > 0);
 }
 
 void tst_FolderWatchRun::settingTurnsTheWatchOnAndOff()
