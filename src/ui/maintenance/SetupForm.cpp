@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,6 +180,13 @@ void TSetupForm::btnSaveClick()
             this, TSetupRules::InvalidPageSizeMessage(EdtPageSize->text()), TSetupRules::Caption, TMessageBox::miError);
         return;
     }
+    // A folder that is not there would be watched in vain, and the seller would wait for imports that never come.
+    const QString watchFolder = edtWatchFolder->text().trimmed();
+    if (cbWatchFolder->isChecked() && !watchFolder.isEmpty() && !QFileInfo(watchFolder).isDir()) {
+        TMessageBox::Show(this, QStringLiteral("要监视的文件夹 %1 不存在, 请重新选择。").arg(watchFolder),
+            TSetupRules::Caption, TMessageBox::miError);
+        return;
+    }
     const TConfig before = *FConfig;
     FConfig->PageSize = pageSize;
     FConfig->ShopTitle = edtShopTitle->text();
@@ -196,7 +204,6 @@ void TSetupForm::btnSaveClick()
     const QString watch = cbWatchFolder->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (watch != FConfig->Extra(QStringLiteral("WatchEnabled"), QStringLiteral("0")))
         FConfig->SetExtra(QStringLiteral("WatchEnabled"), watch);
-    const QString watchFolder = edtWatchFolder->text().trimmed();
     if (watchFolder != FConfig->Extra(QStringLiteral("WatchFolder")))
         FConfig->SetExtra(QStringLiteral("WatchFolder"), watchFolder);
     if (!FConfig->Save()) {

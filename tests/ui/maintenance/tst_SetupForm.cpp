@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -334,13 +335,24 @@ void tst_SetupForm::watchSettings()
     QVERIFY(!settingsFile().contains("Watch"));
     QCOMPARE(FNotices->size(), 1);
 
+    // A folder that is not there is refused, nothing saved.
     openForm();
     child<QCheckBox>("cbWatchFolder")->setChecked(true);
-    child<QLineEdit>("edtWatchFolder")->setText(QStringLiteral(" /home/店主/下载 "));
+    const QString folder = QFileInfo(FFixture->Config.FileName()).absolutePath() + QStringLiteral("/下载");
+    child<QLineEdit>("edtWatchFolder")->setText(folder);
+    FMessages.clear();
+    click("btnSave");
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY2(FMessages[0].Text.contains(folder), qPrintable(FMessages[0].Text));
+    QVERIFY(!settingsFile().contains("Watch"));
+    QCOMPARE(FNotices->size(), 1);
+
+    QVERIFY(QDir().mkpath(folder));
+    child<QLineEdit>("edtWatchFolder")->setText(QLatin1Char(' ') + folder + QLatin1Char(' '));
     click("btnSave");
     TConfig reread(FFixture->Config.FileName());
     QCOMPARE(reread.Extra(QStringLiteral("WatchEnabled")), QStringLiteral("1"));
-    QCOMPARE(reread.Extra(QStringLiteral("WatchFolder")), QStringLiteral("/home/店主/下载"));
+    QCOMPARE(reread.Extra(QStringLiteral("WatchFolder")), folder);
     // The main window's watch follows the saved settings at this notice.
     QCOMPARE(FNotices->size(), 2);
 
