@@ -37,6 +37,7 @@ private slots:
     void onlyOrderExportsAreHandedOn();
     void fileTheHandlerCannotTakeIsOfferedAgain();
     void memoryStaysBounded();
+    void watchesOnItsOwnOnceStarted();
 
 private:
     std::unique_ptr<TFolderWatch> newWatch();
@@ -221,6 +222,19 @@ void tst_FolderWatch::memoryStaysBounded()
     after(TFolderWatch::SettleMs);
     QCOMPARE(FHanded, QStringList {"orders.csv"});
     QVERIFY(FWatch->MemoryError().isEmpty());
+}
+
+void tst_FolderWatch::watchesOnItsOwnOnceStarted()
+{
+    // The real clock, the file system's notices and the scan's timer, with nobody calling Scan.
+    FWatch->SetClock({});
+    FWatch->Start();
+    QVERIFY(FWatch->Active());
+    QTest::qWait(100);
+    QVERIFY(writeBytes(path("a.csv"), dataFile("export_2019.csv")));
+    QTRY_COMPARE_WITH_TIMEOUT(FHanded.size(), 1, 10000);
+    QTest::qWait(2 * TFolderWatch::BusyScanMs);
+    QCOMPARE(FHanded.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FolderWatch)
