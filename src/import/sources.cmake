@@ -19,6 +19,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ImportListener.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.h
     ${CMAKE_CURRENT_LIST_DIR}/ImportNotices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderWatch.h
+    ${CMAKE_CURRENT_LIST_DIR}/FolderWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.h
     ${CMAKE_CURRENT_LIST_DIR}/ValueCleaning.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.h

@@ -1,5 +1,6 @@
 #include "AppMainForm.h"
 
+#include "FolderWatchRun.h"
 #include "OrderListModel.h"
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
@@ -210,6 +211,8 @@ bool TAppMainForm::FormCreate()
     case TDataModule1::TOpenShop::Ready:
         break;
     }
+    // Order files downloaded while the program runs are imported when the settings say so.
+    (new TFolderWatchRun(FDataModule, FTrayIcon, this))->ApplySettings();
     if (!FList.StoreHasOrders()) {
         // Nothing to show yet: the list fills when the import reports that it has finished.
         FOpenImportWindow(this);

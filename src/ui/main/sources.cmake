@@ -11,6 +11,8 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppMainList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.h
     ${CMAKE_CURRENT_LIST_DIR}/TrayIcon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderWatchRun.h
+    ${CMAKE_CURRENT_LIST_DIR}/FolderWatchRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h
     ${CMAKE_CURRENT_LIST_DIR}/AboutForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpForm.h

@@ -11,8 +11,10 @@
 #include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,7 +41,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     setWindowTitle(TSetupRules::Caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(630, 426);
+    setFixedSize(630, 480);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -66,6 +69,13 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     cbItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     btnSelectAll = NewDialogButton(TabSheet1, "btnSelectAll", QStringLiteral("全选"));
     btnUnSelectAll = NewDialogButton(TabSheet1, "btnUnSelectAll", QStringLiteral("全不选"));
+    // Order files the browser saves while the program runs are imported without opening the import window.
+    cbWatchFolder = new QCheckBox(QStringLiteral("监视下载文件夹,自动导入新的订单文件"), TabSheet1);
+    cbWatchFolder->setObjectName(QStringLiteral("cbWatchFolder"));
+    edtWatchFolder = NewLineEdit(TabSheet1, "edtWatchFolder");
+    edtWatchFolder->setPlaceholderText(
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    btnWatchFolder = NewDialogButton(TabSheet1, "btnWatchFolder", QStringLiteral("浏览…"));
 
     auto* values = new QGridLayout;
     values->addWidget(Label1, 0, 0);
@@ -82,6 +92,12 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     sheet1->addWidget(Label3);
     sheet1->addWidget(cbItems);
     sheet1->addLayout(selectButtons);
+    sheet1->addSpacing(8);
+    sheet1->addWidget(cbWatchFolder);
+    auto* watchFolder = new QHBoxLayout;
+    watchFolder->addWidget(edtWatchFolder, 1);
+    watchFolder->addWidget(btnWatchFolder);
+    sheet1->addLayout(watchFolder);
     sheet1->addStretch();
     PageControl1->addTab(TabSheet1, QStringLiteral("系统设置"));
 
@@ -131,6 +147,7 @@ TSetupForm::TSetupForm(TDataModule1* dataModule, TConfig* config, QWidget* paren
     connect(btnClearTable, &QPushButton::clicked, this, &TSetupForm::btnClearTableClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnSelectAllClick);
     connect(btnBackupFolder, &QPushButton::clicked, this, &TSetupForm::btnBackupFolderClick);
+    connect(btnWatchFolder, &QPushButton::clicked, this, &TSetupForm::btnWatchFolderClick);
     connect(btnUnSelectAll, &QPushButton::clicked, this, &TSetupForm::btnUnSelectAllClick);
 
     FormCreate();
@@ -150,6 +167,8 @@ void TSetupForm::FormCreate()
     bool number = false;
     const int keep = FConfig->Extra(QStringLiteral("BackupKeep")).toInt(&number);
     edtBackupKeep->setValue(number && keep >= 1 ? keep : TStoreBackup::DefaultKeep);
+    cbWatchFolder->setChecked(FConfig->Extra(QStringLiteral("WatchEnabled")) == QLatin1String("1"));
+    edtWatchFolder->setText(FConfig->Extra(QStringLiteral("WatchFolder")));
 }
 
 void TSetupForm::btnSaveClick()
@@ -159,6 +178,13 @@ void TSetupForm::btnSaveClick()
     if (!TSetupRules::ParsePageSize(EdtPageSize->text(), &pageSize)) {
         TMessageBox::Show(
             this, TSetupRules::InvalidPageSizeMessage(EdtPageSize->text()), TSetupRules::Caption, TMessageBox::miError);
+        return;
+    }
+    // A folder that is not there would be watched in vain, and the seller would wait for imports that never come.
+    const QString watchFolder = edtWatchFolder->text().trimmed();
+    if (cbWatchFolder->isChecked() && !watchFolder.isEmpty() && !QFileInfo(watchFolder).isDir()) {
+        TMessageBox::Show(this, QStringLiteral("要监视的文件夹 %1 不存在, 请重新选择。").arg(watchFolder),
+            TSetupRules::Caption, TMessageBox::miError);
         return;
     }
     const TConfig before = *FConfig;
@@ -175,6 +201,11 @@ void TSetupForm::btnSaveClick()
     const QString keep = QString::number(edtBackupKeep->value());
     if (keep != FConfig->Extra(QStringLiteral("BackupKeep"), QString::number(TStoreBackup::DefaultKeep)))
         FConfig->SetExtra(QStringLiteral("BackupKeep"), keep);
+    const QString watch = cbWatchFolder->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (watch != FConfig->Extra(QStringLiteral("WatchEnabled"), QStringLiteral("0")))
+        FConfig->SetExtra(QStringLiteral("WatchEnabled"), watch);
+    if (watchFolder != FConfig->Extra(QStringLiteral("WatchFolder")))
+        FConfig->SetExtra(QStringLiteral("WatchFolder"), watchFolder);
     if (!FConfig->Save()) {
         // What the program shows keeps matching the file: nothing of this save takes effect.
         const QString reason = FConfig->LastError();
@@ -226,6 +257,14 @@ void TSetupForm::btnBackupFolderClick()
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份文件夹"), start);
     if (!folder.isEmpty())
         edtBackupFolder->setText(QDir::toNativeSeparators(folder));
+}
+
+void TSetupForm::btnWatchFolderClick()
+{
+    const QString start = edtWatchFolder->text().isEmpty() ? edtWatchFolder->placeholderText() : edtWatchFolder->text();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择监视的文件夹"), start);
+    if (!folder.isEmpty())
+        edtWatchFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 void TSetupForm::btnSelectAllClick()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -12,10 +13,10 @@ class QWidget;
 class TConfig;
 class TDataModule1;
 
-/// The settings window: page size, the shop title printed on reports and the list columns shown, saved to
-/// the settings file; the backups' folder and how many are kept; and the clearing of every order of the
-/// current shop. Saving tells the main window
-/// (WM_SETTINGS_CHANGED 102), so does clearing (103). Window thread only.
+/// The settings window: page size, the shop title printed on reports, the list columns shown and the watch of
+/// the downloads folder (WatchEnabled, WatchFolder), saved to the settings file; the backups' folder and how many are
+/// kept; and the clearing of every order of the current shop. Saving tells the main window (WM_SETTINGS_CHANGED 102),
+/// so does clearing (103). Window thread only.
 class TSetupForm : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
     void SetAllChecked(bool checked);
     void btnCloseClick();
     void btnBackupFolderClick();
+    void btnWatchFolderClick();
 
     TDataModule1* FDataModule;
     TConfig* FConfig;
@@ -47,6 +49,9 @@ private:
     QListWidget* cbItems = nullptr;
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnUnSelectAll = nullptr;
+    QCheckBox* cbWatchFolder = nullptr;
+    QLineEdit* edtWatchFolder = nullptr;
+    QPushButton* btnWatchFolder = nullptr;
     QWidget* TabSheet2 = nullptr;
     QPushButton* btnClearTable = nullptr;
     QLabel* Label4 = nullptr;

@@ -6,12 +6,17 @@
 #include "store/DataModuleFixture.h"
 #include "ui/maintenance/SetupForm.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -35,6 +40,7 @@ private slots:
     void clearAsksFirst();
     void failedClearIsReported();
     void backupSettings();
+    void watchSettings();
 
 private:
     void openForm();
@@ -311,6 +317,50 @@ void tst_SetupForm::backupSettings()
     QCOMPARE(reread.Extra(QStringLiteral("BackupKeep")), QStringLiteral("30"));
     openForm();
     QCOMPARE(child<QSpinBox>("edtBackupKeep")->value(), 30);
+}
+
+void tst_SetupForm::watchSettings()
+{
+    // Off, and the downloads folder, until the seller says otherwise; untouched, nothing is written.
+    openForm();
+    QVERIFY(FForm->layout()->minimumSize().height() <= FForm->height());
+    auto* watch = child<QCheckBox>("cbWatchFolder");
+    QCOMPARE(watch->text(), QStringLiteral("监视下载文件夹,自动导入新的订单文件"));
+    QVERIFY(!watch->isChecked());
+    QCOMPARE(child<QLineEdit>("edtWatchFolder")->text(), QString());
+    QCOMPARE(child<QLineEdit>("edtWatchFolder")->placeholderText(),
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    QCOMPARE(child<QPushButton>("btnWatchFolder")->text(), QStringLiteral("浏览…"));
+    click("btnSave");
+    QVERIFY(!settingsFile().contains("Watch"));
+    QCOMPARE(FNotices->size(), 1);
+
+    // A folder that is not there is refused, nothing saved.
+    openForm();
+    child<QCheckBox>("cbWatchFolder")->setChecked(true);
+    const QString folder = QFileInfo(FFixture->Config.FileName()).absolutePath() + QStringLiteral("/下载");
+    child<QLineEdit>("edtWatchFolder")->setText(folder);
+    FMessages.clear();
+    click("btnSave");
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY2(FMessages[0].Text.contains(folder), qPrintable(FMessages[0].Text));
+    QVERIFY(!settingsFile().contains("Watch"));
+    QCOMPARE(FNotices->size(), 1);
+
+    QVERIFY(QDir().mkpath(folder));
+    child<QLineEdit>("edtWatchFolder")->setText(QLatin1Char(' ') + folder + QLatin1Char(' '));
+    click("btnSave");
+    TConfig reread(FFixture->Config.FileName());
+    QCOMPARE(reread.Extra(QStringLiteral("WatchEnabled")), QStringLiteral("1"));
+    QCOMPARE(reread.Extra(QStringLiteral("WatchFolder")), folder);
+    // The main window's watch follows the saved settings at this notice.
+    QCOMPARE(FNotices->size(), 2);
+
+    openForm();
+    QVERIFY(child<QCheckBox>("cbWatchFolder")->isChecked());
+    child<QCheckBox>("cbWatchFolder")->setChecked(false);
+    click("btnSave");
+    QCOMPARE(TConfig(FFixture->Config.FileName()).Extra(QStringLiteral("WatchEnabled")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(tst_SetupForm)
