@@ -256,6 +256,16 @@ const QString& PageColumns()
     return columns;
 }
 
+// The column itself when it is one the list sorts by; empty for the list's own order and any other text, so
+// only the fixed column names ever reach the statement.
+QString SortColumn(const QString& column)
+{
+    for (const TOrderField& f : TOrderFields::All())
+        if (f.ListSorts && !f.Derived && f.Column == column)
+            return f.Column;
+    return QString();
+}
+
 TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
 {
     TDBOrderDetailModel o;
@@ -282,8 +292,8 @@ TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
 }
 } // namespace
 
-int TOrderListQuery::QueryOrderPage(
-    QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount, TOrderTotals& totals)
+int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter,
+    int& matchCount, TOrderTotals& totals, const TOrderListOrder& order)
 {
     matchCount = 0;
     totals = TOrderTotals();
@@ -302,7 +312,7 @@ int TOrderListQuery::QueryOrderPage(
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
-    if (fromListIndex && sql.LikeSearch) {
+    if (fromListIndex && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
         // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
         if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals))
@@ -344,21 +354,38 @@ int TOrderListQuery::QueryOrderPage(
     }
     matchCount = count;
 
-    const qint64 offset = qint64(page - 1) * PageSize();
-    if (page < 1 || offset >= count)
+    if (page < 1 || qint64(page - 1) * PageSize() >= count)
         return 0;
+    const QString sortColumn = SortColumn(order.Column);
+    // What a kept order or a known page boundary belongs to: the selection, the page size and the store as
+    // it is now.
+    const QString selection = QStringList {table, sql.All.Where(), sql.All.Values().join(QChar(0x1f)),
+        QString::number(PageSize()), QString::number(count), StoreVersion()}
+                                  .join(QChar(0x1e));
+    if (!sortColumn.isEmpty()) {
+        if (!ReadSortedPage(table, sql.All, sortColumn, order.Descending, selection, page, rowIds))
+            return 0;
+        return FetchOrderPage(table, rowIds, orders);
+    }
+    if (fromListIndex) {
+        if (!ReadListPage(source, sql.All, selection, page, count, rowIds))
+            return 0;
+        return FetchOrderPage(table, rowIds, orders);
+    }
+
     // Only the requested page is read, in a stable order: newest first, then by order number. A page in the
     // second half is read from the other end, so no page skips more than half of the matches.
+    const qint64 offset = qint64(page - 1) * PageSize();
     const qint64 take = qMin<qint64>(PageSize(), count - offset);
     const qint64 fromEnd = count - offset - take;
     const bool reverse = fromEnd < offset;
-    QString order = reverse ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
-                            : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
+    QString listOrder = reverse ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
+                                : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
     // Without the list index a substring search reads the table once and sorts only the matching keys,
     // rather than visiting the table in date order for every order.
-    if (!fromListIndex && sql.LikeSearch)
-        order.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
-    TSqliteStatement keys(Db(), QStringLiteral("select rowid from %1").arg(source) + sql.All.Where() + order);
+    if (sql.LikeSearch)
+        listOrder.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
+    TSqliteStatement keys(Db(), QStringLiteral("select rowid from %1").arg(source) + sql.All.Where() + listOrder);
     const int next = sql.All.Bind(keys);
     keys.Bind(next, take);
     keys.Bind(next + 1, reverse ? fromEnd : offset);
@@ -369,6 +396,110 @@ int TOrderListQuery::QueryOrderPage(
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
     return FetchOrderPage(table, rowIds, orders);
+}
+
+QString TOrderListQuery::StoreVersion()
+{
+    // total_changes() counts this connection's writes, data_version moves when another one commits.
+    TSqliteStatement query(Db(), QStringLiteral("select total_changes()"));
+    TSqliteStatement other(Db(), QStringLiteral("pragma data_version"));
+    const qint64 own = query.Next() ? query.Int64(0) : -1;
+    const qint64 others = other.Next() ? other.Int64(0) : -1;
+    return QStringLiteral("%1/%2").arg(own).arg(others);
+}
+
+bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection,
+    int page, qint64 count, QList<qint64>& rowIds)
+{
+    if (selection != FBoundsSelection) {
+        FBounds.clear();
+        FBoundsSelection = selection;
+    }
+    // Start from whichever known place lies nearest: either end of the list, or the page after or before
+    // a page already read. Paging on from the page shown skips nothing at all.
+    const qint64 size = PageSize();
+    const qint64 offset = (page - 1) * size;
+    const qint64 take = qMin(size, count - offset);
+    struct
+    {
+        qint64 Skip;
+        bool Backward;
+        const TPageBounds* From; ///< read after its last key (or, backward, before its first key)
+    } start = {offset, false, nullptr};
+    if (const qint64 fromEnd = count - offset - take; fromEnd < start.Skip)
+        start = {fromEnd, true, nullptr};
+    const auto later = FBounds.upperBound(page);
+    if (later != FBounds.end() && (later.key() - page - 1) * size < start.Skip)
+        start = {(later.key() - page - 1) * size, true, &later.value()};
+    auto earlier = FBounds.lowerBound(page);
+    if (earlier != FBounds.begin()) {
+        --earlier;
+        if ((page - earlier.key() - 1) * size < start.Skip)
+            start = {(page - earlier.key() - 1) * size, false, &earlier.value()};
+    }
+
+    QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + where.Where();
+    if (start.From)
+        sql += start.Backward ? QStringLiteral(" and OrderCreateDate >= ? and (OrderCreateDate > ? or OrderID < ?)")
+                              : QStringLiteral(" and OrderCreateDate <= ? and (OrderCreateDate < ? or OrderID > ?)");
+    sql += start.Backward ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
+                          : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
+    TSqliteStatement keys(Db(), sql);
+    int next = where.Bind(keys);
+    if (start.From) {
+        const QString& date = start.Backward ? start.From->FirstDate : start.From->LastDate;
+        keys.Bind(next++, date);
+        keys.Bind(next++, date);
+        keys.Bind(next++, start.Backward ? start.From->FirstId : start.From->LastId);
+    }
+    keys.Bind(next, take);
+    keys.Bind(next + 1, start.Skip);
+    QList<TPageBounds> rowKeys;
+    while (keys.Next()) {
+        rowIds.append(keys.Int64(0));
+        rowKeys.append({keys.Text(1), keys.Text(2), QString(), QString()});
+    }
+    if (keys.HasError()) {
+        rowIds.clear();
+        return false;
+    }
+    if (start.Backward) {
+        std::reverse(rowIds.begin(), rowIds.end());
+        std::reverse(rowKeys.begin(), rowKeys.end());
+    }
+    if (!rowKeys.isEmpty())
+        FBounds.insert(page,
+            {rowKeys.first().FirstDate, rowKeys.first().FirstId, rowKeys.last().FirstDate, rowKeys.last().FirstId});
+    return true;
+}
+
+bool TOrderListQuery::ReadSortedPage(const QString& table, const TOrderSelection& where, const QString& column,
+    bool descending, const QString& selection, int page, QList<qint64>& rowIds)
+{
+    const QString key = selection + QChar(0x1e) + column + (descending ? QLatin1String(" desc") : QLatin1String(""));
+    if (key != FSortedSelection) {
+        // One sort of every matching order's row id, kept for the pages to come: 8 bytes an order. Equal
+        // values keep the list's own order, newest first.
+        FSortedSelection.clear();
+        FSortedRowIds.clear();
+        FSortedRowIds.squeeze();
+        TSqliteStatement sorted(Db(),
+            QStringLiteral("select rowid from %1").arg(table) + where.Where()
+                + QStringLiteral(" order by %1 %2, OrderCreateDate desc, OrderID")
+                      .arg(column, descending ? QLatin1String("desc") : QLatin1String("asc")));
+        where.Bind(sorted);
+        QVector<qint64> ids;
+        while (sorted.Next())
+            ids.append(sorted.Int64(0));
+        if (sorted.HasError())
+            return false;
+        FSortedRowIds = std::move(ids);
+        FSortedSelection = key;
+    }
+    const qint64 first = qint64(page - 1) * PageSize();
+    for (qint64 i = first; i < first + PageSize() && i < FSortedRowIds.size(); ++i)
+        rowIds.append(FSortedRowIds.at(i));
+    return true;
 }
 
 bool TOrderListQuery::RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter)
