@@ -8,7 +8,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 TOrderListQuery::TOrderListQuery(TShopConnection& connection)
     : FConnection(connection)
@@ -258,6 +261,14 @@ const QString& PageColumns()
 
 // The column itself when it is one the list sorts by; empty for the list's own order and any other text, so
 // only the fixed column names ever reach the statement.
+TValueForm SortForm(const QString& column)
+{
+    for (const TOrderField& f : TOrderFields::All())
+        if (f.Column == column)
+            return f.Form;
+    return TValueForm::Text;
+}
+
 QString SortColumn(const QString& column)
 {
     for (const TOrderField& f : TOrderFields::All())
@@ -363,7 +374,11 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         QString::number(PageSize()), QString::number(count), StoreVersion()}
                                   .join(QChar(0x1e));
     if (!sortColumn.isEmpty()) {
-        if (!ReadSortedPage(table, sql.All, sortColumn, order.Descending, selection, page, rowIds))
+        // The list index carries the filter's columns and some of the sortable ones: then it alone is read.
+        static const QStringList indexed {QStringLiteral("OrderCreateDate"), QStringLiteral("OrderID"),
+            QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle"), QStringLiteral("Username")};
+        const QString sortSource = fromListIndex && indexed.contains(sortColumn) ? source : table;
+        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }
@@ -473,26 +488,74 @@ bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection&
     return true;
 }
 
-bool TOrderListQuery::ReadSortedPage(const QString& table, const TOrderSelection& where, const QString& column,
+namespace {
+// A date-time text "yyyy-MM-dd hh:mm:ss" as the number its digits make, which sorts as the text does; -1 for
+// an empty one, so unpaid orders stay together at one end.
+qint64 DigitsOf(QByteArrayView text)
+{
+    qint64 value = -1;
+    for (const char c : text)
+        if (c >= '0' && c <= '9')
+            value = (value < 0 ? 0 : value) * 10 + (c - '0');
+    return value;
+}
+
+// Sorts (value, row id) pairs: by value in the direction asked, equal values the latest stored first.
+template <typename TValue> void SortPairs(std::vector<std::pair<TValue, qint64>>& pairs, bool descending)
+{
+    std::sort(pairs.begin(), pairs.end(), [descending](const auto& a, const auto& b) {
+        if (a.first < b.first)
+            return !descending;
+        if (b.first < a.first)
+            return descending;
+        return a.second > b.second;
+    });
+}
+} // namespace
+
+bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column,
     bool descending, const QString& selection, int page, QList<qint64>& rowIds)
 {
     const QString key = selection + QChar(0x1e) + column + (descending ? QLatin1String(" desc") : QLatin1String(""));
     if (key != FSortedSelection) {
-        // One sort of every matching order's row id, kept for the pages to come: 8 bytes an order. Equal
-        // values keep the list's own order, newest first.
         FSortedSelection.clear();
         FSortedRowIds.clear();
         FSortedRowIds.squeeze();
-        TSqliteStatement sorted(Db(),
-            QStringLiteral("select rowid from %1").arg(table) + where.Where()
-                + QStringLiteral(" order by %1 %2, OrderCreateDate desc, OrderID")
-                      .arg(column, descending ? QLatin1String("desc") : QLatin1String("asc")));
-        where.Bind(sorted);
+        // One read of the column, sorted here: SQLite's sorter takes several times as long over a million
+        // rows. Only the row ids are kept for the pages to come, 8 bytes an order.
+        TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
+        where.Bind(read);
+        const TValueForm form = SortForm(column);
         QVector<qint64> ids;
-        while (sorted.Next())
-            ids.append(sorted.Int64(0));
-        if (sorted.HasError())
-            return false;
+        if (form == TValueForm::Text) {
+            std::vector<std::pair<QByteArray, qint64>> pairs;
+            while (read.Next())
+                pairs.emplace_back(read.TextView(1).toByteArray(), read.Int64(0));
+            if (read.HasError())
+                return false;
+            SortPairs(pairs, descending);
+            ids.reserve(qsizetype(pairs.size()));
+            for (const auto& p : pairs)
+                ids.append(p.second);
+        } else {
+            std::vector<std::pair<double, qint64>> pairs;
+            while (read.Next()) {
+                double value = 0;
+                if (form == TValueForm::DateTime)
+                    value = double(DigitsOf(read.TextView(1)));
+                else if (read.Type(1) == TSqliteStatement::TType::Null)
+                    value = -std::numeric_limits<double>::infinity();
+                else
+                    value = read.Double(1);
+                pairs.emplace_back(value, read.Int64(0));
+            }
+            if (read.HasError())
+                return false;
+            SortPairs(pairs, descending);
+            ids.reserve(qsizetype(pairs.size()));
+            for (const auto& p : pairs)
+                ids.append(p.second);
+        }
         FSortedRowIds = std::move(ids);
         FSortedSelection = key;
     }

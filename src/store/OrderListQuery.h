@@ -28,8 +28,8 @@ struct TOrderFilter
     QString LogisticsID; ///< exact tracking number
 };
 
-/// The order the main list is read in: by one sortable list column (TOrderField::ListSorts), orders with
-/// equal values newest first and then by order number; or, with Column empty, the list's own order (newest
+/// The order the main list is read in: by one sortable list column (TOrderField::ListSorts), texts by their
+/// bytes, orders with equal values the latest stored first; or, with Column empty, the list's own order (newest
 /// first, then order number).
 struct TOrderListOrder
 {
@@ -119,9 +119,9 @@ private:
     /// boundary; false when a statement failed.
     bool ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection, int page,
         qint64 count, QList<qint64>& rowIds);
-    /// The row ids of one page in a column's order, from the selection's sorted row ids (sorted first when
-    /// not kept yet); false when a statement failed.
-    bool ReadSortedPage(const QString& table, const TOrderSelection& where, const QString& column, bool descending,
+    /// The row ids of one page in a column's order, from the selection's sorted row ids (read from source and
+    /// sorted first when not kept yet); false when a statement failed.
+    bool ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column, bool descending,
         const QString& selection, int page, QList<qint64>& rowIds);
 
     /// The first and last list keys (creation time, order number) of a page read in the list's own order.

@@ -103,8 +103,8 @@ QStringList AllPages(TDataModule1& store, const TOrderFilter& filter, int expect
     return ids;
 }
 
-// The matches of `expected` (in the list's own order) sorted by that column as the list must sort them:
-// numbers by value, texts and dates by their stored bytes; equal values keep the list's own order.
+// The matches sorted by that column as the list must sort them: numbers by value, texts and dates by their
+// stored bytes; equal values the latest stored first.
 QStringList SortedIds(TDataModule1& store, const QStringList& listOrder, const QString& column, bool descending)
 {
     const TOrderField* field = nullptr;
@@ -123,7 +123,14 @@ QStringList SortedIds(TDataModule1& store, const QStringList& listOrder, const Q
                 : field->Form == TValueForm::Integer ? QVariant(double(field->Integer(o)))
                                                      : QVariant(field->Text(o).toUtf8()));
     }
+    // Equal values: the latest stored first.
+    QHash<QString, int> stored;
+    TSqliteStatement byRowId(
+        store.Database(), QStringLiteral("select OrderID from %1 order by rowid desc").arg(GetOrderTableName()));
+    while (byRowId.Next())
+        stored.insert(byRowId.Text(0), int(stored.size()));
     QStringList ids = listOrder;
+    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) { return stored[a] < stored[b]; });
     std::stable_sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
         const QVariant& x = values[descending ? b : a];
         const QVariant& y = values[descending ? a : b];
