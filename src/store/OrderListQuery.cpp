@@ -8,10 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
-#include <limits>
 #include <optional>
-#include <utility>
-#include <vector>
 
 TOrderListQuery::TOrderListQuery(TShopConnection& connection)
     : FConnection(connection)
@@ -261,14 +258,6 @@ const QString& PageColumns()
 
 // The column itself when it is one the list sorts by; empty for the list's own order and any other text, so
 // only the fixed column names ever reach the statement.
-TValueForm SortForm(const QString& column)
-{
-    for (const TOrderField& f : TOrderFields::All())
-        if (f.Column == column)
-            return f.Form;
-    return TValueForm::Text;
-}
-
 QString SortColumn(const QString& column)
 {
     for (const TOrderField& f : TOrderFields::All())
@@ -411,158 +400,6 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
     return FetchOrderPage(table, rowIds, orders);
-}
-
-QString TOrderListQuery::StoreVersion()
-{
-    // total_changes() counts this connection's writes, data_version moves when another one commits.
-    TSqliteStatement query(Db(), QStringLiteral("select total_changes()"));
-    TSqliteStatement other(Db(), QStringLiteral("pragma data_version"));
-    const qint64 own = query.Next() ? query.Int64(0) : -1;
-    const qint64 others = other.Next() ? other.Int64(0) : -1;
-    return QStringLiteral("%1/%2").arg(own).arg(others);
-}
-
-bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection,
-    int page, qint64 count, QList<qint64>& rowIds)
-{
-    if (selection != FBoundsSelection) {
-        FBounds.clear();
-        FBoundsSelection = selection;
-    }
-    // Start from whichever known place lies nearest: either end of the list, or the page after or before
-    // a page already read. Paging on from the page shown skips nothing at all.
-    const qint64 size = PageSize();
-    const qint64 offset = (page - 1) * size;
-    const qint64 take = qMin(size, count - offset);
-    struct
-    {
-        qint64 Skip;
-        bool Backward;
-        const TPageBounds* From; ///< read after its last key (or, backward, before its first key)
-    } start = {offset, false, nullptr};
-    if (const qint64 fromEnd = count - offset - take; fromEnd < start.Skip)
-        start = {fromEnd, true, nullptr};
-    const auto later = FBounds.upperBound(page);
-    if (later != FBounds.end() && (later.key() - page - 1) * size < start.Skip)
-        start = {(later.key() - page - 1) * size, true, &later.value()};
-    auto earlier = FBounds.lowerBound(page);
-    if (earlier != FBounds.begin()) {
-        --earlier;
-        if ((page - earlier.key() - 1) * size < start.Skip)
-            start = {(page - earlier.key() - 1) * size, false, &earlier.value()};
-    }
-
-    QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + where.Where();
-    if (start.From)
-        sql += start.Backward ? QStringLiteral(" and OrderCreateDate >= ? and (OrderCreateDate > ? or OrderID < ?)")
-                              : QStringLiteral(" and OrderCreateDate <= ? and (OrderCreateDate < ? or OrderID > ?)");
-    sql += start.Backward ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
-                          : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
-    TSqliteStatement keys(Db(), sql);
-    int next = where.Bind(keys);
-    if (start.From) {
-        const QString& date = start.Backward ? start.From->FirstDate : start.From->LastDate;
-        keys.Bind(next++, date);
-        keys.Bind(next++, date);
-        keys.Bind(next++, start.Backward ? start.From->FirstId : start.From->LastId);
-    }
-    keys.Bind(next, take);
-    keys.Bind(next + 1, start.Skip);
-    QList<TPageBounds> rowKeys;
-    while (keys.Next()) {
-        rowIds.append(keys.Int64(0));
-        rowKeys.append({keys.Text(1), keys.Text(2), QString(), QString()});
-    }
-    if (keys.HasError()) {
-        rowIds.clear();
-        return false;
-    }
-    if (start.Backward) {
-        std::reverse(rowIds.begin(), rowIds.end());
-        std::reverse(rowKeys.begin(), rowKeys.end());
-    }
-    if (!rowKeys.isEmpty())
-        FBounds.insert(page,
-            {rowKeys.first().FirstDate, rowKeys.first().FirstId, rowKeys.last().FirstDate, rowKeys.last().FirstId});
-    return true;
-}
-
-namespace {
-// A date-time text "yyyy-MM-dd hh:mm:ss" as the number its digits make, which sorts as the text does; -1 for
-// an empty one, so unpaid orders stay together at one end.
-qint64 DigitsOf(QByteArrayView text)
-{
-    qint64 value = -1;
-    for (const char c : text)
-        if (c >= '0' && c <= '9')
-            value = (value < 0 ? 0 : value) * 10 + (c - '0');
-    return value;
-}
-
-// Sorts (value, row id) pairs: by value in the direction asked, equal values the latest stored first.
-template <typename TValue> void SortPairs(std::vector<std::pair<TValue, qint64>>& pairs, bool descending)
-{
-    std::sort(pairs.begin(), pairs.end(), [descending](const auto& a, const auto& b) {
-        if (a.first < b.first)
-            return !descending;
-        if (b.first < a.first)
-            return descending;
-        return a.second > b.second;
-    });
-}
-} // namespace
-
-bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column,
-    bool descending, const QString& selection, int page, QList<qint64>& rowIds)
-{
-    const QString key = selection + QChar(0x1e) + column + (descending ? QLatin1String(" desc") : QLatin1String(""));
-    if (key != FSortedSelection) {
-        FSortedSelection.clear();
-        FSortedRowIds.clear();
-        FSortedRowIds.squeeze();
-        // One read of the column, sorted here: SQLite's sorter takes several times as long over a million
-        // rows. Only the row ids are kept for the pages to come, 8 bytes an order.
-        TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
-        where.Bind(read);
-        const TValueForm form = SortForm(column);
-        QVector<qint64> ids;
-        if (form == TValueForm::Text) {
-            std::vector<std::pair<QByteArray, qint64>> pairs;
-            while (read.Next())
-                pairs.emplace_back(read.TextView(1).toByteArray(), read.Int64(0));
-            if (read.HasError())
-                return false;
-            SortPairs(pairs, descending);
-            ids.reserve(qsizetype(pairs.size()));
-            for (const auto& p : pairs)
-                ids.append(p.second);
-        } else {
-            std::vector<std::pair<double, qint64>> pairs;
-            while (read.Next()) {
-                double value = 0;
-                if (form == TValueForm::DateTime)
-                    value = double(DigitsOf(read.TextView(1)));
-                else if (read.Type(1) == TSqliteStatement::TType::Null)
-                    value = -std::numeric_limits<double>::infinity();
-                else
-                    value = read.Double(1);
-                pairs.emplace_back(value, read.Int64(0));
-            }
-            if (read.HasError())
-                return false;
-            SortPairs(pairs, descending);
-            ids.reserve(qsizetype(pairs.size()));
-            for (const auto& p : pairs)
-                ids.append(p.second);
-        }
-        FSortedRowIds = std::move(ids);
-        FSortedSelection = key;
-    }
-    const qint64 first = qint64(page - 1) * PageSize();
-    for (qint64 i = first; i < first + PageSize() && i < FSortedRowIds.size(); ++i)
-        rowIds.append(FSortedRowIds.at(i));
-    return true;
 }
 
 bool TOrderListQuery::RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter)
