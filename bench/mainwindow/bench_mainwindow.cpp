@@ -1,5 +1,6 @@
 // Drives the main window headless on a store of synthetic orders and prints how long the user waits:
-// start to the first page shown, a page change, a filter change, a sort; and the process's peak memory.
+// start to the first page shown, a page change, a filter change, a sort of the whole list by a column and its
+// later pages; and the process's peak memory.
 //
 //   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER]
 //
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     page(QStringLiteral("page change: next page"), [&] { form->btnNextClick(); });
     page(QStringLiteral("page change: next page again"), [&] { form->btnNextClick(); });
     page(QStringLiteral("page change: jump to the middle"), [&] { form->cbJumpPageChange(form->PageCount() / 2); });
+    page(QStringLiteral("page change: the page before the middle"), [&] { form->btnPrevClick(); });
+    page(QStringLiteral("page change: a quarter in"), [&] { form->cbJumpPageChange(form->PageCount() / 4); });
     page(QStringLiteral("page change: last page"), [&] { form->btnLastClick(); });
     page(QStringLiteral("page change: first page"), [&] { form->btnFirstClick(); });
 
@@ -226,11 +229,41 @@ int main(int argc, char** argv)
         }
         return -1;
     };
-    for (const QString& caption :
-        {QStringLiteral("总金额"), QStringLiteral("宝贝标题"), QStringLiteral("创建时间"), QStringLiteral("会员名")}) {
+    // Each header sorts every order of the selection: its first page sorts them all once, later pages and
+    // jumps read the kept order.
+    const double sortTarget = 1000;
+    double worstSortPage = 0;
+    auto sortPage = [&](const QString& what, const std::function<void()>& action) {
+        const double ms = timed(*form, action);
+        worstSortPage = std::max(worstSortPage, ms);
+        report(what, ms, pageTarget);
+    };
+    for (const QString& caption : {QStringLiteral("总金额"), QStringLiteral("宝贝标题"), QStringLiteral("创建时间"),
+             QStringLiteral("会员名"), QStringLiteral("付款时间")}) {
         const double ms = timed(*form, [&] { form->lvDataColumnClick(sectionOf(caption)); });
         worstSort = std::max(worstSort, ms);
-        report(QStringLiteral("sort the page by ") + caption, ms, pageTarget);
+        report(QStringLiteral("sort by %1: first page").arg(caption), ms, sortTarget);
+        sortPage(QStringLiteral("sort by %1: next page").arg(caption), [&] { form->btnNextClick(); });
+        sortPage(QStringLiteral("sort by %1: jump to the middle").arg(caption),
+            [&] { form->cbJumpPageChange(form->PageCount() / 2); });
+        sortPage(QStringLiteral("sort by %1: last page").arg(caption), [&] { form->btnLastClick(); });
+    }
+    // The same header again turns the order round: sorted once more.
+    {
+        const double ms = timed(*form, [&] { form->lvDataColumnClick(sectionOf(QStringLiteral("付款时间"))); });
+        worstSort = std::max(worstSort, ms);
+        report(QStringLiteral("sort by 付款时间 the other way: first page"), ms, sortTarget);
+    }
+    // A filter change keeps the sort: the new selection is sorted.
+    {
+        const double ms = timed(*form, [&] {
+            statuses->setCurrentIndex(std::min(2, statuses->count() - 1));
+            form->cbOrderStatusChange(statuses->currentIndex());
+        });
+        worstSort = std::max(worstSort, ms);
+        report(QStringLiteral("sorted, filter: a status: first page"), ms, sortTarget);
+        sortPage(QStringLiteral("sorted, filter: a status: jump to the middle"),
+            [&] { form->cbJumpPageChange(form->PageCount() / 2); });
     }
 
     // What the store alone takes, for comparison with the window's figures.
@@ -269,11 +302,14 @@ int main(int argc, char** argv)
     const qint64 hwm = ProcStatusKb("VmHWM:");
     const qint64 rss = ProcStatusKb("VmRSS:");
     out << Qt::endl
-        << "Summary (targets: start <= 1500 ms, each page/filter/sort <= 150 ms, memory <= 150 MB)" << Qt::endl;
+        << "Summary (targets: start <= 1500 ms, each page/filter <= 150 ms, first page of a sort <= 1000 ms, "
+           "later pages of a sort <= 150 ms, memory <= 150 MB)"
+        << Qt::endl;
     out << "  start to first page      " << QString::number(startMs, 'f', 1) << " ms" << Qt::endl;
     out << "  worst page change        " << QString::number(worstPage, 'f', 1) << " ms" << Qt::endl;
     out << "  worst filter change      " << QString::number(worstFilter, 'f', 1) << " ms" << Qt::endl;
-    out << "  worst sort               " << QString::number(worstSort, 'f', 1) << " ms" << Qt::endl;
+    out << "  worst sort, first page   " << QString::number(worstSort, 'f', 1) << " ms" << Qt::endl;
+    out << "  worst sort, later page   " << QString::number(worstSortPage, 'f', 1) << " ms" << Qt::endl;
     out << "  peak memory (VmHWM)      " << QString::number(hwm / 1024.0, 'f', 1) << " MB (now "
         << QString::number(rss / 1024.0, 'f', 1) << " MB)" << Qt::endl;
     delete form;

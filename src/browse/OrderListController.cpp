@@ -71,21 +71,23 @@ TOrderPage TOrderListController::LoadCurrentPage(const TFilterControls& controls
     FPageOrders.clear();
     ReadFilter(controls);
     TOrderPage page;
-    page.Rows = FDataModule->QueryOrderPage(FPageOrders, FCurrentPage, FFilter, page.Total, page.Totals);
+    page.Rows = FDataModule->QueryOrderPage(FPageOrders, FCurrentPage, FFilter, page.Total, page.Totals, FOrder);
     page.TotalsRead = FCurrentPage == 1;
     page.StoreEmpty = page.Total == 0 && FDataModule->GetOrderCount() < 1;
-    // The page comes in the store's order, sorted by no column.
-    FSortedColumn = -1;
     FPageCount = FDataModule->GetPageCount(page.Total);
     return page;
 }
 
 bool TOrderListController::SortBy(const QString& caption, int column)
 {
-    if (!TOrderSort::Sort(FPageOrders, caption, SortAscending))
+    const QString storeColumn = TOrderSort::StoreColumn(caption);
+    if (storeColumn.isEmpty())
         return false;
+    // "My biggest orders" first; the same header again turns the list round.
+    const bool again = column == FSortedColumn && storeColumn == FOrder.Column;
+    FOrder.Descending = again ? !FOrder.Descending : true;
+    FOrder.Column = storeColumn;
     FSortedColumn = column;
-    FSortedOrder = SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
-    SortAscending = !SortAscending;
+    Restart();
     return true;
 }

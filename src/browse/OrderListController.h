@@ -18,15 +18,12 @@ struct TOrderPage
 };
 
 /// The main list without its widgets: the filter, the text search that holds for every page of its result,
-/// the page shown and the page count, the in-memory sort of the page, and the loading through the data
-/// module. The window gathers its controls into a TFilterControls, calls this and shows what it returns.
+/// the page shown and the page count, the column the whole selection is sorted by, and the loading through
+/// the data module. The window gathers its controls into a TFilterControls, calls this and shows what it returns.
 /// Window thread only (it uses the window's connection).
 class TOrderListController
 {
 public:
-    /// Direction of the next sort, shared by every column and inverted after each sort. Starts descending.
-    static inline bool SortAscending = false;
-
     explicit TOrderListController(TDataModule1* dataModule);
 
     /// 全部商品 and the store's item titles: the item list's entries.
@@ -61,18 +58,22 @@ public:
     void Restart();
     /// Page to load next; false (nothing changes) for 0 or less, which the paging rules give for "stay".
     bool SetPage(int page);
-    /// Loads page CurrentPage with the search kept and these controls; the page comes in the store's order.
+    /// Loads page CurrentPage with the search kept and these controls, in the order SortBy chose.
     TOrderPage LoadCurrentPage(const TFilterControls& controls);
     const QList<TDBOrderDetailModel>& PageOrders() const { return FPageOrders; }
     /// Empties the page (before the list model is told so).
     void ClearPage() { FPageOrders.clear(); }
 
-    /// Sorts the page by the column of that caption (full-set column number column), in the direction
-    /// SortAscending gives, which then turns round; false (nothing changes) for a column with no comparison.
+    /// Sorts every order of the selection (not only the page) by the column of that caption (full-set column
+    /// number column): largest first, then the other way at each further click on the same column. The sort
+    /// holds for every page and filter until another column is chosen; page 1 is loaded next. False (nothing
+    /// changes) for a column with no comparison.
     bool SortBy(const QString& caption, int column);
-    /// Full-set number of the column the page was last sorted by; -1 in the store's order.
+    /// Full-set number of the column the list is sorted by; -1 in the list's own order (newest first).
     int SortedColumn() const { return FSortedColumn; }
-    Qt::SortOrder SortedOrder() const { return FSortedOrder; }
+    /// The true direction of that sort.
+    Qt::SortOrder SortedOrder() const { return FOrder.Descending ? Qt::DescendingOrder : Qt::AscendingOrder; }
+    const TOrderListOrder& Order() const { return FOrder; }
 
 private:
     TDataModule1* FDataModule;
@@ -84,5 +85,5 @@ private:
     TFilterControls FSearch; ///< the search boxes' texts at the last 查询; the other members unused
     QList<TDBOrderDetailModel> FPageOrders;
     int FSortedColumn = -1;
-    Qt::SortOrder FSortedOrder = Qt::DescendingOrder;
+    TOrderListOrder FOrder;
 };

@@ -73,6 +73,12 @@ bool TOrderSort::HasComparison(const QString& caption)
     return sortField(caption) != nullptr;
 }
 
+QString TOrderSort::StoreColumn(const QString& caption)
+{
+    const TOrderField* f = sortField(caption);
+    return f ? f->Column : QString();
+}
+
 int TOrderSort::Compare(
     const QString& caption, const TDBOrderDetailModel& a, const TDBOrderDetailModel& b, const QLocale& locale)
 {

@@ -7,13 +7,15 @@
 #include <QLocale>
 #include <QString>
 
-/// Sorting one page of orders in memory by the column whose header was clicked. The column is chosen by
-/// its caption; a column whose field does not sort the list (TOrderField::ListSorts) and any unknown
-/// caption have no comparison.
+/// The list's sortable columns by caption: which column of the store the whole list is sorted by, and the
+/// same order for orders held in memory. The column is chosen by its caption; a column whose field does not sort the
+/// list (TOrderField::ListSorts) and any unknown caption have no comparison.
 class TOrderSort
 {
 public:
     static bool HasComparison(const QString& caption);
+    /// The orders table's column the list is sorted by for that caption; empty when it has no comparison.
+    static QString StoreColumn(const QString& caption);
     /// Negative, 0 or positive as a sorts before, with or after b in ascending order. Texts compare their
     /// GBK bytes (no locale rules), counts and amounts their values, date-times to the millisecond; a
     /// date-time that cannot be read sorts before every readable one.

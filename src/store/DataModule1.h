@@ -108,13 +108,14 @@ public:
     /// The oldest and newest payment times; both left as they were when no order is paid.
     bool GetFirstLastPayDate(TDateTime& first, TDateTime& last) { return FListQuery.GetFirstLastPayDate(first, last); }
 
-    /// Appends one page (1-based) of the orders matching the filter, newest first and then by order number;
-    /// sets the match count and, on page 1, the totals. The records' creation and payment times are
-    /// LocaleDateTimeText, their province empty. The number of records appended.
-    int QueryOrderPage(
-        QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount, TOrderTotals& totals)
+    /// Appends one page (1-based) of the orders matching the filter in that order (the list's own order, newest
+    /// first and then by order number, by default), every matching order sorted; sets the match count and, on
+    /// page 1, the totals. The records' creation and payment times are LocaleDateTimeText, their province
+    /// empty. The number of records appended.
+    int QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount,
+        TOrderTotals& totals, const TOrderListOrder& order = TOrderListOrder())
     {
-        return FListQuery.QueryOrderPage(orders, page, filter, matchCount, totals);
+        return FListQuery.QueryOrderPage(orders, page, filter, matchCount, totals, order);
     }
     /// Pages needed for that many rows, at least 1.
     int GetPageCount(int rowCount) const { return FListQuery.GetPageCount(rowCount); }

@@ -256,6 +256,16 @@ const QString& PageColumns()
     return columns;
 }
 
+// The column itself when it is one the list sorts by; empty for the list's own order and any other text, so
+// only the fixed column names ever reach the statement.
+QString SortColumn(const QString& column)
+{
+    for (const TOrderField& f : TOrderFields::All())
+        if (f.ListSorts && !f.Derived && f.Column == column)
+            return f.Column;
+    return QString();
+}
+
 TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
 {
     TDBOrderDetailModel o;
@@ -282,8 +292,8 @@ TDBOrderDetailModel ReadPageRecord(const TSqliteStatement& q)
 }
 } // namespace
 
-int TOrderListQuery::QueryOrderPage(
-    QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount, TOrderTotals& totals)
+int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter,
+    int& matchCount, TOrderTotals& totals, const TOrderListOrder& order)
 {
     matchCount = 0;
     totals = TOrderTotals();
@@ -302,7 +312,7 @@ int TOrderListQuery::QueryOrderPage(
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
-    if (fromListIndex && sql.LikeSearch) {
+    if (fromListIndex && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
         // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
         if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals))
@@ -344,21 +354,42 @@ int TOrderListQuery::QueryOrderPage(
     }
     matchCount = count;
 
-    const qint64 offset = qint64(page - 1) * PageSize();
-    if (page < 1 || offset >= count)
+    if (page < 1 || qint64(page - 1) * PageSize() >= count)
         return 0;
+    const QString sortColumn = SortColumn(order.Column);
+    // What a kept order or a known page boundary belongs to: the selection, the page size and the store as
+    // it is now.
+    const QString selection = QStringList {table, sql.All.Where(), sql.All.Values().join(QChar(0x1f)),
+        QString::number(PageSize()), QString::number(count), StoreVersion()}
+                                  .join(QChar(0x1e));
+    if (!sortColumn.isEmpty()) {
+        // The list index carries the filter's columns and some of the sortable ones: then it alone is read.
+        static const QStringList indexed {QStringLiteral("OrderCreateDate"), QStringLiteral("OrderID"),
+            QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle"), QStringLiteral("Username")};
+        const QString sortSource = fromListIndex && indexed.contains(sortColumn) ? source : table;
+        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, rowIds))
+            return 0;
+        return FetchOrderPage(table, rowIds, orders);
+    }
+    if (fromListIndex) {
+        if (!ReadListPage(source, sql.All, selection, page, count, rowIds))
+            return 0;
+        return FetchOrderPage(table, rowIds, orders);
+    }
+
     // Only the requested page is read, in a stable order: newest first, then by order number. A page in the
     // second half is read from the other end, so no page skips more than half of the matches.
+    const qint64 offset = qint64(page - 1) * PageSize();
     const qint64 take = qMin<qint64>(PageSize(), count - offset);
     const qint64 fromEnd = count - offset - take;
     const bool reverse = fromEnd < offset;
-    QString order = reverse ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
-                            : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
+    QString listOrder = reverse ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
+                                : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
     // Without the list index a substring search reads the table once and sorts only the matching keys,
     // rather than visiting the table in date order for every order.
-    if (!fromListIndex && sql.LikeSearch)
-        order.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
-    TSqliteStatement keys(Db(), QStringLiteral("select rowid from %1").arg(source) + sql.All.Where() + order);
+    if (sql.LikeSearch)
+        listOrder.replace(QLatin1String("by OrderCreateDate"), QLatin1String("by +OrderCreateDate"));
+    TSqliteStatement keys(Db(), QStringLiteral("select rowid from %1").arg(source) + sql.All.Where() + listOrder);
     const int next = sql.All.Bind(keys);
     keys.Bind(next, take);
     keys.Bind(next + 1, reverse ? fromEnd : offset);

@@ -4,8 +4,10 @@
 #include "base/DateTimeValue.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class TConfig;
 class TOrderSelection;
@@ -24,6 +26,21 @@ struct TOrderFilter
     TDateTime EndDateTime = 0;
     QString OrderRemark; ///< part of the seller's remark
     QString LogisticsID; ///< exact tracking number
+};
+
+/// The order the main list is read in: by one sortable list column (TOrderField::ListSorts), texts by their
+/// bytes, orders with equal values the latest stored first; or, with Column empty, the list's own order (newest
+/// first, then order number).
+struct TOrderListOrder
+{
+    QString Column; ///< the orders table's column (TOrderField::Column); any other text reads the list's own order
+    bool Descending = true;
+
+    bool operator==(const TOrderListOrder& other) const
+    {
+        return Column == other.Column && Descending == other.Descending;
+    }
+    bool operator!=(const TOrderListOrder& other) const { return !(*this == other); }
 };
 
 /// Totals over every order that matches a filter.
@@ -71,11 +88,14 @@ public:
     /// were when no order is paid.
     bool GetFirstLastPayDate(TDateTime& first, TDateTime& last);
 
-    /// Appends one page (1-based) of the orders matching the filter, newest first and then by order number;
-    /// sets the match count and, on page 1, the totals. The records' creation and payment times are
-    /// LocaleDateTimeText, their province empty. The number of records appended.
+    /// Appends one page (1-based) of the orders matching the filter in that order (every matching order is
+    /// sorted, not only the page); sets the match count and, on page 1, the totals. The records' creation and
+    /// payment times are LocaleDateTimeText, their province empty. The number of records appended.
+    /// No page is found by walking the pages before it: the list's own order reads on from the nearest page
+    /// boundary already seen (or either end), a column's order is sorted once per selection and kept until
+    /// the selection, the order or the store changes.
     int QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page, const TOrderFilter& filter, int& matchCount,
-        TOrderTotals& totals);
+        TOrderTotals& totals, const TOrderListOrder& order = TOrderListOrder());
     /// Pages needed for that many rows, at least 1.
     int GetPageCount(int rowCount) const;
     /// A stored "yyyy-MM-dd hh:mm:ss" text as the list shows it: the user's short date, a space, the time
@@ -93,7 +113,27 @@ private:
     bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
         QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
+    /// Changes whenever the store's orders may have changed, through this connection or another.
+    QString StoreVersion();
+    /// The row ids of one page in the list's own order, read from the list index from the nearest known
+    /// boundary; false when a statement failed.
+    bool ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection, int page,
+        qint64 count, QList<qint64>& rowIds);
+    /// The row ids of one page in a column's order, from the selection's sorted row ids (read from source and
+    /// sorted first when not kept yet); false when a statement failed.
+    bool ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column, bool descending,
+        const QString& selection, int page, QList<qint64>& rowIds);
+
+    /// The first and last list keys (creation time, order number) of a page read in the list's own order.
+    struct TPageBounds
+    {
+        QString FirstDate, FirstId, LastDate, LastId;
+    };
 
     TShopConnection& FConnection;
     const TConfig* FConfig = nullptr;
+    QString FBoundsSelection; ///< the selection (and store version) FBounds belong to
+    QMap<int, TPageBounds> FBounds; ///< by page number
+    QString FSortedSelection; ///< the selection, order and store version FSortedRowIds belong to
+    QVector<qint64> FSortedRowIds;
 };

@@ -41,6 +41,7 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrderWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderListQuery.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderListQuery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderListQueryPaging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderTableSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulkWrite.h

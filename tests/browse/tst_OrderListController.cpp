@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,7 +42,7 @@ private slots:
     void pagesCountsAndTotals();
     void searchHoldsForItsPages();
     void controlsAndItemTitleMakeTheFilter();
-    void sortTurnsEachTimeAndALoadUndoesIt();
+    void sortCoversTheSelectionAndHolds();
     void emptyStoreAndStoreChoices();
 
 private:
@@ -64,7 +65,6 @@ void tst_OrderListController::init()
     FStore = std::make_unique<TDataModule1>();
     QCOMPARE(FStore->OpenShopTable(FDir->filePath("orders.dat")), TDataModule1::TOpenShop::Ready);
     FList = std::make_unique<TOrderListController>(FStore.get());
-    TOrderListController::SortAscending = false;
 }
 
 void tst_OrderListController::cleanup()
@@ -170,30 +170,59 @@ void tst_OrderListController::controlsAndItemTitleMakeTheFilter()
     QCOMPARE(FList->LoadCurrentPage(allOrders()).Total, 25);
 }
 
-void tst_OrderListController::sortTurnsEachTimeAndALoadUndoesIt()
+void tst_OrderListController::sortCoversTheSelectionAndHolds()
 {
-    storeOrders(4);
+    storeOrders(25);
+    // The same orders sorted here by amount, largest first; equal amounts do not occur.
+    auto byAmount = [](bool descending, bool closedOnly) {
+        QList<TDBOrderDetailModel> orders;
+        for (int i = 1; i <= 25; ++i)
+            if (!closedOnly || i % 5 == 0)
+                orders << makeOrder(i);
+        std::sort(orders.begin(), orders.end(), [descending](const auto& a, const auto& b) {
+            return descending ? a.TotalAmount > b.TotalAmount : a.TotalAmount < b.TotalAmount;
+        });
+        return OrderIds(orders);
+    };
     FList->Restart();
     FList->LoadCurrentPage(allOrders());
-    // Amounts 10.20, 10.40, 97.00, 10.80.
+    QVERIFY(FList->SetPage(2));
+    FList->LoadCurrentPage(allOrders());
+
+    // A header click sorts every order, not the page shown, and starts again on page 1.
     QVERIFY(FList->SortBy(QStringLiteral("总金额"), 5));
-    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900003", "900004", "900002", "900001"}));
+    QCOMPARE(FList->CurrentPage(), 1);
     QCOMPARE(FList->SortedColumn(), 5);
     QCOMPARE(FList->SortedOrder(), Qt::DescendingOrder);
-    QVERIFY(TOrderListController::SortAscending);
+    FList->LoadCurrentPage(allOrders());
+    QCOMPARE(OrderIds(FList->PageOrders()), byAmount(true, false).mid(0, 10));
+    QVERIFY(FList->SetPage(2));
+    FList->LoadCurrentPage(allOrders());
+    QCOMPARE(OrderIds(FList->PageOrders()), byAmount(true, false).mid(10, 10));
 
-    // A column that does not sort leaves the page, the arrow and the direction alone.
+    // A column that does not sort changes nothing.
     QVERIFY(!FList->SortBy(QStringLiteral("宝贝种类"), 9));
     QCOMPARE(FList->SortedColumn(), 5);
-    QVERIFY(TOrderListController::SortAscending);
+    QCOMPARE(FList->CurrentPage(), 2);
 
-    QVERIFY(FList->SortBy(QStringLiteral("会员名"), 7));
-    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
+    // The same header again turns the order; a filter change keeps it.
+    QVERIFY(FList->SortBy(QStringLiteral("总金额"), 5));
     QCOMPARE(FList->SortedOrder(), Qt::AscendingOrder);
-
+    TFilterControls closed = allOrders();
+    closed.StatusIndex = 1;
+    closed.StatusText = QStringLiteral("交易关闭");
+    QCOMPARE(FList->LoadCurrentPage(closed).Total, 5);
+    QCOMPARE(OrderIds(FList->PageOrders()), byAmount(false, true));
+    FList->ResetFilter();
+    FList->Restart();
     FList->LoadCurrentPage(allOrders());
-    QCOMPARE(FList->SortedColumn(), -1);
-    QCOMPARE(OrderIds(FList->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(OrderIds(FList->PageOrders()), byAmount(false, false).mid(0, 10));
+
+    // Another header starts largest first again.
+    QVERIFY(FList->SortBy(QStringLiteral("会员名"), 7));
+    QCOMPARE(FList->SortedOrder(), Qt::DescendingOrder);
+    FList->LoadCurrentPage(allOrders());
+    QCOMPARE(OrderIds(FList->PageOrders()).first(), QStringLiteral("900009")); // 买家9 has the largest bytes
 }
 
 void tst_OrderListController::emptyStoreAndStoreChoices()

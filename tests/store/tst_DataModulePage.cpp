@@ -1,7 +1,9 @@
 #include "DataModuleFixture.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QVariant>
 #include <algorithm>
 
 namespace {
@@ -101,6 +103,42 @@ QStringList AllPages(TDataModule1& store, const TOrderFilter& filter, int expect
     return ids;
 }
 
+// The matches sorted by that column as the list must sort them: numbers by value, texts and dates by their
+// stored bytes; equal values the latest stored first.
+QStringList SortedIds(TDataModule1& store, const QStringList& listOrder, const QString& column, bool descending)
+{
+    const TOrderField* field = nullptr;
+    for (const TOrderField& f : TOrderFields::All())
+        if (f.Column == column)
+            field = &f;
+    if (!field)
+        return {QStringLiteral("no field %1").arg(column)};
+    QHash<QString, QVariant> values;
+    TSqliteStatement all(
+        store.Database(), QStringLiteral("select OrderID, OrderCreateDate from %1").arg(GetOrderTableName()));
+    while (all.Next()) {
+        const TDBOrderDetailModel o = ReadStored(store, all.Text(0), all.Text(1));
+        values.insert(o.OrderID,
+            field->Form == TValueForm::Money         ? QVariant(field->Money(o))
+                : field->Form == TValueForm::Integer ? QVariant(double(field->Integer(o)))
+                                                     : QVariant(field->Text(o).toUtf8()));
+    }
+    // Equal values: the latest stored first.
+    QHash<QString, int> stored;
+    TSqliteStatement byRowId(
+        store.Database(), QStringLiteral("select OrderID from %1 order by rowid desc").arg(GetOrderTableName()));
+    while (byRowId.Next())
+        stored.insert(byRowId.Text(0), int(stored.size()));
+    QStringList ids = listOrder;
+    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) { return stored[a] < stored[b]; });
+    std::stable_sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
+        const QVariant& x = values[descending ? b : a];
+        const QVariant& y = values[descending ? a : b];
+        return x.typeId() == QMetaType::Double ? x.toDouble() < y.toDouble() : x.toByteArray() < y.toByteArray();
+    });
+    return ids;
+}
+
 TOrderFilter Filter(const QString& field, const QString& value)
 {
     TOrderFilter f;
@@ -120,6 +158,33 @@ TOrderFilter Filter(const QString& field, const QString& value)
         f.ItemTitle = value;
     return f;
 }
+// 230 orders of which many share a creation time, an amount or a name, so only the order number keeps an
+// order stable.
+bool FillMixed(TDataModule1& store)
+{
+    QRandomGenerator random(7);
+    auto transaction = store.StartTransaction();
+    if (!transaction)
+        return false;
+    for (int i = 0; i < 230; ++i) {
+        // Order numbers end in the order's place, so no two are alike but their order is random.
+        TDBOrderDetailModel o =
+            MakeOrder(QStringLiteral("%1%2").arg(random.bounded(100000)).arg(i, 3, 10, QLatin1Char('0')),
+                QStringLiteral("2024-01-%1 10:00:00").arg(1 + random.bounded(9), 2, 10, QLatin1Char('0')));
+        o.OrderStatus = random.bounded(3) ? QStringLiteral("交易成功") : QStringLiteral("交易关闭");
+        o.ItemTitle = random.bounded(2) ? QStringLiteral("围巾") : QStringLiteral("帽子");
+        o.Username = random.bounded(2) ? QStringLiteral("王五") : QStringLiteral("李四");
+        o.OrderRemark = random.bounded(4) ? QString() : QStringLiteral("加急");
+        o.TotalAmount = random.bounded(40) * 2.5;
+        o.ItemCount = 1 + random.bounded(5);
+        o.OrderPayDate = QStringLiteral("2024-01-%1 1%2:00:00")
+                             .arg(1 + random.bounded(9), 2, 10, QLatin1Char('0'))
+                             .arg(random.bounded(10));
+        if (!store.InsertOrder(o))
+            return false;
+    }
+    return transaction->Commit();
+}
 } // namespace
 
 class tst_DataModulePage : public QObject
@@ -137,6 +202,9 @@ private slots:
     void filters();
     void pagesNeitherRepeatNorSkip_data();
     void pagesNeitherRepeatNorSkip();
+    void sortedAndJumpedPagesFollowOneOrder_data();
+    void sortedAndJumpedPagesFollowOneOrder();
+    void keptOrderFollowsStoreChanges();
     void dateRanges_data();
     void dateRanges();
     void runningTotalsFollowEveryChange();
@@ -349,20 +417,7 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
     fixture.Config.PageSize = 7; // pages that do not divide the matches evenly
     QVERIFY(fixture.Open(prepared));
     TDataModule1& store = fixture.Store;
-    // Many orders share a creation time, so only the order number keeps the order stable.
-    QRandomGenerator random(7);
-    auto transaction = store.StartTransaction();
-    QVERIFY(transaction);
-    for (int i = 0; i < 230; ++i) {
-        TDBOrderDetailModel o = MakeOrder(QString::number(random.bounded(100000)),
-            QStringLiteral("2024-01-%1 10:00:00").arg(1 + random.bounded(9), 2, 10, QLatin1Char('0')));
-        o.OrderStatus = random.bounded(3) ? QStringLiteral("交易成功") : QStringLiteral("交易关闭");
-        o.ItemTitle = random.bounded(2) ? QStringLiteral("围巾") : QStringLiteral("帽子");
-        o.Username = random.bounded(2) ? QStringLiteral("王五") : QStringLiteral("李四");
-        o.OrderRemark = random.bounded(4) ? QString() : QStringLiteral("加急");
-        store.InsertOrder(o); // a repeated key is refused, which is fine here
-    }
-    QVERIFY(transaction->Commit());
+    QVERIFY(FillMixed(store));
 
     TOrderFilter filter = Filter(field, value);
     if (range) {
@@ -372,6 +427,136 @@ void tst_DataModulePage::pagesNeitherRepeatNorSkip()
     const TExpected expected = Expect(store, filter);
     QVERIFY(expected.Count > 20);
     QCOMPARE(AllPages(store, filter, expected.Count), expected.Ids);
+}
+
+void tst_DataModulePage::sortedAndJumpedPagesFollowOneOrder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("route"); // "all", "back" or the pages in the order they are asked for
+    const QString success = QStringLiteral("交易成功");
+    QTest::newRow("list order, forward") << QString() << true << QString() << QString() << "all";
+    QTest::newRow("list order, backward") << QString() << true << QString() << QString() << "back";
+    QTest::newRow("list order, jumps") << QString() << true << QString() << QString() << "17 18 16 2 33 1 17 32";
+    QTest::newRow("list order, status, jumps") << QString() << true << "OrderStatus" << success << "12 11 13 1 12";
+    QTest::newRow("list order, name search, jumps") << QString() << true << "Username"
+                                                    << "王"
+                                                    << "9 8 10 1";
+    QTest::newRow("amount, largest first") << "TotalAmount" << true << QString() << QString() << "all";
+    QTest::newRow("amount, smallest first, jumps") << "TotalAmount" << false << QString() << QString() << "17 1 33 16";
+    QTest::newRow("amount, status") << "TotalAmount" << true << "OrderStatus" << success << "all";
+    QTest::newRow("amount, name search") << "TotalAmount" << true << "Username"
+                                         << "王"
+                                         << "back";
+    QTest::newRow("amount, order number") << "TotalAmount" << true << "OrderID"
+                                          << "x"
+                                          << "all";
+    QTest::newRow("item count") << "ItemCount" << false << QString() << QString() << "all";
+    QTest::newRow("member name") << "Username" << true << "ItemTitle" << QStringLiteral("围巾") << "all";
+    QTest::newRow("payment time") << "OrderPayDate" << false << QString() << QString() << "back";
+    QTest::newRow("creation time") << "OrderCreateDate" << false << QString() << QString() << "all";
+    // Any other text reads the list's own order and never reaches a statement.
+    QTest::newRow("not a list column") << "rowid; drop table x" << true << QString() << QString() << "all";
+}
+
+void tst_DataModulePage::sortedAndJumpedPagesFollowOneOrder()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, descending);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, route);
+    TStoreFixture fixture;
+    fixture.Config.PageSize = 7;
+    QVERIFY(fixture.Open(true));
+    TDataModule1& store = fixture.Store;
+    QVERIFY(FillMixed(store));
+    TOrderFilter filter = Filter(field, value);
+    if (field == QLatin1String("OrderID")) {
+        // One order found by its number.
+        TSqliteStatement any(
+            store.Database(), QStringLiteral("select OrderID from %1 limit 1").arg(GetOrderTableName()));
+        QVERIFY(any.Next());
+        filter.OrderID = any.Text(0);
+    }
+    // The window's range: every order.
+    filter.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-01-01 00:00:00"));
+    filter.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-01-31 00:00:00"));
+    const TExpected expected = Expect(store, filter);
+    const QStringList sorted = column.startsWith(QLatin1String("rowid")) || column.isEmpty()
+        ? expected.Ids
+        : SortedIds(store, expected.Ids, column, descending);
+    const int pages = store.GetPageCount(expected.Count);
+    QList<int> visits;
+    if (route == QLatin1String("all") || route == QLatin1String("back")) {
+        for (int page = 1; page <= pages; ++page)
+            visits.append(route == QLatin1String("all") ? page : pages + 1 - page);
+    } else {
+        for (const QString& page : route.split(QLatin1Char(' ')))
+            visits.append(page.toInt());
+        QVERIFY(visits.last() <= pages);
+    }
+    const TOrderListOrder order {column, descending};
+    for (int page : visits) {
+        QList<TDBOrderDetailModel> records;
+        int matches = -1;
+        TOrderTotals totals;
+        store.QueryOrderPage(records, page, filter, matches, totals, order);
+        QCOMPARE(matches, expected.Count);
+        QCOMPARE(OrderIds(records), sorted.mid((page - 1) * 7, 7));
+    }
+}
+
+void tst_DataModulePage::keptOrderFollowsStoreChanges()
+{
+    TStoreFixture fixture;
+    fixture.Config.PageSize = 7;
+    QVERIFY(fixture.Open(true));
+    TDataModule1& store = fixture.Store;
+    QVERIFY(FillMixed(store));
+    // The kept sort and the known page boundaries are learned first, then the store changes under them.
+    const TOrderFilter filter;
+    for (const TOrderListOrder& order : {TOrderListOrder {QStringLiteral("TotalAmount"), true}, TOrderListOrder()}) {
+        QList<TDBOrderDetailModel> records;
+        int matches = 0;
+        TOrderTotals totals;
+        for (int page : {1, 2, 3})
+            store.QueryOrderPage(records, page, filter, matches, totals, order);
+    }
+    // Changes that leave the number of orders as it was: new amounts for two old orders, one through this
+    // connection and one through another.
+    TSqliteStatement pick(store.Database(),
+        QStringLiteral("select OrderID, OrderCreateDate from %1 order by TotalAmount limit 2")
+            .arg(GetOrderTableName()));
+    QVERIFY(pick.Next());
+    TDBOrderDetailModel first = ReadStored(store, pick.Text(0), pick.Text(1));
+    QVERIFY(pick.Next());
+    TDBOrderDetailModel second = ReadStored(store, pick.Text(0), pick.Text(1));
+    pick.Reset();
+    first.TotalAmount = 5000;
+    QVERIFY(store.UpdateOrder(first));
+    {
+        TDataModule1 other;
+        QCOMPARE(other.OpenShopTable(store.DatabaseFile()), TDataModule1::TOpenShop::Ready);
+        second.TotalAmount = 4000;
+        QVERIFY(other.UpdateOrder(second));
+    }
+    const TExpected expected = Expect(store, filter);
+    for (const TOrderListOrder& order : {TOrderListOrder {QStringLiteral("TotalAmount"), true}, TOrderListOrder()}) {
+        const QStringList sorted =
+            order.Column.isEmpty() ? expected.Ids : SortedIds(store, expected.Ids, order.Column, true);
+        if (!order.Column.isEmpty())
+            QCOMPARE(sorted.mid(0, 2), QStringList({first.OrderID, second.OrderID}));
+        for (int page : {3, 2, 1}) {
+            QList<TDBOrderDetailModel> records;
+            int matches = 0;
+            TOrderTotals totals;
+            store.QueryOrderPage(records, page, filter, matches, totals, order);
+            QCOMPARE(OrderIds(records), sorted.mid((page - 1) * 7, 7));
+        }
+    }
 }
 
 void tst_DataModulePage::dateRanges_data()

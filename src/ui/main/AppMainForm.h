@@ -160,10 +160,6 @@ signals:
     /// The window has closed for good: the program ends.
     void Closed();
 
-public:
-    /// Direction of the next sort, shared by every column and inverted after each sort (the controller's).
-    static inline bool& SortAscending = TOrderListController::SortAscending;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -191,6 +187,12 @@ private:
     void ApplyColumns(const QList<int>& columns);
     int DefaultColumnWidth(int section) const;
     void ShowSortIndicator();
+
+public:
+    /// The order to give the header for an arrow that shows that sort: ▲ smallest first, ▼ largest first.
+    static Qt::SortOrder HeaderIndicatorOrder(Qt::SortOrder order);
+
+private:
     /// The jump list wide enough for its longest entry, and never narrower than "第10000页" needs.
     void FitJumpList();
     void ShowEmptyHint(bool show);

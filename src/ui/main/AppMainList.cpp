@@ -1,5 +1,5 @@
-// The main window's list: its columns (which, in what order, how wide, the sort arrow), sorting a page by a
-// column, and the selected row's details and copying.
+// The main window's list: its columns (which, in what order, how wide, the sort arrow), sorting the whole
+// selection by a column, and the selected row's details and copying.
 #include "AppMainForm.h"
 #include "OrderDetailsForm.h"
 #include "OrderListModel.h"
@@ -10,6 +10,7 @@
 #include "store/Config.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -51,7 +52,13 @@ void TAppMainForm::ShowSortIndicator()
 {
     const int sorted = FList.SortedColumn();
     const int section = sorted >= 0 ? int(FListModel->Columns().indexOf(sorted)) : -1;
-    lvData->horizontalHeader()->setSortIndicator(section, FList.SortedOrder());
+    // Qt draws ▼ for AscendingOrder and ▲ for DescendingOrder; the seller reads ▲ as smallest first.
+    lvData->horizontalHeader()->setSortIndicator(section, HeaderIndicatorOrder(FList.SortedOrder()));
+}
+
+Qt::SortOrder TAppMainForm::HeaderIndicatorOrder(Qt::SortOrder order)
+{
+    return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
 void TAppMainForm::SetHeaderFontNormal()
@@ -65,9 +72,14 @@ void TAppMainForm::SetHeaderFontNormal()
 void TAppMainForm::lvDataColumnClick(int section)
 {
     const QString caption = FListModel->headerData(section, Qt::Horizontal).toString();
-    if (FList.SortBy(caption, FListModel->Columns().value(section, -1)))
-        FListModel->RowsReordered();
-    // Also puts back the arrow the header moved by itself on a click that sorts nothing.
+    if (FList.SortBy(caption, FListModel->Columns().value(section, -1))) {
+        // Every order of the selection is sorted once, which takes a moment on a large store.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LoadCurrentPage();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // Puts back the arrow the header moved by itself on a click that sorts nothing.
     ShowSortIndicator();
 }
 

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,7 +70,7 @@ private slots:
     void filterMatchingNothing();
     void exactlyOnePageOfOrders();
     void hiddenColumnsAndBlueCells();
-    void sortDirectionIsOneFlag();
+    void headerSortsTheWholeSelection();
     void textSearchHoldsForItsPages();
     void searchPrecedenceAndDateRange();
     void itemAndStatusChoices();
@@ -132,7 +134,6 @@ void tst_AppMainForm::init()
     FStore = std::make_unique<TDataModule1>();
     FImportWindowsOpened = 0;
     FMessages.clear();
-    TAppMainForm::SortAscending = false;
 }
 
 void tst_AppMainForm::cleanup()
@@ -343,46 +344,76 @@ void tst_AppMainForm::hiddenColumnsAndBlueCells()
     QCOMPARE(model->columnCount(), 23);
 }
 
-void tst_AppMainForm::sortDirectionIsOneFlag()
+void tst_AppMainForm::headerSortsTheWholeSelection()
 {
+    // 25 orders on three pages; amounts rise with the order's day, except a few put at the top or bottom.
     QList<TDBOrderDetailModel> orders;
-    const double amounts[] = {10.20, 10.40, 9.99, 100.0};
-    const QString names[] = {"b", "d", "a", "c"};
-    for (int i = 0; i < 4; ++i) {
-        TDBOrderDetailModel o = makeOrder(i + 1);
-        o.TotalAmount = amounts[i];
-        o.Username = names[i];
+    for (int i = 1; i <= 25; ++i) {
+        TDBOrderDetailModel o = makeOrder(i);
+        if (i == 13)
+            o.TotalAmount = 999.5;
+        if (i == 7)
+            o.TotalAmount = 0.5;
+        o.Username = QStringLiteral("买家%1").arg(QChar(char16_t(u'a' + (i * 7) % 26)));
         orders << o;
     }
     store(orders);
+    // The same orders sorted here, for comparison.
+    auto sortedIds = [&orders](bool descending, const std::function<bool(const TDBOrderDetailModel&)>& keep) {
+        QList<TDBOrderDetailModel> kept;
+        for (const TDBOrderDetailModel& o : orders)
+            if (keep(o))
+                kept << o;
+        std::sort(kept.begin(), kept.end(), [descending](const auto& a, const auto& b) {
+            return descending ? a.TotalAmount > b.TotalAmount : a.TotalAmount < b.TotalAmount;
+        });
+        return OrderIds(kept);
+    };
+    auto every = [](const TDBOrderDetailModel&) { return true; };
     openForm();
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QHeaderView* header = FForm->findChild<QTableView*>("lvData")->horizontalHeader();
+    QCOMPARE(OrderIds(FForm->PageOrders()).first(), QStringLiteral("900025"));
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    FForm->btnNextClick();
 
+    // The first click: every order of the store, largest first, from page 1 on; ▼ (Qt's AscendingOrder).
     const int amount = sectionOf("总金额");
     FForm->lvDataColumnClick(amount);
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
-    QCOMPARE(FForm->ListModel()->index(0, 0).data().toString(), QStringLiteral("900004"));
-    FForm->lvDataColumnClick(amount);
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+    QCOMPARE(FForm->CurrentPage(), 1);
+    QCOMPARE(OrderIds(FForm->PageOrders()), sortedIds(true, every).mid(0, 10));
+    QCOMPARE(FForm->ListModel()->index(0, 0).data().toString(), QStringLiteral("900013"));
+    QCOMPARE(header->sortIndicatorSection(), amount);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    FForm->btnNextClick();
+    QCOMPARE(OrderIds(FForm->PageOrders()), sortedIds(true, every).mid(10, 10));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    FForm->cbJumpPageChange(2);
+    QCOMPARE(OrderIds(FForm->PageOrders()), sortedIds(true, every).mid(20));
 
-    // A column without a comparison leaves the page and the direction as they are.
+    // A column without a comparison changes nothing, arrow included.
     FForm->lvDataColumnClick(sectionOf("宝贝种类"));
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900002", "900004"}));
+    QCOMPARE(FForm->CurrentPage(), 3);
+    QCOMPARE(header->sortIndicatorSection(), amount);
+
+    // The same header again: smallest first, ▲; a filter change keeps the sort.
     FForm->lvDataColumnClick(amount);
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900002", "900001", "900003"}));
-    // The next sort, on another column, runs the other way.
+    QCOMPARE(OrderIds(FForm->PageOrders()), sortedIds(false, every).mid(0, 10));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    auto* statuses = child<QComboBox>("cbOrderStatus");
+    const int closed = statuses->findText(QStringLiteral("交易关闭"));
+    statuses->setCurrentIndex(closed);
+    FForm->cbOrderStatusChange(closed);
+    QCOMPARE(OrderIds(FForm->PageOrders()),
+        sortedIds(false, [](const TDBOrderDetailModel& o) { return o.OrderStatus == QStringLiteral("交易关闭"); }));
+    QCOMPARE(header->sortIndicatorSection(), amount);
+    FForm->btnShowAllRecordClick();
+    QCOMPARE(OrderIds(FForm->PageOrders()), sortedIds(false, every).mid(0, 10));
+
+    // Another header sorts by its column, largest first.
     FForm->lvDataColumnClick(sectionOf("会员名"));
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900003", "900001", "900004", "900002"}));
-
-    // Dates as the store shows them sort as dates.
-    FForm->lvDataColumnClick(sectionOf("创建时间"));
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
-    FForm->lvDataColumnClick(sectionOf("创建时间"));
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
-
-    // Loading a page brings back the store's order.
-    FForm->btnQueryDateTimeClick();
-    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    QCOMPARE(FForm->PageOrders().first().Username, QStringLiteral("买家z"));
+    QCOMPARE(header->sortIndicatorSection(), sectionOf("会员名"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 void tst_AppMainForm::textSearchHoldsForItsPages()
@@ -897,21 +928,28 @@ void tst_AppMainForm::sortArrowShowsTheSort()
         QTest::mouseClick(header()->viewport(), Qt::LeftButton, {},
             QPoint(header()->sectionViewportPosition(c) + header()->sectionSize(c) / 2, header()->height() / 2));
     };
-    // The first click sorts descending, as the header shows; the next click, on any column, ascending.
+    // Qt draws ▼ for its AscendingOrder: the first click sorts largest first and shows ▼; a second click on
+    // the same header turns both; another header starts largest first again.
     click("总金额");
     QCOMPARE(header()->sortIndicatorSection(), sectionOf("总金额"));
-    QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
     click("会员名");
     QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
     QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900004", "900003", "900002", "900001"}));
+    click("会员名");
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
     // A column that sorts nothing leaves the arrow where it was.
     click("宝贝种类");
     QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
-    QCOMPARE(header()->sortIndicatorOrder(), Qt::AscendingOrder);
-    // A load brings the store's order back, sorted by no column.
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // A new load keeps the sort and its arrow.
     FForm->btnQueryDateTimeClick();
-    QCOMPARE(header()->sortIndicatorSection(), -1);
+    QCOMPARE(header()->sortIndicatorSection(), sectionOf("会员名"));
+    QCOMPARE(header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(OrderIds(FForm->PageOrders()), QStringList({"900001", "900002", "900003", "900004"}));
 }
 
 void tst_AppMainForm::typedPageNumber_data()

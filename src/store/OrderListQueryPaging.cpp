@@ -1,0 +1,254 @@
+// The main list's pages in an order: the list's own order read on from known page boundaries, and a column's
+// order sorted once per selection and kept. Part of TOrderListQuery, apart from its counts and lookups.
+#include "OrderFields.h"
+#include "OrderListQuery.h"
+#include "OrderSelection.h"
+#include "ShopConnection.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+QString TOrderListQuery::StoreVersion()
+{
+    // total_changes() counts this connection's writes, data_version moves when another one commits.
+    TSqliteStatement query(Db(), QStringLiteral("select total_changes()"));
+    TSqliteStatement other(Db(), QStringLiteral("pragma data_version"));
+    const qint64 own = query.Next() ? query.Int64(0) : -1;
+    const qint64 others = other.Next() ? other.Int64(0) : -1;
+    return QStringLiteral("%1/%2").arg(own).arg(others);
+}
+
+bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection,
+    int page, qint64 count, QList<qint64>& rowIds)
+{
+    if (selection != FBoundsSelection) {
+        FBounds.clear();
+        FBoundsSelection = selection;
+    }
+    // Start from whichever known place lies nearest: either end of the list, or the page after or before
+    // a page already read. Paging on from the page shown skips nothing at all.
+    const qint64 size = PageSize();
+    const qint64 offset = (page - 1) * size;
+    const qint64 take = qMin(size, count - offset);
+    struct
+    {
+        qint64 Skip;
+        bool Backward;
+        const TPageBounds* From; ///< read after its last key (or, backward, before its first key)
+    } start = {offset, false, nullptr};
+    if (const qint64 fromEnd = count - offset - take; fromEnd < start.Skip)
+        start = {fromEnd, true, nullptr};
+    const auto later = FBounds.upperBound(page);
+    if (later != FBounds.end() && (later.key() - page - 1) * size < start.Skip)
+        start = {(later.key() - page - 1) * size, true, &later.value()};
+    auto earlier = FBounds.lowerBound(page);
+    if (earlier != FBounds.begin()) {
+        --earlier;
+        if ((page - earlier.key() - 1) * size < start.Skip)
+            start = {(page - earlier.key() - 1) * size, false, &earlier.value()};
+    }
+
+    QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + where.Where();
+    if (start.From)
+        sql += start.Backward ? QStringLiteral(" and OrderCreateDate >= ? and (OrderCreateDate > ? or OrderID < ?)")
+                              : QStringLiteral(" and OrderCreateDate <= ? and (OrderCreateDate < ? or OrderID > ?)");
+    sql += start.Backward ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
+                          : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
+    TSqliteStatement keys(Db(), sql);
+    int next = where.Bind(keys);
+    if (start.From) {
+        const QString& date = start.Backward ? start.From->FirstDate : start.From->LastDate;
+        keys.Bind(next++, date);
+        keys.Bind(next++, date);
+        keys.Bind(next++, start.Backward ? start.From->FirstId : start.From->LastId);
+    }
+    keys.Bind(next, take);
+    keys.Bind(next + 1, start.Skip);
+    QList<TPageBounds> rowKeys;
+    while (keys.Next()) {
+        rowIds.append(keys.Int64(0));
+        rowKeys.append({keys.Text(1), keys.Text(2), QString(), QString()});
+    }
+    if (keys.HasError()) {
+        rowIds.clear();
+        return false;
+    }
+    if (start.Backward) {
+        std::reverse(rowIds.begin(), rowIds.end());
+        std::reverse(rowKeys.begin(), rowKeys.end());
+    }
+    if (!rowKeys.isEmpty())
+        FBounds.insert(page,
+            {rowKeys.first().FirstDate, rowKeys.first().FirstId, rowKeys.last().FirstDate, rowKeys.last().FirstId});
+    return true;
+}
+
+namespace {
+TValueForm SortForm(const QString& column)
+{
+    for (const TOrderField& f : TOrderFields::All())
+        if (f.Column == column)
+            return f.Form;
+    return TValueForm::Text;
+}
+
+// A date-time text "yyyy-MM-dd hh:mm:ss" as the number its digits make, which sorts as the text does; -1 for
+// an empty one, so unpaid orders stay together at one end.
+qint64 DigitsOf(QByteArrayView text)
+{
+    qint64 value = -1;
+    for (const char c : text)
+        if (c >= '0' && c <= '9')
+            value = (value < 0 ? 0 : value) * 10 + (c - '0');
+    return value;
+}
+
+// Sorts (value, row id) pairs: by value in the direction asked, equal values the latest stored first.
+template <typename TValue> void SortPairs(std::vector<std::pair<TValue, qint64>>& pairs, bool descending)
+{
+    std::sort(pairs.begin(), pairs.end(), [descending](const auto& a, const auto& b) {
+        if (a.first < b.first)
+            return !descending;
+        if (b.first < a.first)
+            return descending;
+        return a.second > b.second;
+    });
+}
+// Sorts the row ids of a read of (rowid, text) by the texts' bytes, equal texts the latest stored first.
+// Titles and statuses repeat: while the distinct texts stay few, each is kept and compared once and every
+// order holds its number. Names mostly differ: then every text's bytes go into one buffer, each order with
+// its first 8 bytes as a number, so most comparisons need no look at the buffer and nothing is allocated
+// per order.
+bool SortTexts(TSqliteStatement& read, bool descending, QVector<qint64>& ids)
+{
+    constexpr qsizetype fewTexts = 50000;
+    struct TTextKey
+    {
+        quint64 Head;
+        qint64 RowId;
+        quint32 Offset;
+        quint32 Length;
+    };
+    QHash<QByteArray, quint32> numbers;
+    QList<QByteArray> texts;
+    std::vector<std::pair<quint32, qint64>> pairs;
+    QByteArray buffer;
+    std::vector<TTextKey> keys;
+    bool many = false;
+    const auto addKey = [&buffer, &keys](QByteArrayView text, qint64 rowId) {
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            head = (head << 8) | (i < text.size() ? quint8(text[i]) : 0);
+        keys.push_back({head, rowId, quint32(buffer.size()), quint32(text.size())});
+        buffer.append(text);
+    };
+    while (read.Next()) {
+        const QByteArrayView text = read.TextView(1);
+        if (many) {
+            addKey(text, read.Int64(0));
+            continue;
+        }
+        auto found = numbers.constFind(QByteArray::fromRawData(text.data(), text.size()));
+        if (found == numbers.constEnd()) {
+            texts.append(text.toByteArray());
+            found = numbers.insert(texts.last(), quint32(texts.size() - 1));
+        }
+        pairs.emplace_back(found.value(), read.Int64(0));
+        if (texts.size() > fewTexts) {
+            many = true;
+            for (const auto& p : pairs)
+                addKey(texts[p.first], p.second);
+            numbers.clear();
+            texts.clear();
+            pairs = {};
+        }
+    }
+    if (read.HasError())
+        return false;
+    if (!many) {
+        std::vector<quint32> byText(texts.size());
+        std::iota(byText.begin(), byText.end(), 0u);
+        std::sort(byText.begin(), byText.end(), [&texts](quint32 a, quint32 b) { return texts[a] < texts[b]; });
+        std::vector<quint32> rank(texts.size());
+        for (quint32 place = 0; place < byText.size(); ++place)
+            rank[byText[place]] = place;
+        for (auto& p : pairs)
+            p.first = rank[p.first];
+        SortPairs(pairs, descending);
+        ids.reserve(qsizetype(pairs.size()));
+        for (const auto& p : pairs)
+            ids.append(p.second);
+        return true;
+    }
+    const char* bytes = buffer.constData();
+    const auto less = [bytes](const TTextKey& a, const TTextKey& b) {
+        if (a.Head != b.Head)
+            return a.Head < b.Head;
+        if (a.Length <= 8 || b.Length <= 8)
+            return a.Length < b.Length;
+        const int c = memcmp(bytes + a.Offset + 8, bytes + b.Offset + 8, qMin(a.Length, b.Length) - 8);
+        return c != 0 ? c < 0 : a.Length < b.Length;
+    };
+    std::sort(keys.begin(), keys.end(), [&less, descending](const TTextKey& a, const TTextKey& b) {
+        if (less(a, b))
+            return !descending;
+        if (less(b, a))
+            return descending;
+        return a.RowId > b.RowId;
+    });
+    ids.reserve(qsizetype(keys.size()));
+    for (const TTextKey& k : keys)
+        ids.append(k.RowId);
+    return true;
+}
+} // namespace
+
+bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column,
+    bool descending, const QString& selection, int page, QList<qint64>& rowIds)
+{
+    const QString key = selection + QChar(0x1e) + column + (descending ? QLatin1String(" desc") : QLatin1String(""));
+    if (key != FSortedSelection) {
+        FSortedSelection.clear();
+        FSortedRowIds.clear();
+        FSortedRowIds.squeeze();
+        // One read of the column, sorted here: SQLite's sorter takes several times as long over a million
+        // rows. Only the row ids are kept for the pages to come, 8 bytes an order.
+        TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
+        where.Bind(read);
+        const TValueForm form = SortForm(column);
+        QVector<qint64> ids;
+        if (form == TValueForm::Text) {
+            if (!SortTexts(read, descending, ids))
+                return false;
+        } else {
+            std::vector<std::pair<double, qint64>> pairs;
+            while (read.Next()) {
+                double value = 0;
+                if (form == TValueForm::DateTime)
+                    value = double(DigitsOf(read.TextView(1)));
+                else if (read.Type(1) == TSqliteStatement::TType::Null)
+                    value = -std::numeric_limits<double>::infinity();
+                else
+                    value = read.Double(1);
+                pairs.emplace_back(value, read.Int64(0));
+            }
+            if (read.HasError())
+                return false;
+            SortPairs(pairs, descending);
+            ids.reserve(qsizetype(pairs.size()));
+            for (const auto& p : pairs)
+                ids.append(p.second);
+        }
+        FSortedRowIds = std::move(ids);
+        FSortedSelection = key;
+    }
+    const qint64 first = qint64(page - 1) * PageSize();
+    for (qint64 i = first; i < first + PageSize() && i < FSortedRowIds.size(); ++i)
+        rowIds.append(FSortedRowIds.at(i));
+    return true;
+}
