@@ -1,6 +1,7 @@
 #include "ExportGenerator.h"
 #include "base/EventManager.h"
 #include "base/TextCodec.h"
+#include "common/FreshStore.h"
 #include "import/CSVReader.h"
 #include "import/CSVStream.h"
 #include "import/InputFile.h"
@@ -86,18 +87,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 /// A store on a fresh file with the TEST shop's table.
-struct TTestStore
+struct TTestStore : TFreshStore
 {
-    QTemporaryDir Dir;
-    TDataModule1 Store;
-    TTestStore()
-    {
-        SetShopIdentity(QStringLiteral("TEST"));
-        Store.Open(Dir.filePath(QStringLiteral("Orders_1.dat")));
-        Store.CreateOrderTable(GetOrderTableName());
-        Store.PrepareOrderTable(GetOrderTableName());
-    }
-    QString File() const { return Store.DatabaseFile(); }
     TDBOrderDetailModel Stored(const QString& orderId, const QString& created = QString())
     {
         TSqliteStatement query(Store.Database(),

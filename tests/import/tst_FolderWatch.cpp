@@ -1,5 +1,6 @@
 // The downloads folder's watch on a temporary folder with a clock the tests move: when a file counts as
 // downloaded, which names wait, and that nothing is handed on twice, also after a restart.
+#include "common/TestFiles.h"
 #include "import/FolderWatch.h"
 
 #include <QDir>
@@ -7,22 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-namespace {
-const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
-
-QByteArray dataFile(const QString& name)
-{
-    QFile file(kData + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
-}
-} // namespace
 
 class tst_FolderWatch : public QObject
 {
@@ -83,15 +68,15 @@ void tst_FolderWatch::after(qint64 ms)
 
 void tst_FolderWatch::growingFileHandedOnOnceAfterItSettles()
 {
-    const QByteArray whole = dataFile("export_2019.csv");
+    const QByteArray whole = DataFileBytes("export_2019.csv");
     QVERIFY(whole.size() > 300);
     const QString file = path("ExportOrderList.csv");
     // The download arrives in three parts, two seconds apart: never long enough unchanged.
-    QVERIFY(writeBytes(file, whole.left(100)));
+    QVERIFY(WriteBytes(file, whole.left(100)));
     after(0);
-    QVERIFY(writeBytes(file, whole.mid(100, 100), QIODevice::Append));
+    QVERIFY(WriteBytes(file, whole.mid(100, 100), QIODevice::Append));
     after(2000);
-    QVERIFY(writeBytes(file, whole.mid(200), QIODevice::Append));
+    QVERIFY(WriteBytes(file, whole.mid(200), QIODevice::Append));
     after(2000);
     after(2000);
     QVERIFY2(FHanded.isEmpty(), "handed on before it had stayed unchanged long enough");
@@ -119,9 +104,9 @@ void tst_FolderWatch::partialNamesWaitUntilRenamed()
     QFETCH(bool, emptyFinalBeside);
     QVERIFY(TFolderWatch::IsPartialName(partial));
     QVERIFY(!TFolderWatch::IsPartialName(QStringLiteral("a.csv")));
-    QVERIFY(writeBytes(path(partial), dataFile("export_2019.csv")));
+    QVERIFY(WriteBytes(path(partial), DataFileBytes("export_2019.csv")));
     if (emptyFinalBeside)
-        QVERIFY(writeBytes(path("a.csv"), QByteArray()));
+        QVERIFY(WriteBytes(path("a.csv"), QByteArray()));
     for (int i = 0; i < 4; ++i)
         after(TFolderWatch::SettleMs);
     QVERIFY(FHanded.isEmpty());
@@ -136,8 +121,8 @@ void tst_FolderWatch::partialNamesWaitUntilRenamed()
 
 void tst_FolderWatch::seenFilesNotHandedOnAgain()
 {
-    const QByteArray whole = dataFile("export_2019.csv");
-    QVERIFY(writeBytes(path("a.csv"), whole));
+    const QByteArray whole = DataFileBytes("export_2019.csv");
+    QVERIFY(WriteBytes(path("a.csv"), whole));
     after(0);
     after(TFolderWatch::SettleMs);
     QCOMPARE(FHanded, QStringList {"a.csv"});
@@ -150,7 +135,7 @@ void tst_FolderWatch::seenFilesNotHandedOnAgain()
     QCOMPARE(FHanded, QStringList {"a.csv"});
 
     // A file of the same name with more orders is a new download.
-    QVERIFY(writeBytes(path("a.csv"), whole + whole.mid(whole.indexOf('\n') + 1)));
+    QVERIFY(WriteBytes(path("a.csv"), whole + whole.mid(whole.indexOf('\n') + 1)));
     after(0);
     after(TFolderWatch::SettleMs);
     QCOMPARE(FHanded, (QStringList {"a.csv", "a.csv"}));
@@ -159,7 +144,7 @@ void tst_FolderWatch::seenFilesNotHandedOnAgain()
     QDir(FDir->path()).remove("watched.txt");
     FNow = QDateTime::currentDateTime().addSecs(3600);
     FWatch = newWatch();
-    QVERIFY(writeBytes(path("old.csv"), whole));
+    QVERIFY(WriteBytes(path("old.csv"), whole));
     for (int i = 0; i < 3; ++i)
         after(TFolderWatch::SettleMs);
     QCOMPARE(FHanded.size(), 2);
@@ -170,11 +155,11 @@ void tst_FolderWatch::onlyOrderExportsAreHandedOn_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("handed");
-    QTest::newRow("order export") << "orders.csv" << dataFile("export_2019.csv") << true;
+    QTest::newRow("order export") << "orders.csv" << DataFileBytes("export_2019.csv") << true;
     QTest::newRow("other CSV") << "contacts.csv" << QByteArray("name,phone\nwang,138\n") << false;
-    QTest::newRow("an export under another ending") << "orders.txt" << dataFile("export_2019.csv") << false;
-    QTest::newRow("a spreadsheet's lock") << ".~lock.orders.csv#" << dataFile("export_2019.csv") << false;
-    QTest::newRow("an office lock") << "~$orders.xlsx" << dataFile("export_2019.csv") << false;
+    QTest::newRow("an export under another ending") << "orders.txt" << DataFileBytes("export_2019.csv") << false;
+    QTest::newRow("a spreadsheet's lock") << ".~lock.orders.csv#" << DataFileBytes("export_2019.csv") << false;
+    QTest::newRow("an office lock") << "~$orders.xlsx" << DataFileBytes("export_2019.csv") << false;
 }
 
 void tst_FolderWatch::onlyOrderExportsAreHandedOn()
@@ -182,7 +167,7 @@ void tst_FolderWatch::onlyOrderExportsAreHandedOn()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, handed);
-    QVERIFY(writeBytes(path(name), bytes));
+    QVERIFY(WriteBytes(path(name), bytes));
     for (int i = 0; i < 3; ++i)
         after(TFolderWatch::SettleMs);
     QCOMPARE(FHanded, handed ? QStringList {name} : QStringList());
@@ -190,7 +175,7 @@ void tst_FolderWatch::onlyOrderExportsAreHandedOn()
 
 void tst_FolderWatch::fileTheHandlerCannotTakeIsOfferedAgain()
 {
-    QVERIFY(writeBytes(path("a.csv"), dataFile("export_2019.csv")));
+    QVERIFY(WriteBytes(path("a.csv"), DataFileBytes("export_2019.csv")));
     FAnswer = TFolderWatch::fhLater;
     after(0);
     after(TFolderWatch::SettleMs);
@@ -207,7 +192,7 @@ void tst_FolderWatch::memoryStaysBounded()
     // Files that are no order export are remembered too, so they are not read at every scan.
     const int files = TFolderWatch::KeptEntries + 20;
     for (int i = 0; i < files; ++i)
-        QVERIFY(writeBytes(path(QStringLiteral("note%1.csv").arg(i)), QByteArray("a,b\n")));
+        QVERIFY(WriteBytes(path(QStringLiteral("note%1.csv").arg(i)), QByteArray("a,b\n")));
     after(0);
     after(TFolderWatch::SettleMs);
     QFile memory(FDir->filePath("watched.txt"));
@@ -216,7 +201,7 @@ void tst_FolderWatch::memoryStaysBounded()
     QVERIFY2(lines <= TFolderWatch::KeptEntries + 1, qPrintable(QString::number(lines)));
 
     // The files that were dropped from the memory are not taken for new ones by the next run.
-    QVERIFY(writeBytes(path("orders.csv"), dataFile("export_2019.csv")));
+    QVERIFY(WriteBytes(path("orders.csv"), DataFileBytes("export_2019.csv")));
     FWatch = newWatch();
     after(0);
     after(TFolderWatch::SettleMs);
@@ -231,7 +216,7 @@ void tst_FolderWatch::watchesOnItsOwnOnceStarted()
     FWatch->Start();
     QVERIFY(FWatch->Active());
     QTest::qWait(100);
-    QVERIFY(writeBytes(path("a.csv"), dataFile("export_2019.csv")));
+    QVERIFY(WriteBytes(path("a.csv"), DataFileBytes("export_2019.csv")));
     QTRY_COMPARE_WITH_TIMEOUT(FHanded.size(), 1, 10000);
     QTest::qWait(2 * TFolderWatch::BusyScanMs);
     QCOMPARE(FHanded.size(), 1);

@@ -2,6 +2,7 @@
 // report, the pair of reports in either order, imports repeated, refunds, and each run's record.
 #include "ExportGenerator.h"
 #include "base/TextCodec.h"
+#include "common/FreshStore.h"
 #include "common/WorkbookFiles.h"
 #include "import/CSVReader.h"
 #include "store/DataModule1.h"
@@ -18,18 +19,8 @@ namespace {
 const QString kNull = QStringLiteral("∅");
 
 /// A store on a fresh file with the TEST shop's tables.
-struct TTestStore
+struct TTestStore : TFreshStore
 {
-    QTemporaryDir Dir;
-    TDataModule1 Store;
-    TTestStore()
-    {
-        SetShopIdentity(QStringLiteral("TEST"));
-        Store.Open(Dir.filePath(QStringLiteral("Orders_1.dat")));
-        Store.CreateOrderTable(GetOrderTableName());
-        Store.PrepareOrderTable(GetOrderTableName());
-    }
-    QString File() const { return Store.DatabaseFile(); }
     QString Table() const { return GetOrderTableName(); }
 
     /// Every row of the select, its values joined by "|" (NULL as ∅, reals with two decimals; the orders table

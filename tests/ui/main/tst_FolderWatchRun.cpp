@@ -4,6 +4,7 @@
 #include "base/MessageBox.h"
 #include "base/TextCodec.h"
 #include "base/Utils2.h"
+#include "common/TestFiles.h"
 #include "import/FolderWatch.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
@@ -19,22 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-namespace {
-const QString kData = QStringLiteral(QM_TEST_DATA_DIR);
-
-QByteArray dataFile(const QString& name)
-{
-    QFile file(kData + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
-}
-} // namespace
 
 class tst_FolderWatchRun : public QObject
 {
@@ -130,15 +115,15 @@ void tst_FolderWatchRun::fileArrivingInStepsIsImportedOnceWhenComplete()
 {
     openForm();
     QCOMPARE(FRun->WatchedFolder(), QDir::cleanPath(FDir->filePath("下载")));
-    const QByteArray whole = dataFile("export_2019.csv");
+    const QByteArray whole = DataFileBytes("export_2019.csv");
     const QString file = downloads("ExportOrderList201903.csv");
     // The first part alone is an order export with a few orders: taking it early would lose the rest.
     const int firstPart = whole.indexOf('\n', whole.size() / 3) + 1;
-    QVERIFY(writeBytes(file, whole.left(firstPart)));
+    QVERIFY(WriteBytes(file, whole.left(firstPart)));
     after(0);
-    QVERIFY(writeBytes(file, whole.mid(firstPart, 200), QIODevice::Append));
+    QVERIFY(WriteBytes(file, whole.mid(firstPart, 200), QIODevice::Append));
     after(2000);
-    QVERIFY(writeBytes(file, whole.mid(firstPart + 200), QIODevice::Append));
+    QVERIFY(WriteBytes(file, whole.mid(firstPart + 200), QIODevice::Append));
     after(2000);
     QVERIFY(!FRun->Running());
     QCOMPARE(storedOrders(), 0);
@@ -165,7 +150,7 @@ void tst_FolderWatchRun::fileThatNeedsAnAnswerIsNotImported()
 {
     openForm();
     // An order export without the status, titles and counts the reports read.
-    QVERIFY(writeBytes(downloads("short.csv"),
+    QVERIFY(WriteBytes(downloads("short.csv"),
         ToGbk(QStringLiteral("订单编号,订单创建时间,总金额\r\n35153131473293581,2019-03-05 08:03:07,12.50\r\n"))));
     after(0);
     after(TFolderWatch::SettleMs);
@@ -187,7 +172,7 @@ void tst_FolderWatchRun::waitsWhileAWindowIsOpenOverTheMainWindow()
     other->setModal(true);
     other->show();
     QVERIFY(QApplication::activeModalWidget());
-    QVERIFY(writeBytes(downloads("a.csv"), dataFile("export_2019.csv")));
+    QVERIFY(WriteBytes(downloads("a.csv"), DataFileBytes("export_2019.csv")));
     after(0);
     for (int i = 0; i < 3; ++i)
         after(TFolderWatch::SettleMs);
