@@ -69,7 +69,8 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
     ProvinceList();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunImportCommand({options.ImportFiles, options.Strict}, database, out, err);
+    return RunImportCommand(
+        {options.ImportFiles, options.Strict, options.ShopGiven && !options.Shop.isEmpty()}, database, out, err);
 }
 
 /// --export FILE: no window and no display needed; reads the database only, so the window may be open.

@@ -8,6 +8,7 @@
 #include "store/BulkWrite.h"
 #include "store/DataModule1.h"
 #include "store/ImportRunWriter.h"
+#include "store/ItemFields.h"
 #include "store/OrderTable.h"
 #include "store/ShopRegistry.h"
 #include "store/Sqlite.h"
@@ -69,6 +70,57 @@ bool TCSVReader::ReadColumns(const QString& fileName, TColumns& columns)
     QString reason;
     const std::unique_ptr<TRecordSource> source = OpenSource(fileName, reason);
     return source && ReadHeader(*source, columns, reason);
+}
+
+namespace {
+// The marketplace shop the first order of the lines that names one names; false when none does.
+bool firstMarketShop(const std::vector<TParsedLine>& lines, QString& shopId, QString& shopName)
+{
+    for (const TParsedLine& line : lines) {
+        if (line.Kind != lkOrder)
+            continue;
+        const TSideValue& id = line.Info.Values[TItemFields::oMarketShopId];
+        const TSideValue& name = line.Info.Values[TItemFields::oMarketShopName];
+        if (!id.Text.isEmpty() || !name.Text.isEmpty()) {
+            shopId = id.Text;
+            shopName = name.Text;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+QString TCSVReader::MarketShopWords(const QString& shopId, const QString& shopName)
+{
+    if (shopName.isEmpty())
+        return QStringLiteral("店铺ID %1").arg(shopId);
+    return shopId.isEmpty() ? shopName : QStringLiteral("%1 (店铺ID %2)").arg(shopName, shopId);
+}
+
+QString TCSVReader::OtherShopText(const QString& recorded, const QString& inFile)
+{
+    return QStringLiteral("文件中的订单属于淘宝店铺 %1, 而当前店铺 %2 以前导入的是淘宝店铺 %3 的订单")
+        .arg(inFile, ShopIdentity(), recorded);
+}
+
+bool TCSVReader::ReadMarketShop(const QString& fileName, QString& shopId, QString& shopName)
+{
+    TColumns columns;
+    QString reason;
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    std::unique_ptr<TRecordSource> source = OpenSource(fileName, reason);
+    if (!source || !ReadHeader(*source, columns, reason) || columns.IsItemReport())
+        return false;
+    std::vector<TParsedLine> lines;
+    {
+        TLinePipe pipe(*source, columns, QLocale::system());
+        TParsedLine* line = nullptr;
+        while (int(lines.size()) < JudgedLines && pipe.Next(line))
+            lines.push_back(std::move(*line));
+    }
+    return firstMarketShop(lines, shopId, shopName);
 }
 
 bool TCSVReader::CheckFileFormat(const QString& fileName, QString* reason)
@@ -280,6 +332,19 @@ void TCSVReader::Import(TDataModule1& store)
             FRefused = true;
             FErrorText =
                 SpreadsheetOrderNumberText() + QStringLiteral(" (前%1行订单中有%2行是这样)").arg(data).arg(spreadsheet);
+            return;
+        }
+        // Another marketplace shop's file is not mixed into this shop's orders unasked.
+        QString fileShopId;
+        QString fileShopName;
+        TShopEntry recorded;
+        if (!FAllowOtherShop && !columns.IsItemReport() && firstMarketShop(ahead, fileShopId, fileShopName)
+            && TShopRegistry(store.Database()).Find(ShopIdentity(), recorded)
+            && TShopRegistry::Conflicts(recorded, fileShopId, fileShopName)) {
+            FRefused = true;
+            FOtherShop = true;
+            FErrorText = OtherShopText(MarketShopWords(recorded.MarketShopId, recorded.MarketShopName),
+                MarketShopWords(fileShopId, fileShopName));
             return;
         }
     }

@@ -128,6 +128,16 @@ public:
     /// Refuse the file (Refused) when it lacks a column the reports read, instead of storing its orders
     /// without it.
     void SetStrictColumns(bool strict) { FStrictColumns = strict; }
+    /// Store a file that names another marketplace shop (店铺ID, 店铺名称) than the one recorded for the current
+    /// shop; without it such a file is refused (Refused and OtherShop), nothing stored.
+    void SetAllowOtherShop(bool allow) { FAllowOtherShop = allow; }
+    /// The marketplace shop that the first of the file's first JudgedLines orders names; false when none names
+    /// one, the file is an item report, or it cannot be read twice (a pipe).
+    static bool ReadMarketShop(const QString& fileName, QString& shopId, QString& shopName);
+    /// A marketplace shop in words: "名称 (店铺ID 123)".
+    static QString MarketShopWords(const QString& shopId, const QString& shopName);
+    /// What the refusal of another shop's file says, given the recorded shop and the file's in words.
+    static QString OtherShopText(const QString& recorded, const QString& inFile);
     /// Where the failure log goes; the database file's folder by default. The log is named by `now`'s time.
     void SetFailureLogFolder(const QString& folder) { FLogFolder = folder; }
     void SetClock(std::function<QDateTime()> now) { FNow = std::move(now); }
@@ -141,6 +151,8 @@ public:
     /// The file was refused as a whole, nothing stored (ErrorText says why): its order numbers were made by a
     /// spreadsheet, or under SetStrictColumns it lacks a column the reports read.
     bool Refused() const { return FRefused; }
+    /// Refused because the file names another marketplace shop than the one recorded (see SetAllowOtherShop).
+    bool OtherShop() const { return FOtherShop; }
     /// The file is an item report: the counts are of items (sub-orders), not orders.
     bool IsItemRun() const { return FColumns.IsItemReport(); }
     /// The run's row in the import runs' record; 0 when none was written (a file refused, or
@@ -199,6 +211,8 @@ private:
     int FCommitCount = 0;
     bool FStrictColumns = false;
     bool FRefused = false;
+    bool FAllowOtherShop = false;
+    bool FOtherShop = false;
     TColumns FColumns;
     int FPayTimeUnread = 0;
     qint64 FRunId = 0;

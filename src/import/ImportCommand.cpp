@@ -59,7 +59,8 @@ private:
 };
 
 /// One file's import; its exit code.
-int importFile(const QString& fileName, const QString& databaseFile, bool strict, QTextStream& out, QTextStream& err)
+int importFile(const QString& fileName, const QString& databaseFile, const TImportRequest& request, QTextStream& out,
+    QTextStream& err)
 {
     QString reason;
     if (!TCSVReader::CheckFileFormat(fileName, &reason)) {
@@ -69,10 +70,13 @@ int importFile(const QString& fileName, const QString& databaseFile, bool strict
     }
     TConsoleProgress progress(out, err);
     TCSVReader reader(fileName, databaseFile, &progress);
-    reader.SetStrictColumns(strict);
+    reader.SetStrictColumns(request.Strict);
+    reader.SetAllowOtherShop(request.ShopNamed);
     reader.Execute();
     if (reader.Refused()) {
         err << fileName << QStringLiteral(": 文件未导入: ") << reader.ErrorText() << Qt::endl;
+        if (reader.OtherShop())
+            err << QStringLiteral("要导入到当前店铺, 请用 --shop %1 明确指定店铺").arg(ShopIdentity()) << Qt::endl;
         return ecFileRefused;
     }
     const QList<TImportFailure>& failures = reader.Failures();
@@ -140,7 +144,7 @@ int RunImportCommand(const TImportRequest& request, const QString& databaseFile,
     for (const QString& fileName : request.Files) {
         if (request.Files.size() > 1)
             out << QStringLiteral("文件: %1").arg(QDir::toNativeSeparators(fileName)) << Qt::endl;
-        worst = qMax(worst, importFile(fileName, databaseFile, request.Strict, out, err));
+        worst = qMax(worst, importFile(fileName, databaseFile, request, out, err));
     }
     return worst;
 }

@@ -12,6 +12,8 @@ struct TImportRequest
 {
     QStringList Files; ///< imported one after another, each reported
     bool Strict = false; ///< refuse a file that lacks a column the reports read (else: a warning)
+    /// --shop named the shop: a file of another marketplace shop than the one recorded goes in (else exit 3).
+    bool ShopNamed = false;
 };
 
 /// The import without a window, as a scheduled job runs it: opens the database file (creating it and the

@@ -24,6 +24,7 @@ private slots:
     void cleanup();
     void importsAndReimports();
     void shopOptionChoosesTheTable();
+    void anotherShopsFileOnlyWhenNamed();
     void importsFromStandardInput();
     void refusedFile_data();
     void refusedFile();
@@ -95,6 +96,33 @@ void tst_ImportCommand::shopOptionChoosesTheTable()
     QCOMPARE(run({"--import", kData + "/export_2017.csv", "--shop", QStringLiteral("淘宝小店")}), 0);
     QCOMPARE(storedOrders(QStringLiteral("淘宝小店")), 12);
     QCOMPARE(storedOrders("TEST"), -1); // that shop's table was never made
+}
+
+// The first file's marketplace shop is recorded; a file of another one goes in only with --shop.
+void tst_ImportCommand::anotherShopsFileOnlyWhenNamed()
+{
+    const auto write = [this](const QString& name, const QByteArray& shopId, const QByteArray& shopName, int first) {
+        QByteArray text = "订单编号,订单创建时间,买家实付金额,订单状态,店铺ID,店铺名称\n";
+        for (int i = first; i < first + 3; ++i)
+            text += QByteArray::number(4000000000000000000LL + i) + ",2025-03-06 09:05:07,12.50,交易成功," + shopId
+                + "," + shopName + "\n";
+        const QString path = FHome->Path() + QLatin1Char('/') + name;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? path : QString();
+    };
+    const QString mine = write("mine.csv", "101", "老王的围巾店", 0);
+    const QString again = write("again.csv", "", "老王的围巾店", 3); // the id left out: the name decides
+    const QString other = write("other.csv", "202", "隔壁的帽子店", 6);
+    QCOMPARE(run({"--import", mine}), 0);
+    QCOMPARE(run({"--import", again}), 0);
+    QString err;
+    QCOMPARE(run({"--import", other}, nullptr, &err), 3);
+    QVERIFY2(err.contains(QStringLiteral("隔壁的帽子店 (店铺ID 202)"))
+            && err.contains(QStringLiteral("老王的围巾店 (店铺ID 101)")) && err.contains(QStringLiteral("--shop TEST")),
+        qPrintable(err));
+    QCOMPARE(storedOrders("TEST"), 6);
+    QCOMPARE(run({"--import", other, "--shop", "TEST"}), 0);
+    QCOMPARE(storedOrders("TEST"), 9);
 }
 
 void tst_ImportCommand::importsFromStandardInput()

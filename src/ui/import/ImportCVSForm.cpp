@@ -7,6 +7,8 @@
 #include "import/ImportNotices.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "ui/common/DroppedFiles.h"
 
 #include <QCoreApplication>
@@ -269,7 +271,8 @@ void TImportCVSForm::btnImportClick()
 void TImportCVSForm::StartRun()
 {
     const QString fileName = FFiles.value(FFileIndex);
-    if (!ConfirmMissingColumns(fileName)) {
+    bool otherShop = false;
+    if (!ConfirmMissingColumns(fileName) || !ConfirmOtherShop(fileName, otherShop)) {
         // One of several files declined: the others are still imported.
         if (FFiles.size() > 1) {
             ShowFileResult(QStringLiteral("未导入"));
@@ -287,6 +290,7 @@ void TImportCVSForm::StartRun()
     FProgress = std::make_unique<TImportNotices>();
     // The run opens a connection of its own on its own thread.
     FReader = new TCSVReader(fileName, FDataModule->DatabaseFile(), FProgress.get());
+    FReader->SetAllowOtherShop(otherShop);
     FThread = new QThread(this);
     FThread->setObjectName(QStringLiteral("ImportRun"));
     FReader->moveToThread(FThread);
@@ -323,6 +327,24 @@ bool TImportCVSForm::ConfirmMissingColumns(const QString& fileName)
     if (!columns.Unrecognised.isEmpty())
         text += QStringLiteral("\n标题行中无法识别的列: %1").arg(columns.Unrecognised.join(QStringLiteral("、")));
     return TMessageBox::Confirm(this, text + QStringLiteral("\n\n仍然导入吗?"));
+}
+
+bool TImportCVSForm::ConfirmOtherShop(const QString& fileName, bool& allowed)
+{
+    allowed = false;
+    QString shopId;
+    QString shopName;
+    TShopEntry recorded;
+    if (!TCSVReader::ReadMarketShop(fileName, shopId, shopName)
+        || !TShopRegistry(FDataModule->Database()).Find(ShopIdentity(), recorded)
+        || !TShopRegistry::Conflicts(recorded, shopId, shopName))
+        return true;
+    const QString text =
+        TCSVReader::OtherShopText(TCSVReader::MarketShopWords(recorded.MarketShopId, recorded.MarketShopName),
+            TCSVReader::MarketShopWords(shopId, shopName));
+    allowed = TMessageBox::Confirm(
+        this, text + QStringLiteral("。\n要换到另一个店铺, 请先用 系统 → 切换店铺。\n\n仍然导入到当前店铺吗?"));
+    return allowed;
 }
 
 void TImportCVSForm::btnRunsClick()

@@ -79,6 +79,9 @@ private:
     void btnFailuresClick();
     /// Asks whether to import a file that lacks a column the reports read; true to go on.
     bool ConfirmMissingColumns(const QString& fileName);
+    /// Asks whether to import a file of another marketplace shop than the one recorded for the current shop;
+    /// true to go on, with `allowed` set when the seller said so.
+    bool ConfirmOtherShop(const QString& fileName, bool& allowed);
     void OnImportProgress(quint8 kind, int value);
     void ShowCounts();
     void ReaderFinished();

@@ -5,6 +5,7 @@
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/ShopRegistry.h"
 #include "ui/import/ImportCVSForm.h"
 
 #include <QDropEvent>
@@ -59,6 +60,7 @@ private slots:
     void stopAnsweredAfterTheRunEnded();
     void helpButtonAsksForExportHelp();
     void missingColumnsAskedAndFailuresShown();
+    void anotherShopsFileAskedFirst();
     void severalFilesOneAfterAnother();
     void backupThatCannotBeMadeIsSaid();
 
@@ -350,6 +352,33 @@ void tst_ImportCVSForm::helpButtonAsksForExportHelp()
     click("btnHelp");
     QCOMPARE(help.count(), 1);
     QCOMPARE(help.at(0).at(0).toInt(), 10100);
+}
+
+void tst_ImportCVSForm::anotherShopsFileAskedFirst()
+{
+    QVERIFY(TShopRegistry(FStore->Database()).RecordMarketShop(ShopIdentity(), "101", QStringLiteral("老王的围巾店")));
+    const QString path = FDir->filePath("other.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("订单编号,订单创建时间,订单付款时间,买家实付金额,总金额,买家应付邮费,订单状态,宝贝标题,"
+                              "宝贝总数量,店铺ID,店铺名称\n4000000000000000001,2025-03-06 09:05:07,2025-03-06 09:06:00,"
+                              "12.50,12.50,0,交易成功,帽子,1,202,隔壁的帽子店\n")
+                   .toUtf8());
+    file.close();
+    FChosen = {path};
+    click("btnSelectFile");
+    FAnswer = QMessageBox::No;
+    click("btnImport");
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("文件中的订单属于淘宝店铺 隔壁的帽子店 (店铺ID 202)")),
+        qPrintable(FMessages[0].Text));
+    QVERIFY(!FForm->IsRunning());
+    QCOMPARE(FStore->GetOrderCount(), 0);
+
+    FAnswer = QMessageBox::Yes;
+    click("btnImport");
+    QTRY_COMPARE(child<QPushButton>("btnImport")->text(), QStringLiteral("进入系统"));
+    QCOMPARE(FStore->GetOrderCount(), 1);
 }
 
 void tst_ImportCVSForm::missingColumnsAskedAndFailuresShown()
