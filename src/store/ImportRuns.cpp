@@ -43,9 +43,7 @@ bool TImportRuns::Ready()
 {
     if (!TOrderTableSetup::IsPlainName(FTable))
         return false;
-    TSqliteStatement query(FDb, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
-    query.Bind(1, TItemTables::RunsTable());
-    return query.Next();
+    return FDb.HasTable(TItemTables::RunsTable());
 }
 
 QList<TImportRun> TImportRuns::List()

@@ -12,12 +12,6 @@ std::optional<double> Amount(const TSqliteStatement& q, int column)
     return q.Double(column);
 }
 
-bool HasTable(TSqliteDatabase& db, const QString& table)
-{
-    TSqliteStatement query(db, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
-    query.Bind(1, table);
-    return query.Next();
-}
 } // namespace
 
 TItemQuery::TItemQuery(TSqliteDatabase& db, const QString& ordersTable)
@@ -29,7 +23,7 @@ QList<TOrderItem> TItemQuery::Items(const QString& orderId)
 {
     QList<TOrderItem> items;
     const QString table = TItemTables::ItemsTable(FTable);
-    if (!TOrderTableSetup::IsPlainName(FTable) || !HasTable(FDb, table))
+    if (!TOrderTableSetup::IsPlainName(FTable) || !FDb.HasTable(table))
         return items;
     // The row order is the order the imports stored them in, which is the files' order.
     TSqliteStatement q(FDb,
@@ -57,7 +51,7 @@ TOrderExtra TItemQuery::Extra(const QString& orderId)
 {
     TOrderExtra extra;
     const QString table = TItemTables::OrderInfoTable(FTable);
-    if (!TOrderTableSetup::IsPlainName(FTable) || !HasTable(FDb, table))
+    if (!TOrderTableSetup::IsPlainName(FTable) || !FDb.HasTable(table))
         return extra;
     TSqliteStatement q(FDb,
         QStringLiteral("select Refund, ShipDate from %1 where OrderID = ? order by OrderCreateDate desc limit 1")

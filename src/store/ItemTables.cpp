@@ -136,9 +136,7 @@ bool TItemTables::Run(const QString& sql)
 
 bool TItemTables::Exists()
 {
-    TSqliteStatement query(FDb, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
-    query.Bind(1, ItemsTable(FTable));
-    return query.Next();
+    return FDb.HasTable(ItemsTable(FTable));
 }
 
 bool TItemTables::Create()

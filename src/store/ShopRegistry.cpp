@@ -15,9 +15,7 @@ TShopRegistry::TShopRegistry(TSqliteDatabase& db)
 
 bool TShopRegistry::Ready()
 {
-    TSqliteStatement query(FDb, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
-    query.Bind(1, TItemTables::ShopsTable());
-    return query.Next();
+    return FDb.HasTable(TItemTables::ShopsTable());
 }
 
 QList<TShopEntry> TShopRegistry::List(bool countOrders)

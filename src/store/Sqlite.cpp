@@ -210,6 +210,13 @@ bool TSqliteDatabase::Exec(const QString& sql)
     return true;
 }
 
+bool TSqliteDatabase::HasTable(const QString& name)
+{
+    TSqliteStatement query(*this, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+    query.Bind(1, name);
+    return query.Next();
+}
+
 int TSqliteDatabase::Changes() const
 {
     return FDb ? sqlite3_changes(FDb) : 0;

@@ -35,6 +35,8 @@ public:
 
     /// Runs statements that return no rows. False on error (see LastError).
     bool Exec(const QString& sql);
+    /// Whether the schema holds a table of exactly that name.
+    bool HasTable(const QString& name);
     int Changes() const;
     /// Whether a transaction is open (SQLite may end one by itself after a disk or I/O error).
     bool InTransaction() const;

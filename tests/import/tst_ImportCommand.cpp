@@ -1,6 +1,7 @@
 // Runs the real program with --import, as a scheduled job would.
 #include "ExportGenerator.h"
 #include "common/ProgramHome.h"
+#include "common/TestFiles.h"
 #include "store/DataModule1.h"
 #include "store/ItemTables.h"
 #include "store/OrderTable.h"
@@ -107,8 +108,7 @@ void tst_ImportCommand::anotherShopsFileOnlyWhenNamed()
             text += QByteArray::number(4000000000000000000LL + i) + ",2025-03-06 09:05:07,12.50,交易成功," + shopId
                 + "," + shopName + "\n";
         const QString path = FHome->Path() + QLatin1Char('/') + name;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? path : QString();
+        return WriteBytes(path, text) ? path : QString();
     };
     const QString mine = write("mine.csv", "101", "老王的围巾店", 0);
     const QString again = write("again.csv", "", "老王的围巾店", 3); // the id left out: the name decides

@@ -387,8 +387,12 @@ void TAppMainForm::LoadCurrentPage()
 
 void TAppMainForm::HandleImportEvent(quint8 kind, int)
 {
-    if (kind != ImportFinished)
-        return;
+    if (kind == ImportFinished)
+        ReloadStore();
+}
+
+void TAppMainForm::ReloadStore()
+{
     FList.Restart();
     ResetFilters();
     LoadStoreChoices();

@@ -202,6 +202,8 @@ private:
     void ShowSearch(const TFilterControls& search);
     void GoToPage(int page);
     void ShowFirstPage();
+    /// The store read afresh (after an import, on another shop): filters reset, choices reloaded, page 1.
+    void ReloadStore();
     /// The list's context menu was asked for (a right click, or the menu key): the copy menu pops up there.
     void lvDataMouseDown(const QPoint& position);
     /// Drops the text search: a change of the other filters starts a new list.

@@ -299,10 +299,7 @@ void TAppMainForm::SwitchShop(const QString& identity)
         config->Save();
     }
     ShowShop();
-    FList.Restart();
-    ResetFilters();
-    LoadStoreChoices();
-    LoadCurrentPage();
+    ReloadStore();
 }
 
 void TAppMainForm::ShowShop()

@@ -1,6 +1,7 @@
 #include "base/EventManager.h"
 #include "base/MessageBox.h"
 #include "base/TextCodec.h"
+#include "common/TestFiles.h"
 #include "import/CSVReader.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
@@ -358,13 +359,11 @@ void tst_ImportCVSForm::anotherShopsFileAskedFirst()
 {
     QVERIFY(TShopRegistry(FStore->Database()).RecordMarketShop(ShopIdentity(), "101", QStringLiteral("老王的围巾店")));
     const QString path = FDir->filePath("other.csv");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("订单编号,订单创建时间,订单付款时间,买家实付金额,总金额,买家应付邮费,订单状态,宝贝标题,"
-                              "宝贝总数量,店铺ID,店铺名称\n4000000000000000001,2025-03-06 09:05:07,2025-03-06 09:06:00,"
-                              "12.50,12.50,0,交易成功,帽子,1,202,隔壁的帽子店\n")
-                   .toUtf8());
-    file.close();
+    QVERIFY(WriteBytes(path,
+        QStringLiteral("订单编号,订单创建时间,订单付款时间,买家实付金额,总金额,买家应付邮费,订单状态,宝贝标题,"
+                       "宝贝总数量,店铺ID,店铺名称\n4000000000000000001,2025-03-06 09:05:07,2025-03-06 09:06:00,"
+                       "12.50,12.50,0,交易成功,帽子,1,202,隔壁的帽子店\n")
+            .toUtf8()));
     FChosen = {path};
     click("btnSelectFile");
     FAnswer = QMessageBox::No;
