@@ -39,9 +39,11 @@ void TToolBarWrap::Fit(int width)
         + 2 * style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, FBar)
         + style->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, FBar) + 4;
     int fit = 0;
-    while (fit < FActions.size() && used + Width(FActions[fit]) <= width) {
-        used += Width(FActions[fit]);
-        ++fit;
+    for (; fit < FActions.size(); ++fit) {
+        const int next = Width(FActions[fit]);
+        if (used + next > width)
+            break;
+        used += next;
     }
     // Never a first row of nothing but a separator.
     fit = qMax(fit, qMin(1, int(FActions.size())));
