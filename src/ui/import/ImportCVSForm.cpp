@@ -467,10 +467,8 @@ void TImportCVSForm::OnImportProgress(quint8 kind, int value)
             lbInformation->setText(QStringLiteral("导入中断: %1\n已经保存的订单: %2").arg(error, counts));
         if (FFiles.size() > 1)
             ShowFileResult(lbInformation->text());
-        // The next file starts when this run's worker has ended.
-        if (FFileIndex + 1 < FFiles.size() && !(FReader && FReader->Stopped()))
-            break;
-        EndOfFiles();
+        // The next file starts, or the window is given back, when this run's worker has ended: a file
+        // dropped or chosen before then would be ignored.
         break;
     }
     default:
@@ -498,7 +496,8 @@ void TImportCVSForm::ReaderFinished()
         if (!stopped && FFileIndex + 1 < FFiles.size()) {
             ++FFileIndex;
             StartRun();
-        }
+        } else
+            EndOfFiles();
         return;
     }
     FCloseRequested = false;
