@@ -397,7 +397,7 @@ void TCSVReader::Import(TDataModule1& store)
             }
             FRunId = writer.RunId();
         }
-        if (lines % BatchSize == 0) {
+        if (lines % FBatchSize == 0) {
             // An item run adds nothing to the orders table, whose indexes stay.
             bulk.BeforeBatch(items ? 0 : FCounts.New);
             transaction = store.StartTransaction();
@@ -435,7 +435,7 @@ void TCSVReader::Import(TDataModule1& store)
         } else if (line->Kind == lkFailed) {
             Fail(*line, line->Note.Reason);
         }
-        if (lines % BatchSize == 0) {
+        if (lines % FBatchSize == 0) {
             if (!transaction->Commit()) {
                 FErrorText = StoreError(store);
                 break;

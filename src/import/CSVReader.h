@@ -32,7 +32,7 @@ struct TImportFailure
 
 /// Reads a marketplace order export and stores its orders: each order is inserted, or updated when its
 /// key (order number and creation time) is stored already, with its columns kept beside the orders table; an
-/// item report's items likewise by their key (TImportRunWriter records the run). In transactions of 1000 records,
+/// item report's items likewise by their key (TImportRunWriter records the run). In transactions of 5000 records,
 /// telling its listener of the start, how far it has read, every order and the end (see TImportListener). The name says
 /// CSV, as it always has, but the run reads an xlsx workbook's order sheet just as well: it takes the records
 /// from a TRecordSource (TCSVStream or TXlsxSheet), read and converted a few batches ahead by TLinePipe.
@@ -61,8 +61,9 @@ public:
     static constexpr TLineKind lkBlank = ::lkBlank;
     static constexpr TLineKind lkFailed = ::lkFailed;
 
-    /// Orders per transaction.
-    static constexpr int BatchSize = 1000;
+    /// Orders per transaction: a shuffled file changes pages of the key indexes all over the file, and each commit
+    /// writes every page it changed, so fewer, larger commits write far less (5000 stays within the page cache).
+    static constexpr int DefaultBatchSize = 5000;
     /// The data lines read before anything is stored, to judge the file's order numbers.
     static constexpr int JudgedLines = 1000;
     /// Failures the reader keeps in memory (all of them go to the failure log).
@@ -148,6 +149,9 @@ public:
     TImportCounts Counts() const { return FCounts; }
     /// Transactions the run committed.
     int CommitCount() const { return FCommitCount; }
+    /// Orders per transaction for this run (DefaultBatchSize unless set): a test's small file can span several batches.
+    void SetBatchSize(int size) { FBatchSize = qMax(1, size); }
+    int BatchSize() const { return FBatchSize; }
     /// The file was refused as a whole, nothing stored (ErrorText says why): its order numbers were made by a
     /// spreadsheet, or under SetStrictColumns it lacks a column the reports read.
     bool Refused() const { return FRefused; }
@@ -209,6 +213,7 @@ private:
     QLocale FLocale;
     TImportCounts FCounts;
     int FCommitCount = 0;
+    int FBatchSize = DefaultBatchSize;
     bool FStrictColumns = false;
     bool FRefused = false;
     bool FAllowOtherShop = false;

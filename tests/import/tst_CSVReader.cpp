@@ -643,6 +643,7 @@ void tst_CSVReader::transactions()
     QVERIFY(writeFile(dir.filePath("t.csv"), gbk(text)));
     TNoticeLog log;
     TCSVReader reader(dir.filePath("t.csv"), store.File(), &log);
+    reader.SetBatchSize(1000);
     reader.Execute();
     QCOMPARE(reader.CommitCount(), commits);
     QCOMPARE(reader.NewCount(), qMax(0, lines - 2));
@@ -927,6 +928,7 @@ void tst_CSVReader::longRunBuildsIndexesAgain()
     QVERIFY(writeFile(dir.filePath("long.csv"), gbk(text)));
     TNoticeLog log;
     TCSVReader reader(dir.filePath("long.csv"), store.File(), &log);
+    reader.SetBatchSize(1000);
     int indexesAt2500 = -1;
     log.Also = [&](quint8 kind, int value) {
         if (kind == ImportInserted && value == 2500)

@@ -102,6 +102,7 @@ void tst_ImportFaults::initTestCase()
     TDatabase database;
     const int pagesBefore = database.PageCount();
     TCSVReader reader(FExport, database.File);
+    reader.SetBatchSize(1000);
     reader.Execute();
     QCOMPARE(reader.ErrorText(), QString());
     FDistinct = database.Rows();
@@ -152,6 +153,7 @@ void tst_ImportFaults::databaseFailureEndsTheRun()
     }
 
     TCSVReader reader(FExport, database.File);
+    reader.SetBatchSize(1000);
     reader.SetStoreSetup([&](TSqliteDatabase& db) {
         db.SetBusyTimeout(100);
         if (fault == QLatin1String("full"))
@@ -170,10 +172,10 @@ void tst_ImportFaults::databaseFailureEndsTheRun()
     QCOMPARE(reader.UpdateCount(), 0);
     QCOMPARE(rows == FDistinct, allStored);
     if (!allStored)
-        QCOMPARE(rows % TCSVReader::BatchSize, 0);
+        QCOMPARE(rows % reader.BatchSize(), 0);
     if (extraPages > 0)
         QVERIFY2(rows > 0, "the limit should have let a few batches through");
-    QCOMPARE(reader.CommitCount(), (rows + TCSVReader::BatchSize - 1) / TCSVReader::BatchSize);
+    QCOMPARE(reader.CommitCount(), (rows + reader.BatchSize() - 1) / reader.BatchSize());
     QCOMPARE(database.TotalsCount(), rows);
     QCOMPARE(database.Integrity(), QStringLiteral("ok"));
 
