@@ -182,6 +182,7 @@ void tst_XlsxSheet::damageInsideTheSheetEndsTheRun()
     QVERIFY(store.Open(dir.filePath("Orders_1.dat")));
     QVERIFY(store.CreateOrderTable(GetOrderTableName()));
     TCSVReader reader(path, store.DatabaseFile());
+    reader.SetBatchSize(1000);
     reader.Execute();
     QVERIFY2(reader.ErrorText().startsWith(QStringLiteral("读取文件出错: 这个xlsx文件已损坏或不完整")),
         qPrintable(reader.ErrorText()));

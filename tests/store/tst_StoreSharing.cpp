@@ -154,7 +154,7 @@ void tst_StoreSharing::openWaitsOutAnotherWriter()
 
 void tst_StoreSharing::exportAndReportReadWhileImportWrites()
 {
-    constexpr int kOrders = 60000; // a few seconds of import, in batches of 1000
+    constexpr int kOrders = 60000; // a few seconds of import, in batches of 5000
     TProgramHome home;
     const QString orders = home.Path() + QStringLiteral("/orders.csv");
     QVERIFY(writeExport(orders, kOrders));
@@ -163,7 +163,16 @@ void tst_StoreSharing::exportAndReportReadWhileImportWrites()
     // Readers start once the first batch is in.
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(home.DatabaseFile()) && timer.elapsed() < 30000)
+    const auto firstBatchIn = [&home] {
+        if (!QFile::exists(home.DatabaseFile()))
+            return false;
+        TSqliteDatabase db;
+        if (!db.Open(home.DatabaseFile()))
+            return false;
+        TSqliteStatement rows(db, QStringLiteral("select count(*) from %1").arg(GetOrderTableName()));
+        return rows.Next() && rows.Int(0) > 0;
+    };
+    while (!firstBatchIn() && timer.elapsed() < 30000)
         QTest::qWait(20);
     int exports = 0;
     int reports = 0;
