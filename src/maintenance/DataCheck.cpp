@@ -1,6 +1,7 @@
 #include "DataCheck.h"
 
 #include "store/Config.h"
+#include "store/DayTotals.h"
 #include "store/Sqlite.h"
 #include "store/StoreBackup.h"
 
@@ -191,6 +192,7 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
 {
     FFindings.clear();
     FLastError.clear();
+    FTotalsRebuilt = false;
     QSet<QString> plannedKeys;
     QSet<qint64> found;
 
@@ -353,6 +355,13 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
     }
     if (pairs.HasError())
         return Fail(db);
+    // The day totals are figures derived from the orders: out of step (a program that knew nothing of their
+    // triggers wrote the table), they are simply built again.
+    TDayTotals days(db, tableName);
+    bool agrees = true;
+    if (!days.Agrees(agrees) || (!agrees && !days.Rebuild()))
+        return Fail(db);
+    FTotalsRebuilt = !agrees;
     return true;
 }
 

@@ -63,6 +63,8 @@ public:
     bool Repair(TSqliteDatabase& db, const QString& tableName, int* rewritten = nullptr, int* removed = nullptr);
 
     QString LastError() const { return FLastError; }
+    /// Whether the last Run found the day totals out of step with the orders and built them again.
+    bool TotalsRebuilt() const { return FTotalsRebuilt; }
 
     /// An order number in a spreadsheet's number form ("3.51531E+17", "4.76986307938527E+016",
     /// "47698630793852700.0") as the integer it stands for, and its significant digits; false for a text of
@@ -78,6 +80,7 @@ private:
     TDateReader FReadDate;
     QList<TDataFinding> FFindings;
     QString FLastError;
+    bool FTotalsRebuilt = false;
 };
 
 /// A backup of the database as it is now, made before a repair changes anything: one of the program's

@@ -42,6 +42,8 @@ int RunDataCheckCommand(bool repair, const QString& databaseFile, const TDataChe
         err << QStringLiteral("数据检查失败: %1").arg(check.LastError()) << Qt::endl;
         return ecRunFailed;
     }
+    if (check.TotalsRebuilt())
+        out << QStringLiteral("按日汇总与订单不一致, 已按订单重新计算") << Qt::endl;
     const QList<TDataFinding>& findings = check.Findings();
     if (findings.isEmpty()) {
         out << QStringLiteral("数据检查完毕, 没有发现问题") << Qt::endl;

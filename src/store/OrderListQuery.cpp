@@ -1,6 +1,7 @@
 #include "OrderListQuery.h"
 
 #include "Config.h"
+#include "DayTotals.h"
 #include "OrderFields.h"
 #include "OrderSelection.h"
 #include "OrderTableSetup.h"
@@ -324,7 +325,8 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     // and/or an item title, which is what they are grouped by.
     int count = 0;
     if (listIndex && !sql.SearchColumn && sql.HasRange()) {
-        if (!RangeCountAndTotals(table, sql.All, sql.Groups, sql.RangeStart, sql.RangeEnd, withTotals, count, totals))
+        if (!RangeCountAndTotals(table, sql.All, sql.Groups, filter.ItemTitle.isEmpty(), sql.RangeStart, sql.RangeEnd,
+                withTotals, count, totals))
             return 0;
     } else if (!sql.BeyondGroups() && prepared) {
         TSqliteStatement query(Db(),
@@ -417,8 +419,24 @@ bool TOrderListQuery::RangeHoldsEveryOrder(const QString& table, const TOrderFil
 }
 
 bool TOrderListQuery::RangeCountAndTotals(const QString& table, const TOrderSelection& where,
-    const TOrderSelection& groups, TDateTime start, TDateTime end, bool withTotals, int& count, TOrderTotals& totals)
+    const TOrderSelection& groups, bool byStatusOnly, TDateTime start, TDateTime end, bool withTotals, int& count,
+    TOrderTotals& totals)
 {
+    // The whole days of the range come from the day totals (by status: a title filter reads the orders), and only
+    // the orders of a partial first or last day are read, so a range costs the same whatever it holds.
+    QDate firstDay;
+    QDate lastDay;
+    QTime startTime;
+    QTime endTime;
+    SplitDateTime(start, firstDay, startTime);
+    SplitDateTime(end, lastDay, endTime);
+    if (startTime != QTime(0, 0))
+        firstDay = firstDay.addDays(1);
+    if (endTime < QTime(23, 59, 59))
+        lastDay = lastDay.addDays(-1);
+    if (byStatusOnly && firstDay <= lastDay)
+        return DaysCountAndTotals(table, groups, start, end, firstDay, lastDay, count, totals);
+
     // The window always passes a date range, most often one that holds nearly every order. The count comes
     // from the list index alone; the totals from whichever side of the range is smaller: summed directly,
     // or as the running totals of the status and title less the orders outside the range.
@@ -469,6 +487,49 @@ bool TOrderListQuery::RangeCountAndTotals(const QString& table, const TOrderSele
     totals.TotalPayScore = all.Int(4) - outside.Int(3);
     totals.TotalBackScore = all.Int(5) - outside.Int(4);
     totals.TotalPay = Cents(all.Int64(6) - outside.Int64(5));
+    return true;
+}
+
+bool TOrderListQuery::DaysCountAndTotals(const QString& table, const TOrderSelection& groups, TDateTime start,
+    TDateTime end, const QDate& firstDay, const QDate& lastDay, int& count, TOrderTotals& totals)
+{
+    qint64 days = 0;
+    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+    if (!TDayTotals(Db(), table)
+             .DaysCountAndTotals(firstDay.toString(dayFormat), lastDay.toString(dayFormat), groups, days, totals))
+        return false;
+    count = int(days);
+    // The partial days at either end, from the list index; money in whole cents as the day totals keep it.
+    qint64 postage = qRound64(totals.TotalPostage * 100);
+    qint64 pay = qRound64(totals.TotalPay * 100);
+    const QString source = QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table);
+    const std::pair<TDateTime, TDateTime> edges[] = {
+        {start, DateTimeFromParts(firstDay.addDays(-1), QTime(23, 59, 59))},
+        {DateTimeFromParts(lastDay.addDays(1), QTime(0, 0)), end}};
+    for (const auto& [from, to] : edges) {
+        if (from > to)
+            continue;
+        TOrderSelection edge = groups;
+        edge.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, from, to);
+        TSqliteStatement part(Db(),
+            QStringLiteral("select count(*), sum(coalesce(ItemCount,0)), sum(%2), sum(coalesce(ActualScore,0)), "
+                           "sum(coalesce(PayScore,0)), sum(coalesce(BackScore,0)), sum(%3) from %1")
+                    .arg(source, TOrderTableSetup::CentsExpression("Postage"),
+                        TOrderTableSetup::CentsExpression("TotalAmount"))
+                + edge.Where());
+        edge.Bind(part);
+        if (!part.Next())
+            return false;
+        count += part.Int(0);
+        totals.TotalItemCount += part.Int(1);
+        postage += part.Int64(2);
+        totals.TotalActualScore += part.Int(3);
+        totals.TotalPayScore += part.Int(4);
+        totals.TotalBackScore += part.Int(5);
+        pay += part.Int64(6);
+    }
+    totals.TotalPostage = Cents(postage);
+    totals.TotalPay = Cents(pay);
     return true;
 }
 

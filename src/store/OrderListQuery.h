@@ -3,6 +3,7 @@
 #include "OrderDetailModel.h"
 #include "base/DateTimeValue.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -107,9 +108,12 @@ private:
     int ListGroups(const QString& column, QStringList& list);
     bool RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter);
     /// Count and totals of a filter without a search whose creation-time range is `start` to `end`; `where`
-    /// is the whole filter, `groups` its status and title alone.
+    /// is the whole filter, `groups` its status and title alone; `byStatusOnly` when `groups` tests no title.
     bool RangeCountAndTotals(const QString& table, const TOrderSelection& where, const TOrderSelection& groups,
-        TDateTime start, TDateTime end, bool withTotals, int& count, TOrderTotals& totals);
+        bool byStatusOnly, TDateTime start, TDateTime end, bool withTotals, int& count, TOrderTotals& totals);
+    /// RangeCountAndTotals for a range that holds the whole days `firstDay` to `lastDay`, `groups` a status alone.
+    bool DaysCountAndTotals(const QString& table, const TOrderSelection& groups, TDateTime start, TDateTime end,
+        const QDate& firstDay, const QDate& lastDay, int& count, TOrderTotals& totals);
     bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
         QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);

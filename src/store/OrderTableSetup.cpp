@@ -1,5 +1,6 @@
 #include "OrderTableSetup.h"
 
+#include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderFields.h"
 #include "Sqlite.h"
@@ -242,38 +243,46 @@ bool TOrderTableSetup::HasListIndex()
 
 QString TOrderTableSetup::TriggerStatement(const QString& kind) const
 {
+    return TotalsTrigger(FTable, FTotals, kind, {QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle")},
+        {QStringLiteral("coalesce(%1.OrderStatus,'')"), QStringLiteral("coalesce(%1.ItemTitle,'')")});
+}
+
+QString TOrderTableSetup::TotalsTrigger(const QString& ordersTable, const QString& totalsTable, const QString& kind,
+    const QStringList& keyColumns, const QStringList& keyValues)
+{
     // Money is kept in whole cents so that adding and taking away orders never drifts.
     // One upsert per order: the import's insert fails, rather than aborts, on a stored key, and that choice
     // reaches into the trigger, so no statement here may end in a plain conflict.
-    const QString add =
-        QStringLiteral(
-            "insert into %1 (OrderStatus, ItemTitle, OrderCount, ItemCount, PostageCents, ActualScore, PayScore, "
-            "BackScore, TotalCents) values (coalesce(new.OrderStatus,''), coalesce(new.ItemTitle,''), 1, "
-            "coalesce(new.ItemCount,0), ")
+    QStringList newKey;
+    QStringList oldKey;
+    QStringList keyColumnsMatch;
+    for (int i = 0; i < keyColumns.size(); ++i) {
+        newKey << keyValues[i].arg(QLatin1String("new"));
+        oldKey << keyValues[i].arg(QLatin1String("old"));
+        keyColumnsMatch << QStringLiteral("%1 = %2").arg(keyColumns[i], oldKey.last());
+    }
+    const QString add = QStringLiteral("insert into %1 (%2, OrderCount, ItemCount, PostageCents, ActualScore, "
+                                       "PayScore, BackScore, TotalCents) values (%3, 1, coalesce(new.ItemCount,0), ")
+                            .arg(totalsTable, keyColumns.join(QStringLiteral(", ")), newKey.join(QStringLiteral(", ")))
         + CentsExpression("new.Postage")
-        + QStringLiteral(", "
-                         "coalesce(new.ActualScore,0), coalesce(new.PayScore,0), coalesce(new.BackScore,0), "
-                         "")
+        + QStringLiteral(", coalesce(new.ActualScore,0), coalesce(new.PayScore,0), coalesce(new.BackScore,0), ")
         + CentsExpression("new.TotalAmount")
-        + QStringLiteral(
-            ") "
-            "on conflict (OrderStatus, ItemTitle) do update set OrderCount = OrderCount + 1, "
-            "ItemCount = ItemCount + excluded.ItemCount, PostageCents = PostageCents + excluded.PostageCents, "
-            "ActualScore = ActualScore + excluded.ActualScore, PayScore = PayScore + excluded.PayScore, "
-            "BackScore = BackScore + excluded.BackScore, TotalCents = TotalCents + excluded.TotalCents; ");
+        + QStringLiteral(") on conflict (%1) do update set OrderCount = OrderCount + 1, "
+                         "ItemCount = ItemCount + excluded.ItemCount, PostageCents = PostageCents + "
+                         "excluded.PostageCents, ActualScore = ActualScore + excluded.ActualScore, "
+                         "PayScore = PayScore + excluded.PayScore, BackScore = BackScore + excluded.BackScore, "
+                         "TotalCents = TotalCents + excluded.TotalCents; ")
+              .arg(keyColumns.join(QStringLiteral(", ")));
     const QString remove =
         QStringLiteral("update %1 set OrderCount = OrderCount - 1, ItemCount = ItemCount - coalesce(old.ItemCount,0), "
                        "PostageCents = PostageCents - ")
+            .arg(totalsTable)
         + CentsExpression("old.Postage")
-        + QStringLiteral(
-            ", "
-            "ActualScore = ActualScore - coalesce(old.ActualScore,0), PayScore = PayScore - coalesce(old.PayScore,0), "
-            "BackScore = BackScore - coalesce(old.BackScore,0), "
-            "TotalCents = TotalCents - ")
-        + CentsExpression("old.TotalAmount")
-        + QStringLiteral(
-            " "
-            "where OrderStatus = coalesce(old.OrderStatus,'') and ItemTitle = coalesce(old.ItemTitle,''); ");
+        + QStringLiteral(", ActualScore = ActualScore - coalesce(old.ActualScore,0), PayScore = PayScore - "
+                         "coalesce(old.PayScore,0), BackScore = BackScore - coalesce(old.BackScore,0), "
+                         "TotalCents = TotalCents - ")
+        + CentsExpression("old.TotalAmount") + QStringLiteral(" where ") + keyColumnsMatch.join(QStringLiteral(" and "))
+        + QStringLiteral("; ");
     QString head;
     QString body;
     if (kind == QLatin1String("Insert")) {
@@ -283,12 +292,15 @@ QString TOrderTableSetup::TriggerStatement(const QString& kind) const
         head = QStringLiteral("after delete on %1");
         body = remove;
     } else {
-        head = QStringLiteral("after update of OrderStatus, ItemTitle, ItemCount, Postage, ActualScore, PayScore, "
-                              "BackScore, TotalAmount on %1");
+        // The creation time only where it is a key (the day totals): the older totals' trigger reads as it did.
+        const bool byTime = keyColumns.contains(QLatin1String("Day"));
+        head = QStringLiteral("after update of %1OrderStatus, ItemTitle, ItemCount, Postage, ActualScore, PayScore, "
+                              "BackScore, TotalAmount on %2")
+                   .arg(byTime ? QStringLiteral("OrderCreateDate, ") : QString(), QStringLiteral("%1"));
         body = remove + add;
     }
-    return QStringLiteral("create trigger if not exists %1_%2 ").arg(FTotals, kind) + head.arg(FTable)
-        + QStringLiteral(" begin ") + body.arg(FTotals) + QStringLiteral("end");
+    return QStringLiteral("create trigger if not exists %1_%2 ").arg(totalsTable, kind) + head.arg(ordersTable)
+        + QStringLiteral(" begin ") + body + QStringLiteral("end");
 }
 
 bool TOrderTableSetup::CreateTotals()
@@ -345,9 +357,11 @@ bool TOrderTableSetup::DeleteAllOrders()
     // Everything beside the orders goes with them, in bulk rather than by the triggers' row-by-row work.
     return InTransaction([this] {
         TItemTables beside(FDb, FTable);
-        return beside.Create() && beside.DropTriggers()
+        TDayTotals days(FDb, FTable);
+        return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
             && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete"))) && beside.CreateTriggers();
+            && days.Clear() && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete")))
+            && beside.CreateTriggers();
     });
 }

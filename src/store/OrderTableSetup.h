@@ -22,6 +22,11 @@ public:
     /// An amount column in whole cents, as the running totals add it up. Amounts beyond what any order can
     /// cost (left by older imports) are capped, so no sum over a whole shop can overflow and fail every write.
     static QString CentsExpression(const char* column);
+    /// The statement that creates one of the triggers ("Insert", "Delete", "Update") that keep a totals table
+    /// (`totalsTable`, keyed by `keyColumns`) true to the orders: `keyValues` gives each key's value of an order,
+    /// with "%1" standing for new or old.
+    static QString TotalsTrigger(const QString& ordersTable, const QString& totalsTable, const QString& kind,
+        const QStringList& keyColumns, const QStringList& keyValues);
     /// Where ConvertToUtf8 copies the database before it changes anything: the first free name of
     /// "<file>.gbk-backup", "<file>.gbk-backup-2", ...
     static QString BackupFileName(const QString& databaseFile);

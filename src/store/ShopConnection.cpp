@@ -1,6 +1,7 @@
 #include "ShopConnection.h"
 
 #include "DatabaseLock.h"
+#include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
@@ -109,7 +110,7 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
         return false;
     TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
     if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals()
-        || !TItemTables(FDb, tableName).Create())
+        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create())
         return false;
     FPreparedTables.insert(tableName);
     return true;

@@ -1,0 +1,160 @@
+#include "ExportGenerator.h"
+#include "common/FreshStore.h"
+#include "common/OrderBuilders.h"
+#include "import/CSVReader.h"
+#include "store/DayTotals.h"
+#include "store/ImportRuns.h"
+#include "store/OrderTableSetup.h"
+#include "store/Sqlite.h"
+
+#include <QtTest>
+#include <functional>
+
+// The day totals never disagree with the orders, whatever changes the store: every change below is followed by
+// a comparison of each day's totals with a group-by over the orders themselves.
+class tst_DayTotals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agreeAfterEveryChange_data();
+    void agreeAfterEveryChange();
+    void outOfStepIsFoundAndRebuilt();
+};
+
+namespace {
+using TChange = std::function<bool(TFreshStore&, const QString& exportFile)>;
+
+bool Exec(TFreshStore& s, const QString& sql)
+{
+    return s.Store.Database().Exec(sql.arg(GetOrderTableName()));
+}
+
+// Asks the run to stop once `stopAt` orders are counted: the batch under way is rolled back, those before stay.
+class TStopper : public TImportListener
+{
+public:
+    TCSVReader* Reader = nullptr;
+    int StopAt = -1;
+    void Counted(quint8, const TImportCounts& counts) override
+    {
+        if (StopAt > 0 && counts.New + counts.Updated == StopAt)
+            Reader->RequestStop();
+    }
+};
+
+bool Import(TFreshStore& s, const QString& file, int stopAt = -1)
+{
+    TStopper stopper;
+    stopper.StopAt = stopAt;
+    TCSVReader reader(file, s.File(), &stopper);
+    stopper.Reader = &reader;
+    reader.SetBatchSize(50);
+    reader.Execute();
+    return reader.ErrorText().isEmpty() && reader.Stopped() == (stopAt > 0);
+}
+
+// Each day's totals that hold orders, and the same figures summed over the orders.
+QPair<QStringList, QStringList> BothSides(TSqliteDatabase& db)
+{
+    const QString t = GetOrderTableName();
+    const auto rows = [&db](const QString& sql) {
+        QStringList out;
+        TSqliteStatement q(db, sql);
+        while (q.Next()) {
+            QStringList values;
+            for (int c = 0; c < q.ColumnCount(); ++c)
+                values << q.Text(c);
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    return {rows(QStringLiteral("select Day, OrderStatus, OrderCount, ItemCount, PostageCents, TotalCents "
+                                "from %1 where OrderCount <> 0 order by 1, 2")
+                     .arg(TDayTotals::TableName(t))),
+        rows(QStringLiteral("select substr(OrderCreateDate,1,10), coalesce(OrderStatus,''), count(*), "
+                            "sum(coalesce(ItemCount,0)), sum(%2), sum(%3) from %1 group by 1, 2 order by 1, 2")
+                 .arg(t, TOrderTableSetup::CentsExpression("Postage"),
+                     TOrderTableSetup::CentsExpression("TotalAmount")))};
+}
+} // namespace
+
+void tst_DayTotals::agreeAfterEveryChange_data()
+{
+    QTest::addColumn<TChange>("change");
+    QTest::newRow("import") << TChange([](TFreshStore&, const QString&) { return true; });
+    QTest::newRow("the same file again") << TChange([](TFreshStore& s, const QString& f) { return Import(s, f); });
+    QTest::newRow("statuses, amounts and titles updated") << TChange([](TFreshStore& s, const QString&) {
+        return Exec(s,
+            "update %1 set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1.25, ItemTitle = 'x' "
+            "where rowid % 3 = 0");
+    });
+    QTest::newRow("creation times moved to other days") << TChange([](TFreshStore& s, const QString&) {
+        return Exec(s, "update %1 set OrderCreateDate = datetime(OrderCreateDate, '+36 hours') where rowid % 4 = 0");
+    });
+    QTest::newRow("title merge") << TChange([](TFreshStore& s, const QString&) {
+        TSqliteStatement q(s.Store.Database(),
+            QStringLiteral("select ItemTitle from %1 where ItemTitle is not null limit 1").arg(GetOrderTableName()));
+        return q.Next() && s.Store.UpdateItemTitle(q.Text(0), QStringLiteral("合并后的标题")) > 0;
+    });
+    QTest::newRow("orders deleted by another program")
+        << TChange([](TFreshStore& s, const QString&) { return Exec(s, "delete from %1 where rowid % 5 = 1"); });
+    QTest::newRow("清空") << TChange([](TFreshStore& s, const QString&) { return s.Store.DeleteAllOrders(); });
+    QTest::newRow("清空, then an import")
+        << TChange([](TFreshStore& s, const QString& f) { return s.Store.DeleteAllOrders() && Import(s, f); });
+    QTest::newRow("import stopped partway") << TChange([](TFreshStore& s, const QString& f) {
+        return s.Store.DeleteAllOrders() && Import(s, f, 120) && s.Store.GetOrderCount() > 0
+            && s.Store.GetOrderCount() < 300;
+    });
+    QTest::newRow("newest import taken back") << TChange([](TFreshStore& s, const QString& f) {
+        if (!Exec(s, "update %1 set TotalAmount = 1 where rowid % 2 = 0") || !Import(s, f))
+            return false;
+        TImportRuns runs(s.Store.Database(), GetOrderTableName());
+        const QList<TImportRun> list = runs.List();
+        return !list.isEmpty() && runs.Undo(list.first().RunId, QStringLiteral("2026-01-01 00:00:00"));
+    });
+}
+
+void tst_DayTotals::agreeAfterEveryChange()
+{
+    QFETCH(TChange, change);
+    TFreshStore s;
+    TExportGenerator::TOptions options;
+    options.Count = 300;
+    options.Days = 20;
+    options.Shuffled = true;
+    const QString file = s.Dir.filePath(QStringLiteral("orders.csv"));
+    QVERIFY(TExportGenerator::Write(file, options));
+    QVERIFY(Import(s, file));
+    QVERIFY(change(s, file));
+    const auto [kept, counted] = BothSides(s.Store.Database());
+    QCOMPARE(kept, counted);
+    bool agrees = false;
+    QVERIFY(TDayTotals(s.Store.Database(), GetOrderTableName()).Agrees(agrees));
+    QVERIFY(agrees);
+}
+
+void tst_DayTotals::outOfStepIsFoundAndRebuilt()
+{
+    TFreshStore s;
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(s.Store.InsertOrder(MarchOrder(i)));
+    TSqliteDatabase& db = s.Store.Database();
+    TDayTotals days(db, GetOrderTableName());
+    // A program that knows nothing of the triggers dropped one and wrote on.
+    QVERIFY(db.Exec(QStringLiteral("drop trigger %1_Insert").arg(TDayTotals::TableName(GetOrderTableName()))));
+    QVERIFY(s.Store.InsertOrder(MarchOrder(10)));
+    bool agrees = true;
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(!agrees);
+    // Opening the shop again finds the trigger missing and builds the totals from the orders.
+    QVERIFY(days.Create());
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
+    QVERIFY(s.Store.InsertOrder(MarchOrder(11)));
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
+}
+
+QTEST_GUILESS_MAIN(tst_DayTotals)
+#include "tst_DayTotals.moc"
