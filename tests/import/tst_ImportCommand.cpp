@@ -2,7 +2,9 @@
 #include "ExportGenerator.h"
 #include "common/ProgramHome.h"
 #include "common/TestFiles.h"
+#include "import/CSVReader.h"
 #include "store/DataModule1.h"
+#include "store/DayTotals.h"
 #include "store/ItemTables.h"
 #include "store/OrderTable.h"
 #include "store/OrderTableSetup.h"
@@ -243,12 +245,15 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
         QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
         // Every batch is all there or not at all, and the running totals agree with the orders.
         TSqliteStatement counts(db,
-            QStringLiteral("select (select count(*) from %1), (select coalesce(sum(OrderCount),0) from %2)")
-                .arg(GetOrderTableName("TEST"), TOrderTableSetup::TotalsTableName(GetOrderTableName("TEST"))));
+            QStringLiteral("select (select count(*) from %1), (select coalesce(sum(OrderCount),0) from %2), "
+                           "(select coalesce(sum(OrderCount),0) from %3)")
+                .arg(GetOrderTableName("TEST"), TOrderTableSetup::TotalsTableName(GetOrderTableName("TEST")),
+                    TDayTotals::TableName(GetOrderTableName("TEST"))));
         if (!counts.Next())
             continue; // killed before the table was made
-        QCOMPARE(counts.Int(0) % 1000, 0);
+        QCOMPARE(counts.Int(0) % TCSVReader::DefaultBatchSize, 0);
         QCOMPARE(counts.Int(1), counts.Int(0));
+        QCOMPARE(counts.Int(2), counts.Int(0));
         // Each stored order has its row beside it, written in the same batch.
         const QString table = GetOrderTableName("TEST");
         TSqliteStatement beside(db,
