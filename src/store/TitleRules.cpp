@@ -193,11 +193,13 @@ int TTitleRules::Merge(const QStringList& oldTitles, const QString& newTitle, co
         return -1;
     for (const QString& oldTitle : oldTitles) {
         if (const TTitleRule* rule = RuleFrom(oldTitle)) {
-            Fail(QStringLiteral("「%1」已经有合并规则(合并为「%2」), 请先撤销那条规则").arg(oldTitle, rule->NewTitle));
+            Fail(QStringLiteral("「%1」已经有合并规则(合并为「%2」), 请先撤销那条合并规则")
+                     .arg(oldTitle, rule->NewTitle));
             return -1;
         }
         if (WouldLoop(oldTitle, newTitle)) {
-            Fail(QStringLiteral("不能将「%1」合并为「%2」: 已有的合并规则会把「%2」改为「%1」, 形成循环")
+            Fail(QStringLiteral(
+                "不能将「%1」合并为「%2」: 已有的合并规则会把「%2」改为「%1」, 形成循环, 请先撤销那条合并规则")
                      .arg(oldTitle, newTitle));
             return -1;
         }

@@ -1,6 +1,6 @@
 // Title merges as rules that last: kept through later imports, undone order by order, chained, never looped,
 // and never left pointing at orders that are gone.
-#include "base/TextCodec.h"
+#include "ItemTitleExport.h"
 #include "common/FreshStore.h"
 #include "common/TestFiles.h"
 #include "import/CSVReader.h"
@@ -12,38 +12,6 @@
 #include <QTest>
 
 namespace {
-const QString kCreated = QStringLiteral("2024-03-01 09:00:00");
-
-struct TLine
-{
-    QString Id;
-    QString Title;
-};
-
-/// An order export (GBK) of the given orders, every one created at kCreated.
-QByteArray exportFile(const QList<TLine>& lines)
-{
-    const QStringList header = TCSVReader::ColumnNames();
-    auto column = [&header](const char* name) {
-        return int(TOrderFields::ImportOrder().indexOf(TOrderFields::ByColumn(QLatin1String(name))));
-    };
-    QString text = QLatin1Char('"') + header.join(QLatin1String("\",\"")) + QLatin1String("\"\n");
-    for (const TLine& line : lines) {
-        QStringList values;
-        for (int i = 0; i < header.size(); ++i)
-            values << QStringLiteral("0");
-        values[column("OrderID")] = QStringLiteral("=\"%1\"").arg(line.Id);
-        values[column("Username")] = QStringLiteral("买家") + line.Id;
-        values[column("OrderStatus")] = QStringLiteral("交易成功");
-        values[column("OrderCreateDate")] = kCreated;
-        values[column("OrderPayDate")] = kCreated;
-        values[column("ItemTitle")] = line.Title;
-        values[column("addressee")] = QStringLiteral("浙江省 杭州市");
-        text += QLatin1Char('"') + values.join(QLatin1String("\",\"")) + QLatin1String("\"\n");
-    }
-    return ToGbk(text);
-}
-
 struct TRulesStore : TFreshStore
 {
     int Files = 0;
@@ -52,10 +20,10 @@ struct TRulesStore : TFreshStore
     TTitleRules Rules() { return TTitleRules(Store.Database(), Table()); }
 
     /// Imports the orders as a file of their own would; an empty text when the run went through.
-    QString Import(const QList<TLine>& lines)
+    QString Import(const QList<TTitledOrder>& lines)
     {
         const QString file = Dir.filePath(QStringLiteral("orders%1.csv").arg(++Files));
-        if (!WriteBytes(file, exportFile(lines)))
+        if (!WriteBytes(file, ItemTitleExport(lines)))
             return QStringLiteral("cannot write ") + file;
         TCSVReader reader(file, this->File());
         reader.Execute();
@@ -124,7 +92,7 @@ struct TRulesStore : TFreshStore
     }
 };
 
-const QList<TLine> kMarch {{"1001", "围巾 A"}, {"1002", "围巾 A"}, {"1003", "围巾 B"}, {"1004", "帽子"}};
+const QList<TTitledOrder> kMarch {{"1001", "围巾 A"}, {"1002", "围巾 A"}, {"1003", "围巾 B"}, {"1004", "帽子"}};
 } // namespace
 
 class tst_ItemTitleMerge : public QObject
@@ -184,7 +152,7 @@ void tst_ItemTitleMerge::mergeLastsThroughImportsAndUndoRestoresThem()
 void tst_ItemTitleMerge::severalTitlesIntoOne()
 {
     TRulesStore s;
-    QCOMPARE(s.Import(kMarch + QList<TLine> {{"1005", "围巾 新款"}, {"1006", "围巾 新款"}}), QString());
+    QCOMPARE(s.Import(kMarch + QList<TTitledOrder> {{"1005", "围巾 新款"}, {"1006", "围巾 新款"}}), QString());
     // The title merged into may be among those chosen; what is counted is what changes.
     const QStringList titles =
         TItemTitleMerge::TitlesToMerge({"围巾 A", "围巾 新款", "围巾 B"}, QStringLiteral("围巾 B"));
@@ -252,15 +220,17 @@ void tst_ItemTitleMerge::loopRefused_data()
     QTest::addColumn<QString>("refusedOld");
     QTest::addColumn<QString>("refusedNew");
     QTest::addColumn<QString>("error");
-    QTest::newRow("back along one rule") << QStringList {"A>B"} << "B"
-                                         << "A"
-                                         << "不能将「B」合并为「A」: 已有的合并规则会把「A」改为「B」, 形成循环";
-    QTest::newRow("back along a chain") << QStringList {"A>B", "B>C"} << "C"
-                                        << "A"
-                                        << "不能将「C」合并为「A」: 已有的合并规则会把「A」改为「C」, 形成循环";
+    QTest::newRow("back along one rule")
+        << QStringList {"A>B"} << "B"
+        << "A"
+        << "不能将「B」合并为「A」: 已有的合并规则会把「A」改为「B」, 形成循环, 请先撤销那条合并规则";
+    QTest::newRow("back along a chain")
+        << QStringList {"A>B", "B>C"} << "C"
+        << "A"
+        << "不能将「C」合并为「A」: 已有的合并规则会把「A」改为「C」, 形成循环, 请先撤销那条合并规则";
     QTest::newRow("a title that has a rule") << QStringList {"A>B"} << "A"
                                              << "C"
-                                             << "「A」已经有合并规则(合并为「B」), 请先撤销那条规则";
+                                             << "「A」已经有合并规则(合并为「B」), 请先撤销那条合并规则";
 }
 
 void tst_ItemTitleMerge::loopRefused()
