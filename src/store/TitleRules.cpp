@@ -186,6 +186,19 @@ bool TTitleRules::DropTriggers()
     return true;
 }
 
+bool TTitleRules::AfterOrdersEmptied()
+{
+    if (!FDb.HasTable(RulesTable(FTable)))
+        return true;
+    if (!FDb.Exec(QStringLiteral("delete from %1").arg(RuleOrdersTable(FTable))))
+        return Fail(FDb.LastError());
+    TSqliteStatement any(FDb, QStringLiteral("select 1 from %1 limit 1").arg(RulesTable(FTable)));
+    const bool rules = any.Next();
+    if (any.HasError() || !any.IsValid())
+        return Fail(FDb.LastError());
+    return !rules || CreateTriggers();
+}
+
 int TTitleRules::Merge(const QStringList& oldTitles, const QString& newTitle, const QString& createdAt)
 {
     FErrorText.clear();

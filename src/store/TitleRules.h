@@ -87,6 +87,12 @@ public:
     /// changed, when it cannot be done.
     bool Undo(qint64 ruleId, TTitleUndoCounts& counts);
 
+    /// For code that empties the orders table in bulk: DropTriggers before the orders' delete (with a trigger per
+    /// row SQLite deletes row by row instead of in one sweep), AfterOrdersEmptied after it, in one transaction.
+    bool DropTriggers();
+    /// Removes every order's record and puts the triggers back while rules remain.
+    bool AfterOrdersEmptied();
+
     QString ErrorText() const { return FErrorText; }
     /// Finalizes the kept statements (before the connection closes).
     void ResetStatements();
@@ -95,7 +101,6 @@ private:
     bool ApplyRules(TDBOrderDetailModel& order);
     bool Create();
     bool CreateTriggers();
-    bool DropTriggers();
     /// The rules that lead on from the title, in order.
     QList<const TTitleRule*> ChainFrom(const QString& title) const;
     bool Visit(qint64 ruleId, bool apply, TTitleUndoCounts& counts);

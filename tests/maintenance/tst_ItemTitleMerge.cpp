@@ -260,6 +260,7 @@ void tst_ItemTitleMerge::nothingDanglesWhenOrdersGo_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("清空") << "clear";
     QTest::newRow("an older copy's delete from") << "delete from";
+    QTest::newRow("emptied in bulk, without the triggers") << "bulk";
     QTest::newRow("one order deleted") << "one";
     QTest::newRow("an order's key changed") << "rekey";
 }
@@ -277,6 +278,14 @@ void tst_ItemTitleMerge::nothingDanglesWhenOrdersGo()
         QVERIFY(s.Store.DeleteAllOrders());
     } else if (how == "delete from") {
         QVERIFY(db.Exec(QStringLiteral("delete from %1").arg(s.Table())));
+    } else if (how == "bulk") {
+        TTitleRules rules = s.Rules();
+        TSqliteTransaction transaction(db);
+        QVERIFY(rules.DropTriggers());
+        QVERIFY(db.Exec(QStringLiteral("delete from %1").arg(s.Table())));
+        QVERIFY(rules.AfterOrdersEmptied());
+        QVERIFY(transaction.Commit());
+        QCOMPARE(s.Triggers(), 2);
     } else if (how == "one") {
         QVERIFY(db.Exec(QStringLiteral("delete from %1 where OrderID = '1005'").arg(s.Table())));
     } else {
