@@ -13,6 +13,7 @@
 #include "store/ShopRegistry.h"
 #include "store/Sqlite.h"
 #include "store/StoreWriteSession.h"
+#include "store/TitleRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -366,6 +367,12 @@ void TCSVReader::Import(TDataModule1& store)
         writer.SetOrderFields(fields, columns.InfoFields());
     const QString shopId = ShopIdentity();
     bool shopSeen = items;
+    // Titles merged in the window are merged in what the file brings too, and recorded so a merge can be undone.
+    TTitleRules titleRules(store.Database(), store.Connection().TableName());
+    if (!items && !titleRules.Load()) {
+        FErrorText = StoreError(store);
+        return;
+    }
     // Batches written in bulk: a bounded cache, and a long run without indexes to keep up (see TBulkWrite).
     TBulkWrite bulk(store);
     // The counts as of the last commit: a batch that cannot be committed takes its counts with it.
@@ -408,6 +415,7 @@ void TCSVReader::Import(TDataModule1& store)
         }
         ++lines;
         if (line->Kind == lkOrder) {
+            const bool retitled = !items && titleRules.Apply(line->Order);
             bool inserted = false;
             const TWriteResult result =
                 items ? writer.WriteItem(line->Item, inserted) : writer.WriteOrder(line->Order, line->Info, inserted);
@@ -423,6 +431,10 @@ void TCSVReader::Import(TDataModule1& store)
             }
             if (result.IsDatabaseFailure()) {
                 // The file or the disk, not this order: nothing more can be stored.
+                FErrorText = StoreError(store);
+                break;
+            }
+            if (result && retitled && !titleRules.Record(line->Order)) {
                 FErrorText = StoreError(store);
                 break;
             }

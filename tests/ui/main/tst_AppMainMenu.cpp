@@ -74,13 +74,14 @@ private:
     std::unique_ptr<TDataModule1> FStore;
     std::unique_ptr<TAppMainForm> FForm;
     QList<TMessageBox::TRecord> FMessages;
+    QMessageBox::StandardButton FQuestionAnswer = QMessageBox::Ok; ///< what a question is answered
 };
 
 void tst_AppMainMenu::initTestCase()
 {
     TMessageBox::SetRecorder([this](const TMessageBox::TRecord& r) {
         FMessages << r;
-        return QMessageBox::Ok;
+        return r.Icon == TMessageBox::miQuestion ? FQuestionAnswer : QMessageBox::Ok;
     });
 }
 
@@ -95,6 +96,7 @@ void tst_AppMainMenu::init()
     SetShopIdentity(QStringLiteral("测试小店"));
     FStore = std::make_unique<TDataModule1>();
     FMessages.clear();
+    FQuestionAnswer = QMessageBox::Ok;
     TTrayIconW::SetAvailabilityCheck([] { return false; });
 }
 
@@ -362,9 +364,10 @@ void tst_AppMainMenu::mergedTitlesReachTheChoices()
         modal->findChild<QPushButton*>("btnUpdateTitle")->click();
         modal->close();
     });
+    FQuestionAnswer = QMessageBox::Yes; // the merge's question
     action("miUpdateItemTitle")->trigger();
-    QCOMPARE(FMessages.size(), 1);
-    QCOMPARE(FMessages[0].Text, QStringLiteral("有1条数据标题成功更新"));
+    QCOMPARE(FMessages.size(), 2);
+    QCOMPARE(FMessages[1].Text, QStringLiteral("有1条数据标题成功更新"));
     // The old title is gone from the choices, the chosen one stays chosen and shows both orders now.
     QCOMPARE(titles->count(), 3);
     QCOMPARE(titles->findText(QStringLiteral("围巾 旧款")), -1);
