@@ -4,6 +4,7 @@
 #include "DateTimeText.h"
 #include "ImportSource.h"
 #include "XlsxSheet.h"
+#include "base/CsvField.h"
 
 #include <QLocale>
 #include <memory>
@@ -72,7 +73,13 @@ bool IsBlank(const QStringList& fields)
 /// One record to a cost row, or a failure.
 void ReadRecord(const TLayout& layout, const TRecord& r, bool date1904, TCostRead& read)
 {
-    auto field = [&](TColumnRole role) { return r.Fields.value(layout.Column[role]).trimmed(); };
+    auto field = [&](TColumnRole role) {
+        QString text = r.Fields.value(layout.Column[role]).trimmed();
+        // The "'" a written CSV puts before a text a spreadsheet would run as a formula is not part of it.
+        if (text.startsWith(QLatin1Char('\'')) && StartsLikeFormula(text.mid(1).toUtf8()))
+            text.remove(0, 1);
+        return text;
+    };
     auto fail = [&](const QString& reason) { read.Failures << TCostLineFailure {r.Line, reason}; };
     if (IsBlank(r.Fields))
         return;
