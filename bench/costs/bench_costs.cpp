@@ -1,0 +1,161 @@
+// Times the cost side of the profit figures on a large store and prints one figure per line: loading the cost
+// table, the profit of the whole store and of its last 30 days through the in-memory lookup (what ComputeProfit
+// does) and through the SQL expression of an order's goods cost, and the list of sold items without a cost.
+//
+//   bench_costs DATABASE_FILE
+//
+// The file is a store of the shop BENCH with items, as `bench_mainwindow COUNT --db FILE --items K` leaves it.
+// Its items get 商家编码 (3,000 codes) where they have none, and the cost table is filled anew: two costs, the
+// second from the store's middle date, for two codes of three, and one cost for every other title. The file is
+// changed; use a copy of one that matters.
+#include "store/CostTable.h"
+#include "store/DataModule1.h"
+#include "store/ItemTables.h"
+#include "store/OrderCosts.h"
+#include "store/OrderSelection.h"
+#include "store/OrderTable.h"
+#include "store/Sqlite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+double Milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void Print(const char* name, double ms, const QString& note = QString())
+{
+    std::printf("%-60s %9.1f ms  %s\n", name, ms, qPrintable(note));
+    std::fflush(stdout);
+}
+
+QString Yuan(qint64 cents)
+{
+    return TCostTable::CostText(cents);
+}
+
+bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
+{
+    const QString items = TItemTables::ItemsTable(table);
+    const QString costs = TCostTable::CostsTable(table);
+    TSqliteTransaction transaction(db);
+    TCostTable costTable(db, table);
+    if (!costTable.Create() || !db.Exec(QStringLiteral("delete from %1").arg(costs)))
+        return false;
+    if (!db.Exec(QStringLiteral("update %1 set MerchantCode = 'SKU-' || (rowid % 3000) "
+                                "where MerchantCode is null or MerchantCode = ''")
+                     .arg(items)))
+        return false;
+    TSqliteStatement mid(db,
+        QStringLiteral("select substr(OrderCreateDate, 1, 10) from %1 order by OrderCreateDate limit 1 "
+                       "offset (select count(*) / 2 from %1)")
+            .arg(table));
+    middle = mid.Next() ? mid.Text(0) : QStringLiteral("2020-01-01");
+    TSqliteStatement add(db,
+        QStringLiteral("insert into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) values (?, ?, ?, ?, '')").arg(costs));
+    for (int code = 0; code < 3000; ++code) {
+        if (code % 3 == 2)
+            continue;
+        for (const QString& from : {QString(), middle}) {
+            add.Reset();
+            add.Bind(1, int(TCostKind::MerchantCode));
+            add.Bind(2, QStringLiteral("SKU-%1").arg(code));
+            add.Bind(3, qint64(500 + code + (from.isEmpty() ? 0 : 100)));
+            add.Bind(4, from);
+            if (!add.Exec())
+                return false;
+        }
+    }
+    if (!db.Exec(QStringLiteral("insert or ignore into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) "
+                                "select 2, ItemTitle, 800, '', '' from %2 where ItemTitle is not null group by ItemTitle")
+                     .arg(costs, table)))
+        return false;
+    return db.Exec(QStringLiteral("analyze %1").arg(costs)) && transaction.Commit();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_costs DATABASE_FILE\n");
+        return 2;
+    }
+    SetShopIdentity(QStringLiteral("BENCH"));
+    TDataModule1 store;
+    if (!store.OpenShopForReading(QString::fromLocal8Bit(argv[1])).isEmpty()) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 4;
+    }
+    TSqliteDatabase& db = store.Database();
+    const QString table = GetOrderTableName();
+    QString middle;
+    bool prepared = false;
+    Print("Setting codes and costs up", Milliseconds([&] { prepared = Prepare(db, table, middle); }));
+    if (!prepared) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+        return 5;
+    }
+    TSqliteStatement counts(db,
+        QStringLiteral("select (select count(*) from %1), (select count(*) from %2), (select count(*) from %3), "
+                       "(select max(OrderCreateDate) from %1)")
+            .arg(table, TItemTables::ItemsTable(table), TCostTable::CostsTable(table)));
+    counts.Next();
+    const QString last = counts.Text(3);
+    std::printf("%lld orders, %lld items, %lld cost rows; costs change on %s\n", counts.Int64(0), counts.Int64(1),
+        counts.Int64(2), qPrintable(middle));
+
+    TCostLookup lookup;
+    Print("Loading the cost lookup", Milliseconds([&] { lookup.Load(db, table); }));
+
+    const TDateTime end = StoreTextToDateTime(last);
+    struct TRange
+    {
+        const char* Name;
+        TOrderSelection Selection;
+    } ranges[2] = {{"whole store", TOrderSelection()}, {"last 30 days", TOrderSelection()}};
+    ranges[1].Selection.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, end - 30, end);
+
+    for (TRange& range : ranges) {
+        TProfitFigures figures;
+        QString error;
+        const double ms = Milliseconds([&] {
+            if (!ComputeProfit(db, table, range.Selection, TProfitOptions(), figures, &error))
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        });
+        Print(qPrintable(QStringLiteral("ComputeProfit (memory lookup), %1").arg(QLatin1String(range.Name))), ms,
+            QStringLiteral("%1 orders, net %2, goods %3, %4 items without cost")
+                .arg(figures.Orders)
+                .arg(Yuan(figures.NetCents), Yuan(figures.GoodsCents))
+                .arg(figures.UncostedItems));
+
+        qint64 goods = 0, uncosted = 0;
+        const double sqlMs = Milliseconds([&] {
+            TSqliteStatement q(db,
+                QStringLiteral("select sum(c), sum(c is null) from (select %1 c from %2 o where "
+                               "o.OrderPayDate is not null and o.OrderPayDate <> '' %3)")
+                    .arg(OrderCosts::OrderGoodsCostExpression(table, QStringLiteral("o")), table,
+                        range.Selection.Conditions()));
+            range.Selection.Bind(q);
+            if (q.Next()) {
+                goods = q.Int64(0);
+                uncosted = q.Int64(1);
+            }
+        });
+        Print(qPrintable(QStringLiteral("Order goods cost in SQL, %1").arg(QLatin1String(range.Name))), sqlMs,
+            QStringLiteral("goods of fully costed orders %1, %2 orders lacking a cost").arg(Yuan(goods)).arg(uncosted));
+    }
+
+    QList<TUncostedKey> keys;
+    TCostTable costs(db, table);
+    Print("Sold items without a cost (the window's line)", Milliseconds([&] { costs.Uncosted(keys); }),
+        QStringLiteral("%1 keys").arg(keys.size()));
+    return 0;
+}
