@@ -117,7 +117,8 @@ TProfitOptions TProfitOptions::FromConfig(const TConfig& config)
 }
 
 bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrderSelection& selection,
-    const TProfitOptions& options, TProfitFigures& figures, QString* error, const TStopFlag* stop)
+    const TProfitOptions& options, TProfitFigures& figures, QString* error, const TStopFlag* stop,
+    const std::function<void(const TOrderCost&)>& perOrder)
 {
     figures = {};
     auto fail = [&](const QString& reason) {
@@ -156,7 +157,6 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         qint64 LastOrder;
     };
     QHash<QByteArray, TSeen> missingByCode, missingByTitle;
-    qint64 lastOrder = 0;
     auto noteMissing = [&](TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity, qint64 order) {
         auto& index = kind == TCostKind::MerchantCode ? missingByCode : missingByTitle;
         const QByteArray k(key.data(), key.size());
@@ -172,54 +172,61 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             it->LastOrder = order;
         }
     };
-    bool paid = false;
+    TOrderCost current;
+    bool started = false;
+    auto flush = [&] {
+        if (!started)
+            return;
+        figures.GoodsCents += current.GoodsCents;
+        figures.PackagingCents += current.PackagingCents;
+        figures.PostageCents += current.PostageCents;
+        figures.UncostedItems += current.UncostedItems;
+        if (perOrder)
+            perOrder(current);
+    };
+    auto addItem = [&](QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity) {
+        if (auto cost = lookup.UnitCost(code, title, date)) {
+            current.GoodsCents += quantity * *cost;
+            return;
+        }
+        current.UncostedItems += quantity;
+        noteMissing(code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode, code.isEmpty() ? title : code, title,
+            quantity, current.RowId);
+    };
     long rows = 0;
     while (q.Next()) {
         if (stop && (++rows & 0xFFF) == 0 && stop->Requested())
             return fail(QStringLiteral("已停止"));
         const qint64 order = q.Int64(0);
-        if (order != lastOrder) {
-            lastOrder = order;
+        if (!started || order != current.RowId) {
+            flush();
+            started = true;
+            current = TOrderCost();
+            current.RowId = order;
+            current.NetCents = Cents(q.Double(5)) - Cents(q.Double(6));
+            current.Paid = !q.TextView(7).isEmpty();
             ++figures.Orders;
-            figures.NetCents += Cents(q.Double(5)) - Cents(q.Double(6));
-            paid = !q.TextView(7).isEmpty();
-            if (!paid)
+            figures.NetCents += current.NetCents;
+            if (!current.Paid)
                 continue;
             ++figures.PaidOrders;
-            figures.PackagingCents += options.PackagingCents;
+            current.PackagingCents = options.PackagingCents;
             if (options.PostageIsCost)
-                figures.PostageCents += Cents(q.Double(4));
+                current.PostageCents = Cents(q.Double(4));
             if (q.Type(8) == TSqliteStatement::TType::Null) {
                 // An order without item rows: its own title and count.
-                const qint64 quantity = q.IsNull(3) ? 1 : q.Int64(3);
-                const QByteArrayView title = q.TextView(2);
-                if (auto cost = lookup.UnitCost(QByteArrayView(), title, q.TextView(1)))
-                    figures.GoodsCents += quantity * *cost;
-                else {
-                    figures.UncostedItems += quantity;
-                    noteMissing(TCostKind::Title, title, title, quantity, order);
-                }
+                addItem(QByteArrayView(), q.TextView(2), q.TextView(1), q.IsNull(3) ? 1 : q.Int64(3));
                 continue;
             }
-        } else if (!paid) {
+        } else if (!current.Paid) {
             continue;
         }
-        const qint64 quantity = q.IsNull(11) ? 1 : q.Int64(11);
-        const QByteArrayView code = q.TextView(9);
-        const QByteArrayView title = q.TextView(10);
         const QByteArrayView date = q.TextView(12).isEmpty() ? q.TextView(1) : q.TextView(12);
-        if (auto cost = lookup.UnitCost(code, title, date))
-            figures.GoodsCents += quantity * *cost;
-        else {
-            figures.UncostedItems += quantity;
-            if (!code.isEmpty())
-                noteMissing(TCostKind::MerchantCode, code, title, quantity, order);
-            else
-                noteMissing(TCostKind::Title, title, title, quantity, order);
-        }
+        addItem(q.TextView(9), q.TextView(10), date, q.IsNull(11) ? 1 : q.Int64(11));
     }
     if (q.HasError())
         return fail(db.LastError());
+    flush();
     std::stable_sort(figures.Missing.begin(), figures.Missing.end(),
         [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
     return true;

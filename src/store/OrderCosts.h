@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -115,9 +116,22 @@ struct TProfitFigures
     }
 };
 
+/// One order's share of TProfitFigures, for a caller that adds orders up by its own groups (a report's rows).
+struct TOrderCost
+{
+    qint64 RowId = 0; ///< the order's rowid in the orders table
+    bool Paid = false; ///< it has a payment time; an unpaid order costs nothing
+    qint64 NetCents = 0;
+    qint64 GoodsCents = 0; ///< of its items that have a cost
+    qint64 PackagingCents = 0;
+    qint64 PostageCents = 0;
+    qint64 UncostedItems = 0; ///< its items without a cost: its group has no 毛利 then
+};
+
 /// The cost, 毛利 and 毛利率 of the orders `selection` takes from the shop's orders table, with the items lacking a
-/// cost: one scan of the selected orders joined to their items, costs from a TCostLookup. The tables beside the
-/// orders table need not exist. False, with `error`, when the store cannot be read or `stop` was raised.
-/// Threads: the connection's.
+/// cost: one scan of the selected orders joined to their items, costs from a TCostLookup. `perOrder`, when given,
+/// hears each order once, in the scan's order. The tables beside the orders table need not exist. False, with
+/// `error`, when the store cannot be read or `stop` was raised. Threads: the connection's.
 bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrderSelection& selection,
-    const TProfitOptions& options, TProfitFigures& figures, QString* error = nullptr, const TStopFlag* stop = nullptr);
+    const TProfitOptions& options, TProfitFigures& figures, QString* error = nullptr, const TStopFlag* stop = nullptr,
+    const std::function<void(const TOrderCost&)>& perOrder = {});

@@ -278,19 +278,42 @@ private slots:
         QCOMPARE(q.IsNull(0) ? qint64(-1) : q.Int64(0), cents);
     }
 
-    void orderGoodsCostInSql()
+    void orderGoodsCostInSqlAndPerOrder()
     {
         TStoreFixture f;
         Fill(f);
         const QString t = GetOrderTableName();
         TSqliteStatement q(Db(f),
-            QStringLiteral("select o.OrderID, %1 from %2 o order by o.OrderID")
+            QStringLiteral("select o.rowid, o.OrderID, %1 from %2 o order by o.OrderID")
                 .arg(OrderCosts::OrderGoodsCostExpression(t, QStringLiteral("o")), t));
         QStringList got;
-        while (q.Next())
-            got << q.Text(0) + QLatin1Char('=') + (q.IsNull(1) ? QStringLiteral("?") : q.Text(1));
+        QHash<qint64, QString> byRow;
+        while (q.Next()) {
+            byRow.insert(q.Int64(0), q.Text(1));
+            got << q.Text(1) + QLatin1Char('=') + (q.IsNull(2) ? QStringLiteral("?") : q.Text(2));
+        }
         // A5's item has no cost, so neither has the order; the expression counts the unpaid A4 too.
         QCOMPARE(got, (QStringList {"A1=4800", "A2=2500", "A3=1500", "A4=500", "A5=?"}));
+
+        // The scan tells each order once, and its parts add up to the whole.
+        QStringList perOrder;
+        qint64 goods = 0, other = 0;
+        TProfitOptions options;
+        options.PackagingCents = 100;
+        options.PostageIsCost = true;
+        TProfitFigures figures;
+        QVERIFY(
+            ComputeProfit(Db(f), t, TOrderSelection(), options, figures, nullptr, nullptr, [&](const TOrderCost& c) {
+                perOrder << byRow.value(c.RowId) + QLatin1Char('=')
+                        + (c.UncostedItems ? QStringLiteral("?") : QString::number(c.GoodsCents))
+                        + (c.Paid ? QString() : QStringLiteral(" unpaid"));
+                goods += c.GoodsCents;
+                other += c.PackagingCents + c.PostageCents;
+            }));
+        perOrder.sort();
+        QCOMPARE(perOrder, (QStringList {"A1=4800", "A2=2500", "A3=1500", "A4=0 unpaid", "A5=?"}));
+        QCOMPARE(goods, figures.GoodsCents);
+        QCOMPARE(goods + other, figures.CostCents());
     }
 
     void profitOfSelections_data()
