@@ -269,66 +269,73 @@ bool TCostTable::StoreAll(const QList<TCostEntry>& entries, TStoreCounts& counts
     return true;
 }
 
-bool TCostTable::Uncosted(QList<TUncostedKey>& keys)
+bool TCostTable::SoldKeys(QList<TSoldKey>& sold)
 {
-    keys.clear();
-    QSet<QString> codes, titles;
-    if (Exists()) {
-        TSqliteStatement q(
-            FDb, QStringLiteral("select KeyKind, KeyText from %1 where UnitCost is not null").arg(CostsTable(FTable)));
-        while (q.Next())
-            (q.Int(0) == int(TCostKind::Title) ? titles : codes).insert(q.Text(1));
-        if (q.HasError())
-            return Fail();
-    }
-    QHash<QString, int> byCode, byTitle;
-    auto note = [&](TCostKind kind, const QString& key, const QString& title, qint64 quantity) {
-        QHash<QString, int>& index = kind == TCostKind::MerchantCode ? byCode : byTitle;
-        auto it = index.constFind(key);
-        if (it == index.constEnd()) {
-            index.insert(key, int(keys.size()));
-            keys << TUncostedKey {kind, key, title, quantity};
-        } else {
-            keys[*it].Quantity += quantity;
-        }
-    };
+    sold.clear();
     const QString items = TItemTables::ItemsTable(FTable);
-    if (FDb.HasTable(items)) {
+    const bool hasItems = FDb.HasTable(items);
+    if (hasItems) {
         TSqliteStatement q(FDb,
             QStringLiteral("select coalesce(MerchantCode, ''), coalesce(Title, ''), sum(coalesce(Quantity, 1)) "
                            "from %1 group by 1, 2")
                 .arg(items));
-        while (q.Next()) {
-            const QString code = q.Text(0).trimmed();
-            const QString title = q.Text(1).trimmed();
-            if ((!code.isEmpty() && codes.contains(code)) || titles.contains(title))
-                continue;
-            if (!code.isEmpty())
-                note(TCostKind::MerchantCode, code, title, q.Int64(2));
-            else if (!title.isEmpty())
-                note(TCostKind::Title, title, title, q.Int64(2));
-        }
+        while (q.Next())
+            sold << TSoldKey {q.Text(0).trimmed(), q.Text(1).trimmed(), q.Int64(2)};
         if (q.HasError())
             return Fail();
     }
     if (FDb.HasTable(FTable)) {
-        const QString orders = FDb.HasTable(items)
+        const QString orders = hasItems
             ? QStringLiteral("select coalesce(o.ItemTitle, ''), sum(coalesce(o.ItemCount, 1)) from %1 o where not "
                              "exists (select 1 from %2 i where i.MainOrderID = o.OrderID) group by 1")
                   .arg(FTable, items)
             : QStringLiteral("select coalesce(ItemTitle, ''), sum(coalesce(ItemCount, 1)) from %1 group by 1")
                   .arg(FTable);
         TSqliteStatement q(FDb, orders);
-        while (q.Next()) {
-            const QString title = q.Text(0).trimmed();
-            if (!title.isEmpty() && !titles.contains(title))
-                note(TCostKind::Title, title, title, q.Int64(1));
-        }
+        while (q.Next())
+            sold << TSoldKey {QString(), q.Text(0).trimmed(), q.Int64(1)};
         if (q.HasError())
             return Fail();
     }
+    return true;
+}
+
+QList<TUncostedKey> TCostTable::Uncosted(const QList<TSoldKey>& sold, const QList<TCostEntry>& entries)
+{
+    QSet<QString> codes, titles;
+    for (const TCostEntry& e : entries)
+        if (e.UnitCost)
+            (e.Kind == TCostKind::Title ? titles : codes).insert(e.Key);
+    QList<TUncostedKey> keys;
+    QHash<QString, int> byCode, byTitle;
+    for (const TSoldKey& s : sold) {
+        if ((!s.Code.isEmpty() && codes.contains(s.Code)) || titles.contains(s.Title))
+            continue;
+        const bool byItsCode = !s.Code.isEmpty();
+        if (!byItsCode && s.Title.isEmpty())
+            continue;
+        QHash<QString, int>& index = byItsCode ? byCode : byTitle;
+        const QString& key = byItsCode ? s.Code : s.Title;
+        if (auto it = index.constFind(key); it != index.constEnd()) {
+            keys[*it].Quantity += s.Quantity;
+        } else {
+            index.insert(key, int(keys.size()));
+            keys << TUncostedKey {byItsCode ? TCostKind::MerchantCode : TCostKind::Title, key, s.Title, s.Quantity};
+        }
+    }
     std::stable_sort(
         keys.begin(), keys.end(), [](const TUncostedKey& a, const TUncostedKey& b) { return a.Quantity > b.Quantity; });
+    return keys;
+}
+
+bool TCostTable::Uncosted(QList<TUncostedKey>& keys)
+{
+    keys.clear();
+    QList<TSoldKey> sold;
+    QList<TCostEntry> entries;
+    if (!SoldKeys(sold) || !List(entries))
+        return false;
+    keys = Uncosted(sold, entries);
     return true;
 }
 

@@ -28,6 +28,14 @@ struct TCostEntry
     }
 };
 
+/// What the store sold under a 商家编码 (empty for none) and title, added up.
+struct TSoldKey
+{
+    QString Code;
+    QString Title;
+    qint64 Quantity = 0;
+};
+
 /// A key of the store's sold items that has no cost row with a cost.
 struct TUncostedKey
 {
@@ -83,9 +91,14 @@ public:
     /// nothing: false, with LastError, stores none.
     bool StoreAll(const QList<TCostEntry>& entries, TStoreCounts& counts);
 
-    /// The 商家编码 and titles of the shop's sold items (of its orders without item rows: their titles) that no
-    /// row with a cost covers, whatever the date: a code counts as covered by its own cost or by a cost of a
-    /// title it was sold under. Most sold first. False when the store cannot be read.
+    /// What the shop sold, by code and title: its item rows, and its orders without item rows by their titles.
+    /// One read of every item: a window reads it once and filters it as the costs change. False when the store
+    /// cannot be read.
+    bool SoldKeys(QList<TSoldKey>& sold);
+    /// The 商家编码 and titles of `sold` that no row of `entries` with a cost covers, whatever the date: a code
+    /// counts as covered by its own cost or by a cost of a title it was sold under. Most sold first.
+    static QList<TUncostedKey> Uncosted(const QList<TSoldKey>& sold, const QList<TCostEntry>& entries);
+    /// SoldKeys filtered by the stored rows.
     bool Uncosted(QList<TUncostedKey>& keys);
     /// Adds a row without a cost (from the first order on) for each key that has no row at all yet; the number
     /// added.

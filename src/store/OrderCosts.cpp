@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 QString CostLookupSql(const QString& costs, TCostKind kind, const QString& keyExpr, const QString& dateExpr)
@@ -24,9 +23,9 @@ QString CostLookupSql(const QString& costs, TCostKind kind, const QString& keyEx
 // Byte order, as SQLite compares texts: a date alone sorts before the same date with a time.
 bool Before(QByteArrayView a, QByteArrayView b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    const int c = n ? std::memcmp(a.data(), b.data(), size_t(n)) : 0;
-    return c < 0 || (c == 0 && a.size() < b.size());
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    return std::lexicographical_compare(x, x + a.size(), y, y + b.size());
 }
 
 qint64 Cents(double yuan)

@@ -123,6 +123,7 @@ TCostForm::TCostForm(TDataModule1* dataModule, TConfig* config, QWidget* parent)
     connect(edtPackaging, &QLineEdit::editingFinished, this, &TCostForm::SettingsChanged);
     connect(chkPostage, &QCheckBox::toggled, this, &TCostForm::SettingsChanged);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    TCostTable(FDataModule->Database(), GetOrderTableName()).SoldKeys(FSold);
     FillCostList();
 }
 
@@ -149,9 +150,7 @@ void TCostForm::FillCostList()
 
 void TCostForm::ShowUncosted()
 {
-    TCostTable costs(FDataModule->Database(), GetOrderTableName());
-    if (!costs.Uncosted(FUncosted))
-        FUncosted.clear();
+    FUncosted = TCostTable::Uncosted(FSold, FEntries);
     qint64 quantity = 0;
     for (const TUncostedKey& k : FUncosted)
         quantity += k.Quantity;

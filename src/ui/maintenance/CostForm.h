@@ -62,6 +62,7 @@ private:
     TDataModule1* FDataModule;
     TConfig* FConfig;
     QList<TCostEntry> FEntries;
+    QList<TSoldKey> FSold; ///< read once when the window opens: a read of every item
     QList<TUncostedKey> FUncosted;
     std::function<QString(bool)> FChooseFile;
 
