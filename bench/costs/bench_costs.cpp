@@ -2,12 +2,14 @@
 // table, the profit of the whole store and of its last 30 days through the in-memory lookup (what ComputeProfit
 // does) and through the SQL expression of an order's goods cost, and the list of sold items without a cost.
 //
-//   bench_costs DATABASE_FILE
+//   bench_costs DATABASE_FILE [ORDERS [ITEMS_PER_ORDER]]
 //
-// The file is a store of the shop BENCH with items, as `bench_mainwindow COUNT --db FILE --items K` leaves it.
-// Its items get 商家编码 (3,000 codes) where they have none, and the cost table is filled anew: two costs, the
-// second from the store's middle date, for two codes of three, and one cost for every other title. The file is
-// changed; use a copy of one that matters.
+// The file is a store of the shop BENCH with items, as `bench_mainwindow COUNT --db FILE --items K` leaves it;
+// a file with fewer orders (1,000,000 by default) is made afresh with that many synthetic orders and as many
+// items of each (3 by default) as bench_mainwindow fills. Its items get 商家编码 (3,000 codes) where they have
+// none, and the cost table is filled anew: two costs, the second from the store's middle date, for two codes of
+// three, and one cost for every order title. The file is changed; use a copy of one that matters.
+#include "SyntheticOrders.h"
 #include "store/CostTable.h"
 #include "store/DataModule1.h"
 #include "store/ItemTables.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -39,6 +42,28 @@ void Print(const char* name, double ms, const QString& note = QString())
 QString Yuan(qint64 cents)
 {
     return TCostTable::CostText(cents);
+}
+
+/// Fills the item table with `perOrder` items of every order, as bench_mainwindow --items does.
+bool FillItems(TSqliteDatabase& db, const QString& table, int perOrder)
+{
+    const QString items = TItemTables::ItemsTable(table);
+    TSqliteTransaction transaction(db);
+    if (!TItemTables(db, table).Create() || !db.Exec(QStringLiteral("delete from %1").arg(items)))
+        return false;
+    for (int place = 1; place <= perOrder; ++place) {
+        TSqliteStatement fill(db,
+            QStringLiteral("insert into %1 (ItemKey, SubOrderID, MainOrderID, Title, Sku, Price, Quantity, Paid, "
+                           "Refund, Status, CreateDate, PayDate, LastRun) select OrderID || '-' || ?1, OrderID || "
+                           "'-' || ?1, OrderID, ItemTitle, '颜色分类:黑色;尺码:M', round(TotalAmount / ?2, 2), 1, "
+                           "round(ActuallyPaid / ?2, 2), null, OrderStatus, OrderCreateDate, OrderPayDate, 1 from %2")
+                .arg(items, table));
+        fill.Bind(1, place);
+        fill.Bind(2, perOrder);
+        if (!fill.Exec())
+            return false;
+    }
+    return transaction.Commit();
 }
 
 bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
@@ -84,13 +109,30 @@ bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_costs DATABASE_FILE\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: bench_costs DATABASE_FILE [ORDERS [ITEMS_PER_ORDER]]\n");
         return 2;
     }
     SetShopIdentity(QStringLiteral("BENCH"));
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int orders = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const int perOrder = argc > 3 ? std::atoi(argv[3]) : 3;
+    {
+        QTextStream out(stdout);
+        if (EnsureSyntheticStore(file, orders, out) != 0)
+            return 4;
+        TDataModule1 filled;
+        filled.OpenShopTable(file);
+        TSqliteStatement any(filled.Database(),
+            QStringLiteral("select count(*) from %1").arg(TItemTables::ItemsTable(GetOrderTableName())));
+        if (!(any.Next() && any.Int64(0) > 0)) {
+            any.Reset();
+            Print("Filling the items", Milliseconds([&] { FillItems(filled.Database(), GetOrderTableName(), perOrder); }));
+            FlushToDisk(file);
+        }
+    }
     TDataModule1 store;
-    if (!store.OpenShopForReading(QString::fromLocal8Bit(argv[1])).isEmpty()) {
+    if (!store.OpenShopForReading(file).isEmpty()) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 4;
     }

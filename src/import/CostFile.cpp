@@ -89,7 +89,8 @@ void ReadRecord(const TLayout& layout, const TRecord& r, bool date1904, TCostRea
         if (!kind)
             return fail(QStringLiteral("类型 \"%1\" 应为 商家编码 或 宝贝标题").arg(field(crKind)));
         e.Kind = *kind;
-        e.Key = field(crKey);
+        // Without a column of both, the key stands in the column of its kind.
+        e.Key = layout.Column[crKey] >= 0 ? field(crKey) : field(e.Kind == TCostKind::Title ? crTitle : crCode);
     } else if (layout.Column[crKey] >= 0) {
         e.Key = field(crKey);
     } else if (!field(crCode).isEmpty()) {
