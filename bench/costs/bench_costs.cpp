@@ -22,20 +22,26 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace {
+double LastCpuMs = 0;
+
+/// Wall time; the process's CPU time is kept in LastCpuMs (on a busy machine the two part).
 double Milliseconds(const std::function<void()>& work)
 {
     QElapsedTimer timer;
+    const std::clock_t cpu = std::clock();
     timer.start();
     work();
+    LastCpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
     return timer.nsecsElapsed() / 1e6;
 }
 
 void Print(const char* name, double ms, const QString& note = QString())
 {
-    std::printf("%-60s %9.1f ms  %s\n", name, ms, qPrintable(note));
+    std::printf("%-60s %9.1f ms (cpu %9.1f ms)  %s\n", name, ms, LastCpuMs, qPrintable(note));
     std::fflush(stdout);
 }
 
@@ -72,8 +78,13 @@ bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
     const QString costs = TCostTable::CostsTable(table);
     TSqliteTransaction transaction(db);
     TCostTable costTable(db, table);
-    if (!costTable.Create() || !db.Exec(QStringLiteral("delete from %1").arg(costs)))
+    if (!costTable.Create())
         return false;
+    TSqliteStatement done(db, QStringLiteral("select count(*), min(FromDate) from %1 where FromDate <> ''").arg(costs));
+    if (done.Next() && done.Int64(0) > 0) {
+        middle = done.Text(1); // set up by an earlier run
+        return true;
+    }
     if (!db.Exec(QStringLiteral("update %1 set MerchantCode = 'SKU-' || (rowid % 3000) "
                                 "where MerchantCode is null or MerchantCode = ''")
                      .arg(items)))
@@ -84,7 +95,8 @@ bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
             .arg(table));
     middle = mid.Next() ? mid.Text(0) : QStringLiteral("2020-01-01");
     TSqliteStatement add(db,
-        QStringLiteral("insert into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) values (?, ?, ?, ?, '')").arg(costs));
+        QStringLiteral("insert into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) values (?, ?, ?, ?, '')")
+            .arg(costs));
     for (int code = 0; code < 3000; ++code) {
         if (code % 3 == 2)
             continue;
@@ -98,9 +110,10 @@ bool Prepare(TSqliteDatabase& db, const QString& table, QString& middle)
                 return false;
         }
     }
-    if (!db.Exec(QStringLiteral("insert or ignore into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) "
-                                "select 2, ItemTitle, 800, '', '' from %2 where ItemTitle is not null group by ItemTitle")
-                     .arg(costs, table)))
+    if (!db.Exec(
+            QStringLiteral("insert or ignore into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) "
+                           "select 2, ItemTitle, 800, '', '' from %2 where ItemTitle is not null group by ItemTitle")
+                .arg(costs, table)))
         return false;
     return db.Exec(QStringLiteral("analyze %1").arg(costs)) && transaction.Commit();
 }
@@ -127,7 +140,8 @@ int main(int argc, char** argv)
             QStringLiteral("select count(*) from %1").arg(TItemTables::ItemsTable(GetOrderTableName())));
         if (!(any.Next() && any.Int64(0) > 0)) {
             any.Reset();
-            Print("Filling the items", Milliseconds([&] { FillItems(filled.Database(), GetOrderTableName(), perOrder); }));
+            Print("Filling the items",
+                Milliseconds([&] { FillItems(filled.Database(), GetOrderTableName(), perOrder); }));
             FlushToDisk(file);
         }
     }

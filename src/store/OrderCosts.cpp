@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 QString CostLookupSql(const QString& costs, TCostKind kind, const QString& keyExpr, const QString& dateExpr)
@@ -115,6 +119,24 @@ TProfitOptions TProfitOptions::FromConfig(const TConfig& config)
     return options;
 }
 
+namespace {
+// One selected order while the scan adds its items up.
+struct TOrderRow
+{
+    TOrderCost Cost;
+    qint64 PaidCents = 0;
+    qint64 InfoRefund = 0;
+    qint64 ItemRefund = 0;
+    qint64 Count = 1;
+    int Next = -1; ///< the next selected order of the same number (items link by number alone)
+    bool HasInfoRefund = false;
+    bool HasItemRefund = false;
+    bool HasItems = false;
+    QByteArray Date; ///< OrderCreateDate
+    QByteArray Title; ///< ItemTitle
+};
+} // namespace
+
 bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrderSelection& selection,
     const TProfitOptions& options, TProfitFigures& figures, QString* error, const TStopFlag* stop,
     const std::function<void(const TOrderCost&)>& perOrder)
@@ -126,106 +148,175 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         figures = {};
         return false;
     };
+    auto stopped = [&, rows = 0L]() mutable { return stop && (++rows & 0xFFF) == 0 && stop->Requested(); };
     TCostLookup lookup;
     if (!lookup.Load(db, ordersTable))
         return fail(db.LastError());
     const QString items = TItemTables::ItemsTable(ordersTable);
+    const QString info = TItemTables::OrderInfoTable(ordersTable);
     const bool hasItems = db.HasTable(items);
-    const bool hasInfo = db.HasTable(TItemTables::OrderInfoTable(ordersTable));
-    const QString refund =
-        hasItems && hasInfo ? OrderMoney::RefundExpression(ordersTable, QStringLiteral("o")) : QStringLiteral("null");
-    // A left join keeps the orders table the outer loop, so an order's item rows come one after another. No item
-    // column shares a name with an order column a selection tests, so its conditions need no alias.
-    const QString statement =
-        QStringLiteral("select o.rowid, o.OrderCreateDate, o.ItemTitle, o.ItemCount, o.Postage, o.ActuallyPaid, "
-                       "%1, o.OrderPayDate, %2 from %3 o %4 where 1=1 %5 %6")
-            .arg(refund,
-                hasItems ? QStringLiteral("i.ItemKey, i.MerchantCode, i.Title, i.Quantity, i.CreateDate")
-                         : QStringLiteral("null, null, null, null, null"),
-                ordersTable,
-                hasItems ? QStringLiteral("left join %1 i on i.MainOrderID = o.OrderID").arg(items) : QString(),
-                selection.Conditions(), options.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString());
-    TSqliteStatement q(db, statement);
-    if (!q.IsValid())
-        return fail(db.LastError());
-    selection.Bind(q);
+    const bool hasInfo = db.HasTable(info);
 
-    struct TSeen
+    // 1. The selected orders. Sequential reads beat a join here: a join fetches each order's items and refund
+    // from all over the file, which on a whole store of millions of items takes a minute rather than seconds.
+    std::vector<TOrderRow> orders;
+    std::string ids; // every selected order number, one after another
+    std::vector<std::pair<size_t, size_t>> idSpans;
     {
-        int Index;
-        qint64 LastOrder;
+        TSqliteStatement q(db,
+            QStringLiteral("select rowid, OrderID, OrderCreateDate, ItemTitle, ItemCount, Postage, ActuallyPaid, "
+                           "OrderPayDate from %1 where 1=1 %2 %3")
+                .arg(ordersTable, selection.Conditions(),
+                    options.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString()));
+        if (!q.IsValid())
+            return fail(db.LastError());
+        selection.Bind(q);
+        while (q.Next()) {
+            if (stopped())
+                return fail(QStringLiteral("已停止"));
+            TOrderRow o;
+            o.Cost.RowId = q.Int64(0);
+            const QByteArrayView id = q.TextView(1);
+            idSpans.emplace_back(ids.size(), size_t(id.size()));
+            ids.append(id.data(), size_t(id.size()));
+            o.Date = q.Bytes(2);
+            o.Title = q.Bytes(3);
+            o.Count = q.IsNull(4) ? 1 : q.Int64(4);
+            o.Cost.Paid = !q.TextView(7).isEmpty();
+            if (o.Cost.Paid) {
+                o.Cost.PackagingCents = options.PackagingCents;
+                o.Cost.PostageCents = options.PostageIsCost ? Cents(q.Double(5)) : 0;
+            }
+            o.PaidCents = Cents(q.Double(6));
+            orders.push_back(std::move(o));
+        }
+        if (q.HasError())
+            return fail(db.LastError());
+    }
+    std::unordered_map<std::string_view, int> byId;
+    byId.reserve(orders.size());
+    for (size_t i = orders.size(); i-- > 0;) {
+        const std::string_view id(ids.data() + idSpans[i].first, idSpans[i].second);
+        auto [it, added] = byId.try_emplace(id, int(i));
+        if (!added) {
+            orders[i].Next = it->second;
+            it->second = int(i);
+        }
+    }
+    auto eachOrder = [&](QByteArrayView id, auto&& act) {
+        const auto it = byId.find(std::string_view(id.data(), size_t(id.size())));
+        for (int i = it == byId.end() ? -1 : it->second; i >= 0; i = orders[size_t(i)].Next)
+            act(orders[size_t(i)]);
     };
-    QHash<QByteArray, TSeen> missingByCode, missingByTitle;
-    auto noteMissing = [&](TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity, qint64 order) {
+    const bool scanAll = orders.size() >= options.ScanAllItemsFrom;
+
+    // 2. The order report's refunds.
+    if (hasInfo) {
+        auto take = [&](TSqliteStatement& q) {
+            eachOrder(q.TextView(0), [&](TOrderRow& o) {
+                if (o.Date == q.TextView(1)) {
+                    o.HasInfoRefund = true;
+                    o.InfoRefund = Cents(q.Double(2));
+                }
+            });
+        };
+        const QString sql =
+            QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null").arg(info);
+        if (scanAll) {
+            TSqliteStatement q(db, sql);
+            while (q.Next())
+                take(q);
+            if (q.HasError())
+                return fail(db.LastError());
+        } else {
+            TSqliteStatement q(db, sql + QStringLiteral(" and OrderID = ?"));
+            for (size_t i = 0; i < orders.size(); ++i) {
+                q.Reset();
+                q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
+                while (q.Next())
+                    if (orders[i].Date == q.TextView(1)) {
+                        orders[i].HasInfoRefund = true;
+                        orders[i].InfoRefund = Cents(q.Double(2));
+                    }
+                if (q.HasError())
+                    return fail(db.LastError());
+            }
+        }
+    }
+
+    // 3. The items, each costed on its date (its order's when it has none).
+    QHash<QByteArray, int> missingByCode, missingByTitle;
+    auto noteMissing = [&](TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity) {
         auto& index = kind == TCostKind::MerchantCode ? missingByCode : missingByTitle;
         const QByteArray k(key.data(), key.size());
-        auto it = index.find(k);
-        if (it == index.end()) {
-            it = index.insert(k, TSeen {int(figures.Missing.size()), 0});
-            figures.Missing << TMissingCost {kind, QString::fromUtf8(key), QString::fromUtf8(title), 0, 0};
+        auto it = index.constFind(k);
+        if (it == index.constEnd()) {
+            it = index.insert(k, int(figures.Missing.size()));
+            figures.Missing << TMissingCost {kind, QString::fromUtf8(key), QString::fromUtf8(title), 0};
         }
-        TMissingCost& m = figures.Missing[it->Index];
-        m.Quantity += quantity;
-        if (it->LastOrder != order) {
-            ++m.Orders;
-            it->LastOrder = order;
-        }
+        figures.Missing[*it].Quantity += quantity;
     };
-    TOrderCost current;
-    bool started = false;
-    auto flush = [&] {
-        if (!started)
-            return;
-        figures.GoodsCents += current.GoodsCents;
-        figures.PackagingCents += current.PackagingCents;
-        figures.PostageCents += current.PostageCents;
-        figures.UncostedItems += current.UncostedItems;
-        if (perOrder)
-            perOrder(current);
-    };
-    auto addItem = [&](QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity) {
-        if (auto cost = lookup.UnitCost(code, title, date)) {
-            current.GoodsCents += quantity * *cost;
+    auto addItem = [&](TOrderRow& o, QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity) {
+        if (auto cost = lookup.UnitCost(code, title, date.isEmpty() ? QByteArrayView(o.Date) : date)) {
+            o.Cost.GoodsCents += quantity * *cost;
             return;
         }
-        current.UncostedItems += quantity;
+        o.Cost.UncostedItems += quantity;
         noteMissing(code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode, code.isEmpty() ? title : code, title,
-            quantity, current.RowId);
+            quantity);
     };
-    long rows = 0;
-    while (q.Next()) {
-        if (stop && (++rows & 0xFFF) == 0 && stop->Requested())
-            return fail(QStringLiteral("已停止"));
-        const qint64 order = q.Int64(0);
-        if (!started || order != current.RowId) {
-            flush();
-            started = true;
-            current = TOrderCost();
-            current.RowId = order;
-            current.NetCents = Cents(q.Double(5)) - Cents(q.Double(6));
-            current.Paid = !q.TextView(7).isEmpty();
-            ++figures.Orders;
-            figures.NetCents += current.NetCents;
-            if (!current.Paid)
-                continue;
-            ++figures.PaidOrders;
-            current.PackagingCents = options.PackagingCents;
-            if (options.PostageIsCost)
-                current.PostageCents = Cents(q.Double(4));
-            if (q.Type(8) == TSqliteStatement::TType::Null) {
-                // An order without item rows: its own title and count.
-                addItem(QByteArrayView(), q.TextView(2), q.TextView(1), q.IsNull(3) ? 1 : q.Int64(3));
-                continue;
-            }
-        } else if (!current.Paid) {
-            continue;
+    auto takeItem = [&](TOrderRow& o, TSqliteStatement& q, int first) {
+        o.HasItems = true;
+        if (!q.IsNull(first + 4)) {
+            o.HasItemRefund = true;
+            o.ItemRefund += Cents(q.Double(first + 4));
         }
-        const QByteArrayView date = q.TextView(12).isEmpty() ? q.TextView(1) : q.TextView(12);
-        addItem(q.TextView(9), q.TextView(10), date, q.IsNull(11) ? 1 : q.Int64(11));
+        if (o.Cost.Paid)
+            addItem(o, q.TextView(first), q.TextView(first + 1), q.TextView(first + 3),
+                q.IsNull(first + 2) ? 1 : q.Int64(first + 2));
+    };
+    if (hasItems && !orders.empty()) {
+        const QString columns = QStringLiteral("MerchantCode, Title, Quantity, CreateDate, Refund");
+        if (scanAll) {
+            TSqliteStatement q(db, QStringLiteral("select MainOrderID, %1 from %2").arg(columns, items));
+            while (q.Next()) {
+                if (stopped())
+                    return fail(QStringLiteral("已停止"));
+                eachOrder(q.TextView(0), [&](TOrderRow& o) { takeItem(o, q, 1); });
+            }
+            if (q.HasError())
+                return fail(db.LastError());
+        } else {
+            TSqliteStatement q(db, QStringLiteral("select %1 from %2 where MainOrderID = ?").arg(columns, items));
+            for (size_t i = 0; i < orders.size(); ++i) {
+                if (stopped())
+                    return fail(QStringLiteral("已停止"));
+                q.Reset();
+                q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
+                while (q.Next())
+                    takeItem(orders[i], q, 0);
+                if (q.HasError())
+                    return fail(db.LastError());
+            }
+        }
     }
-    if (q.HasError())
-        return fail(db.LastError());
-    flush();
+
+    // 4. Each order's whole: an order without item rows by its own title and count.
+    for (TOrderRow& o : orders) {
+        if (o.Cost.Paid && !o.HasItems)
+            addItem(o, QByteArrayView(), o.Title, o.Date, o.Count);
+        const qint64 refund = o.HasInfoRefund ? o.InfoRefund : (o.HasItemRefund ? o.ItemRefund : 0);
+        o.Cost.NetCents = o.PaidCents - refund;
+        ++figures.Orders;
+        figures.PaidOrders += o.Cost.Paid ? 1 : 0;
+        figures.NetCents += o.Cost.NetCents;
+        figures.GoodsCents += o.Cost.GoodsCents;
+        figures.PackagingCents += o.Cost.PackagingCents;
+        figures.PostageCents += o.Cost.PostageCents;
+        figures.UncostedItems += o.Cost.UncostedItems;
+        if (perOrder)
+            perOrder(o.Cost);
+    }
     std::stable_sort(figures.Missing.begin(), figures.Missing.end(),
         [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
     return true;

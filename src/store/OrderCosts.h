@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -74,6 +75,9 @@ struct TProfitOptions
     bool PostageIsCost = false;
     /// Only orders with a payment time (OrderMoney's 只计已付款订单).
     bool PaidOnly = false;
+    /// From this many selected orders on, every item row and refund is read in one pass; below it, each order's
+    /// by its number (a month of a large store).
+    size_t ScanAllItemsFrom = 50000;
 
     static TProfitOptions FromConfig(const TConfig& config);
 };
@@ -85,7 +89,6 @@ struct TMissingCost
     QString Key;
     QString Title; ///< for a code, a title it was sold under
     qint64 Quantity = 0;
-    qint64 Orders = 0;
 };
 
 /// The cost side of a selection. Amounts in cents.
@@ -129,8 +132,8 @@ struct TOrderCost
 };
 
 /// The cost, 毛利 and 毛利率 of the orders `selection` takes from the shop's orders table, with the items lacking a
-/// cost: one scan of the selected orders joined to their items, costs from a TCostLookup. `perOrder`, when given,
-/// hears each order once, in the scan's order. The tables beside the orders table need not exist. False, with
+/// cost: one read of the selected orders, then of their items and refunds, costs from a TCostLookup. `perOrder`, when
+/// given, hears each order once, in the scan's order. The tables beside the orders table need not exist. False, with
 /// `error`, when the store cannot be read or `stop` was raised. Threads: the connection's.
 bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrderSelection& selection,
     const TProfitOptions& options, TProfitFigures& figures, QString* error = nullptr, const TStopFlag* stop = nullptr,

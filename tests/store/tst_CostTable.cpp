@@ -323,16 +323,23 @@ private slots:
         QTest::addColumn<bool>("paidOnly");
         QTest::addColumn<qint64>("packaging");
         QTest::addColumn<bool>("postage");
-        QTest::newRow("whole store") << ""
-                                     << "" << false << qint64(0) << false;
-        QTest::newRow("whole store, packaging and postage") << ""
-                                                            << "" << false << qint64(150) << true;
-        QTest::newRow("March to the 7th, every item costed") << "2024-03-01 00:00:00"
-                                                             << "2024-03-07 23:59:59" << false << qint64(0) << false;
-        QTest::newRow("March to the 7th, paid only, packaging") << "2024-03-01 00:00:00"
-                                                                << "2024-03-07 23:59:59" << true << qint64(200) << true;
-        QTest::newRow("February") << "2024-02-01 00:00:00"
-                                  << "2024-02-29 23:59:59" << false << qint64(0) << true;
+        QTest::addColumn<bool>("scanAll"); // every item read in one pass, as for a large selection
+        for (bool scanAll : {false, true}) {
+            const char* how = scanAll ? ", one pass" : ", by order";
+            const QString none;
+            const QString march = QStringLiteral("2024-03-01 00:00:00");
+            const QString march7 = QStringLiteral("2024-03-07 23:59:59");
+            QTest::addRow("whole store%s", how) << none << none << false << qint64(0) << false << scanAll;
+            QTest::addRow("whole store, packaging and postage%s", how)
+                << none << none << false << qint64(150) << true << scanAll;
+            QTest::addRow("March to the 7th, every item costed%s", how)
+                << march << march7 << false << qint64(0) << false << scanAll;
+            QTest::addRow("March to the 7th, paid only, packaging%s", how)
+                << march << march7 << true << qint64(200) << true << scanAll;
+            QTest::addRow("February%s", how)
+                << QStringLiteral("2024-02-01 00:00:00") << QStringLiteral("2024-02-29 23:59:59") << false << qint64(0)
+                << true << scanAll;
+        }
     }
     void profitOfSelections()
     {
@@ -341,6 +348,7 @@ private slots:
         QFETCH(bool, paidOnly);
         QFETCH(qint64, packaging);
         QFETCH(bool, postage);
+        QFETCH(bool, scanAll);
         TStoreFixture f;
         Fill(f);
         // The settings the window writes are the ones the figures read.
@@ -348,6 +356,7 @@ private slots:
         f.Config.SetPostageIsCost(postage);
         TProfitOptions options = TProfitOptions::FromConfig(f.Config);
         options.PaidOnly = paidOnly;
+        options.ScanAllItemsFrom = scanAll ? 0 : 1000;
         QCOMPARE(options.PackagingCents, packaging);
         QCOMPARE(options.PostageIsCost, postage);
 
@@ -401,7 +410,7 @@ private slots:
             QCOMPARE(figures.Missing[0].Kind, TCostKind::MerchantCode);
             QCOMPARE(figures.Missing[0].Key, QStringLiteral("XX-9"));
             QCOMPARE(figures.Missing[0].Title, QStringLiteral("新品"));
-            QCOMPARE(figures.Missing[0].Orders, qint64(1));
+            QCOMPARE(figures.Missing[0].Quantity, qint64(1));
         }
     }
 
