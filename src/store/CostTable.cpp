@@ -275,14 +275,24 @@ bool TCostTable::SoldKeys(QList<TSoldKey>& sold)
     const QString items = TItemTables::ItemsTable(FTable);
     const bool hasItems = FDb.HasTable(items);
     if (hasItems) {
-        TSqliteStatement q(FDb,
-            QStringLiteral("select coalesce(MerchantCode, ''), coalesce(Title, ''), sum(coalesce(Quantity, 1)) "
-                           "from %1 group by 1, 2")
-                .arg(items));
-        while (q.Next())
-            sold << TSoldKey {q.Text(0).trimmed(), q.Text(1).trimmed(), q.Int64(2)};
+        // Added up in a hash over one sequential read: grouping in SQL sorts every item first, seconds longer.
+        QHash<QByteArray, qint64> quantities;
+        TSqliteStatement q(FDb, QStringLiteral("select MerchantCode, Title, Quantity from %1").arg(items));
+        QByteArray key;
+        while (q.Next()) {
+            key.clear();
+            key.append(q.TextView(0));
+            key.append('\0');
+            key.append(q.TextView(1));
+            quantities[key] += q.IsNull(2) ? 1 : q.Int64(2);
+        }
         if (q.HasError())
             return Fail();
+        for (auto it = quantities.cbegin(); it != quantities.cend(); ++it) {
+            const qsizetype split = it.key().indexOf('\0');
+            sold << TSoldKey {QString::fromUtf8(it.key().left(split)).trimmed(),
+                QString::fromUtf8(it.key().mid(split + 1)).trimmed(), it.value()};
+        }
     }
     if (FDb.HasTable(FTable)) {
         const QString orders = hasItems
