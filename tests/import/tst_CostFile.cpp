@@ -56,8 +56,8 @@ private slots:
             << QStringList {
                    "C:WJ-1=20.00@", "T:围巾; 加厚=7.00@2024-03-01", "line 4: 类型 \"颜色\" 应为 商家编码 或 宝贝标题"};
         QTest::newRow("a kind and a column of each")
-            << "类型,商家编码,宝贝标题,成本\n宝贝标题,WJ-1,手套,8\n商家编码,WJ-1,手套,20\n" << false
-            << QStringList {"T:手套=8.00@", "C:WJ-1=20.00@"};
+            << "类型,商家编码,宝贝标题,成本\n宝贝标题,WJ-1,手套,8\n商家编码,WJ-1,手套,20\n"
+            << false << QStringList {"T:手套=8.00@", "C:WJ-1=20.00@"};
         QTest::newRow("tabs, titles only") << "宝贝标题\t成本\n帽子\t5\n" << false << QStringList {"T:帽子=5.00@"};
     }
     void textFiles()
