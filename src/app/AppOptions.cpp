@@ -108,10 +108,14 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
             "并列出后退出"));
     const QCommandLineOption repair(
         QStringLiteral("repair"), QStringLiteral("与 --check 一起使用: 先备份数据库, 再修复发现的问题"));
+    const QCommandLineOption costs(QStringLiteral("costs"),
+        QStringLiteral("不打开窗口, 从 CSV 或 xlsx 文件导入当前店铺的商品成本 (商家编码或宝贝标题, 单位成本, "
+                       "起始日期, 备注) 后退出"),
+        QStringLiteral("FILE"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
-        desc, payTime, columns, utf8, items, check, repair, backup, restore, help, version});
+        desc, payTime, columns, utf8, items, check, repair, backup, restore, costs, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -121,7 +125,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     // Files named without an option are for the window to import (a file opened with the program, or handed to
     // the copy already running); a headless command takes its files by its options only.
     const bool headless = parser.isSet(importFile) || parser.isSet(exportFile) || parser.isSet(report)
-        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore);
+        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore) || parser.isSet(costs);
     if (!parser.positionalArguments().isEmpty() && headless) {
         options.Error = QStringLiteral("无法识别的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
@@ -190,6 +194,14 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     }
     if (options.Check && (exporting || !options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--check 不能与 --import, --export 或 --report 同时使用");
+        return options;
+    }
+    options.CostsFile = parser.value(costs);
+    if (parser.isSet(costs)
+        && (options.CostsFile.isEmpty() || exporting || !options.ImportFiles.isEmpty() || options.ReportGiven
+            || options.Check || parser.isSet(backup) || parser.isSet(restore))) {
+        options.Error = options.CostsFile.isEmpty() ? QStringLiteral("--costs 需要一个成本文件的名字")
+                                                    : QStringLiteral("--costs 不能与其他命令同时使用");
         return options;
     }
     options.ShowHelp = parser.isSet(help);

@@ -31,6 +31,7 @@ struct TAppOptions
     QString RestoreFile; ///< --restore FILE: the database's content replaced by that copy, then exit
     bool Check = false; ///< --check: list the orders stored wrong, then exit
     bool Repair = false; ///< --repair (with --check): back up the store and repair them
+    QString CostsFile; ///< --costs FILE: read the shop's unit costs from FILE, then exit
     QStringList OpenFiles; ///< files named without an option: the window imports them
     bool ShowHelp = false;
     bool ShowVersion = false;

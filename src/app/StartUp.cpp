@@ -8,6 +8,7 @@
 #include "base/MessageBox.h"
 #include "base/Utils2.h"
 #include "export/ExportCommand.h"
+#include "import/CostCommand.h"
 #include "import/DateTimeText.h"
 #include "import/ImportCommand.h"
 #include "import/Provinces.h"
@@ -125,6 +126,16 @@ int runHeadlessCheck(int argc, char** argv, const TAppOptions& options)
     return RunDataCheckCommand(
         options.Repair, database, [locale](const QString& text) { return ToDateTimeText(text, locale); }, out, err);
 }
+
+/// --costs FILE: no window and no display needed.
+int runHeadlessCosts(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    const QString database = setUpHeadless(options);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunCostCommand(options.CostsFile, database, out, err);
+}
 } // namespace
 
 TReportRequest ReportRequestOf(const TAppOptions& options)
@@ -181,7 +192,7 @@ int RunQuillmark(int argc, char** argv)
     const QString configError = ConfigFileError(options);
     const bool backingUp = !options.BackupFile.isEmpty() || !options.RestoreFile.isEmpty();
     const bool headless = !options.ImportFiles.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven
-        || options.Check || backingUp;
+        || options.Check || backingUp || !options.CostsFile.isEmpty();
     if (headless && !configError.isEmpty()) {
         QTextStream(stderr) << configError << Qt::endl;
         return ecBadOptions;
@@ -196,6 +207,8 @@ int RunQuillmark(int argc, char** argv)
         return runHeadlessCheck(argc, argv, options);
     if (backingUp)
         return runHeadlessBackup(argc, argv, options);
+    if (!options.CostsFile.isEmpty())
+        return runHeadlessCosts(argc, argv, options);
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(TUtils2::GetAppTitle());

@@ -1,4 +1,6 @@
 list(APPEND QM_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CostExport.h
+    ${CMAKE_CURRENT_LIST_DIR}/CostExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportQuery.h
     ${CMAKE_CURRENT_LIST_DIR}/ExportQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportValues.h

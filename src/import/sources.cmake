@@ -1,4 +1,8 @@
 list(APPEND QM_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CostFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/CostFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CostCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/CostCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.h
     ${CMAKE_CURRENT_LIST_DIR}/Provinces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordSource.h

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cmath>
 
 const QString TConfig::DefaultShopTitle = QStringLiteral("Marlpit淘宝店");
 const QString TConfig::DefaultProductUrl = TContactLinks().ProductUrl;
@@ -190,4 +191,28 @@ TConfig* TConfig::Instance()
 void TConfig::SetInstance(TConfig* config)
 {
     gInstance = config;
+}
+
+qint64 TConfig::PackagingCostCents() const
+{
+    bool ok = false;
+    const double yuan = Extra(QStringLiteral("PackagingCost")).trimmed().toDouble(&ok);
+    return ok && yuan > 0 && yuan < 1e8 ? std::llround(yuan * 100) : 0;
+}
+
+void TConfig::SetPackagingCostCents(qint64 cents)
+{
+    cents = qMax<qint64>(cents, 0);
+    SetExtra(QStringLiteral("PackagingCost"),
+        QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')));
+}
+
+bool TConfig::PostageIsCost() const
+{
+    return Extra(QStringLiteral("PostageIsCost")).trimmed() == QLatin1String("1");
+}
+
+void TConfig::SetPostageIsCost(bool on)
+{
+    SetExtra(QStringLiteral("PostageIsCost"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }

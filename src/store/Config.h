@@ -75,6 +75,13 @@ public:
     QString Extra(const QString& key, const QString& fallback = QString()) const;
     /// Sets a value of [Quillmark]; Save writes it. A value is one line: line breaks become spaces.
     void SetExtra(const QString& key, const QString& value);
+    /// The packaging cost of each paid order in cents, [Quillmark] PackagingCost in yuan; 0 when not set or not an
+    /// amount of at least 0.
+    qint64 PackagingCostCents() const;
+    void SetPackagingCostCents(qint64 cents);
+    /// Whether an order's postage counts as the seller's cost ([Quillmark] PostageIsCost); off when not set.
+    bool PostageIsCost() const;
+    void SetPostageIsCost(bool on);
 
     /// dbconfig.ini in the program folder, or in the user's configuration folder when the program
     /// folder cannot be written (an installed copy).

@@ -23,6 +23,10 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TitleRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderMoney.h
     ${CMAKE_CURRENT_LIST_DIR}/OrderMoney.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CostTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/CostTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderCosts.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderCosts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportRuns.h

@@ -114,6 +114,12 @@ void tst_AppOptions::chineseTexts_data()
     QTest::newRow("stray argument") << QStringList {"quillmark", "--export", "b.csv", "a.csv"}
                                     << QStringLiteral("无法识别的参数: a.csv");
     QTest::newRow("a file for the window") << QStringList {"quillmark", "a.csv"} << QString();
+    QTest::newRow("costs beside a file") << QStringList {"quillmark", "--costs", "c.csv", "a.csv"}
+                                         << QStringLiteral("无法识别的参数: a.csv");
+    QTest::newRow("costs with an import") << QStringList {"quillmark", "--costs", "c.csv", "--import", "a.csv"}
+                                          << QStringLiteral("--costs 不能与其他命令同时使用");
+    QTest::newRow("costs without a name")
+        << QStringList {"quillmark", "--costs="} << QStringLiteral("--costs 需要一个成本文件的名字");
     QTest::newRow("help") << QStringList {"/usr/bin/quillmark", "--help"} << QString();
 }
 
@@ -127,6 +133,7 @@ void tst_AppOptions::chineseTexts()
     // The help goes with a refusal too, so it must be there and Chinese either way.
     QVERIFY2(options.HelpText.startsWith(QStringLiteral("用法: quillmark [选项]\n")), qPrintable(options.HelpText));
     QVERIFY(options.HelpText.contains(QStringLiteral("\n选项:\n")));
+    QVERIFY(options.HelpText.contains(QStringLiteral("--costs <FILE>")));
     QVERIFY(!options.HelpText.contains(QLatin1String("Usage")));
     QVERIFY(!options.HelpText.contains(QLatin1String("Options")));
 }

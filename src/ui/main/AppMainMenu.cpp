@@ -16,6 +16,7 @@
 #include "ui/common/WidgetBuilders.h"
 #include "ui/import/ImportRunsForm.h"
 #include "ui/maintenance/BackupForm.h"
+#include "ui/maintenance/CostForm.h"
 #include "ui/maintenance/DataCheckForm.h"
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/ShopForm.h"
@@ -87,6 +88,10 @@ void TAppMainForm::BuildMainMenu()
         form.exec();
         if (form.ChangedCount() > 0)
             ReloadItemTitles();
+    });
+    connect(menuEntry(system, "miCosts", QStringLiteral("成本设置"), 'O'), &QAction::triggered, this, [this] {
+        TCostForm form(FDataModule, TConfig::Instance(), this);
+        form.exec();
     });
     system->addSeparator();
     connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,

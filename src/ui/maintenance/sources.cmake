@@ -11,4 +11,6 @@ list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SetupForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShopForm.h
     ${CMAKE_CURRENT_LIST_DIR}/ShopForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CostForm.h
+    ${CMAKE_CURRENT_LIST_DIR}/CostForm.cpp
 )

@@ -1,0 +1,323 @@
+#include "OrderCosts.h"
+
+#include "Config.h"
+#include "ItemTables.h"
+#include "OrderMoney.h"
+#include "OrderSelection.h"
+#include "Sqlite.h"
+#include "base/WorkerProgress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+QString CostLookupSql(const QString& costs, TCostKind kind, const QString& keyExpr, const QString& dateExpr)
+{
+    return QStringLiteral("(select qmc.UnitCost from %1 qmc where qmc.KeyKind = %2 and qmc.KeyText = %3 "
+                          "and qmc.FromDate <= %4 and qmc.UnitCost is not null order by qmc.FromDate desc limit 1)")
+        .arg(costs)
+        .arg(int(kind))
+        .arg(keyExpr, dateExpr);
+}
+
+// Byte order, as SQLite compares texts: a date alone sorts before the same date with a time.
+bool Before(QByteArrayView a, QByteArrayView b)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    return std::lexicographical_compare(x, x + a.size(), y, y + b.size());
+}
+
+qint64 Cents(double yuan)
+{
+    return std::llround(yuan * 100);
+}
+} // namespace
+
+namespace OrderCosts {
+QString UnitCostExpression(
+    const QString& ordersTable, const QString& codeExpr, const QString& titleExpr, const QString& dateExpr)
+{
+    const QString costs = TCostTable::CostsTable(ordersTable);
+    return QStringLiteral("coalesce(%1, %2)")
+        .arg(CostLookupSql(costs, TCostKind::MerchantCode, codeExpr, dateExpr),
+            CostLookupSql(costs, TCostKind::Title, titleExpr, dateExpr));
+}
+
+QString OrderGoodsCostExpression(const QString& ordersTable, const QString& alias)
+{
+    const QString items = TItemTables::ItemsTable(ordersTable);
+    const QString itemCost =
+        UnitCostExpression(ordersTable, QStringLiteral("qmi.MerchantCode"), QStringLiteral("qmi.Title"),
+            QStringLiteral("coalesce(nullif(qmi.CreateDate, ''), %1.OrderCreateDate)").arg(alias));
+    const QString orderCost = UnitCostExpression(ordersTable, QStringLiteral("null"),
+        QStringLiteral("%1.ItemTitle").arg(alias), QStringLiteral("%1.OrderCreateDate").arg(alias));
+    // count(x) skips NULLs: the order has a cost only when every item's lookup found one.
+    return QStringLiteral("(case when exists (select 1 from %1 qmi where qmi.MainOrderID = %2.OrderID) "
+                          "then (select case when count(*) = count(%3) then sum(coalesce(qmi.Quantity, 1) * %3) end "
+                          "from %1 qmi where qmi.MainOrderID = %2.OrderID) "
+                          "else coalesce(%2.ItemCount, 1) * %4 end)")
+        .arg(items, alias, itemCost, orderCost);
+}
+} // namespace OrderCosts
+
+bool TCostLookup::Load(TSqliteDatabase& db, const QString& ordersTable)
+{
+    FByCode.clear();
+    FByTitle.clear();
+    const QString table = TCostTable::CostsTable(ordersTable);
+    if (!db.HasTable(table))
+        return true;
+    TSqliteStatement q(db,
+        QStringLiteral("select KeyKind, KeyText, FromDate, UnitCost from %1 where UnitCost is not null "
+                       "order by KeyKind, KeyText, FromDate")
+            .arg(table));
+    while (q.Next()) {
+        auto& map = q.Int(0) == int(TCostKind::Title) ? FByTitle : FByCode;
+        map[q.Bytes(1)].push_back(TStep {q.Bytes(2), q.Int64(3)});
+    }
+    if (q.HasError()) {
+        FByCode.clear();
+        FByTitle.clear();
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> TCostLookup::Find(const QHash<QByteArray, TSteps>& map, QByteArrayView key, QByteArrayView date)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = map.constFind(QByteArray::fromRawData(key.data(), key.size()));
+    if (it == map.constEnd())
+        return std::nullopt;
+    const TSteps& steps = *it;
+    // The last step from on or before the date.
+    const auto after = std::upper_bound(
+        steps.begin(), steps.end(), date, [](QByteArrayView d, const TStep& s) { return Before(d, s.From); });
+    if (after == steps.begin())
+        return std::nullopt;
+    return std::prev(after)->Cents;
+}
+
+std::optional<qint64> TCostLookup::UnitCost(QByteArrayView code, QByteArrayView title, QByteArrayView date) const
+{
+    if (auto cost = Find(FByCode, code, date))
+        return cost;
+    return Find(FByTitle, title, date);
+}
+
+TProfitOptions TProfitOptions::FromConfig(const TConfig& config)
+{
+    TProfitOptions options;
+    options.PackagingCents = config.PackagingCostCents();
+    options.PostageIsCost = config.PostageIsCost();
+    return options;
+}
+
+namespace {
+// One selected order while the scan adds its items up.
+struct TOrderRow
+{
+    TOrderCost Cost;
+    qint64 PaidCents = 0;
+    qint64 InfoRefund = 0;
+    qint64 ItemRefund = 0;
+    qint64 Count = 1;
+    int Next = -1; ///< the next selected order of the same number (items link by number alone)
+    bool HasInfoRefund = false;
+    bool HasItemRefund = false;
+    bool HasItems = false;
+    QByteArray Date; ///< OrderCreateDate
+    QByteArray Title; ///< ItemTitle
+};
+} // namespace
+
+bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrderSelection& selection,
+    const TProfitOptions& options, TProfitFigures& figures, QString* error, const TStopFlag* stop,
+    const std::function<void(const TOrderCost&)>& perOrder)
+{
+    figures = {};
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        figures = {};
+        return false;
+    };
+    auto stopped = [&, rows = 0L]() mutable { return stop && (++rows & 0xFFF) == 0 && stop->Requested(); };
+    TCostLookup lookup;
+    if (!lookup.Load(db, ordersTable))
+        return fail(db.LastError());
+    const QString items = TItemTables::ItemsTable(ordersTable);
+    const QString info = TItemTables::OrderInfoTable(ordersTable);
+    const bool hasItems = db.HasTable(items);
+    const bool hasInfo = db.HasTable(info);
+
+    // 1. The selected orders. Sequential reads beat a join here: a join fetches each order's items and refund
+    // from all over the file, which on a whole store of millions of items takes a minute rather than seconds.
+    std::vector<TOrderRow> orders;
+    std::string ids; // every selected order number, one after another
+    std::vector<std::pair<size_t, size_t>> idSpans;
+    {
+        TSqliteStatement q(db,
+            QStringLiteral("select rowid, OrderID, OrderCreateDate, ItemTitle, ItemCount, Postage, ActuallyPaid, "
+                           "OrderPayDate from %1 where 1=1 %2 %3")
+                .arg(ordersTable, selection.Conditions(),
+                    options.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString()));
+        if (!q.IsValid())
+            return fail(db.LastError());
+        selection.Bind(q);
+        while (q.Next()) {
+            if (stopped())
+                return fail(QStringLiteral("已停止"));
+            TOrderRow o;
+            o.Cost.RowId = q.Int64(0);
+            const QByteArrayView id = q.TextView(1);
+            idSpans.emplace_back(ids.size(), size_t(id.size()));
+            ids.append(id.data(), size_t(id.size()));
+            o.Date = q.Bytes(2);
+            o.Title = q.Bytes(3);
+            o.Count = q.IsNull(4) ? 1 : q.Int64(4);
+            o.Cost.Paid = !q.TextView(7).isEmpty();
+            if (o.Cost.Paid) {
+                o.Cost.PackagingCents = options.PackagingCents;
+                o.Cost.PostageCents = options.PostageIsCost ? Cents(q.Double(5)) : 0;
+            }
+            o.PaidCents = Cents(q.Double(6));
+            orders.push_back(std::move(o));
+        }
+        if (q.HasError())
+            return fail(db.LastError());
+    }
+    std::unordered_map<std::string_view, int> byId;
+    byId.reserve(orders.size());
+    for (size_t i = orders.size(); i-- > 0;) {
+        const std::string_view id(ids.data() + idSpans[i].first, idSpans[i].second);
+        auto [it, added] = byId.try_emplace(id, int(i));
+        if (!added) {
+            orders[i].Next = it->second;
+            it->second = int(i);
+        }
+    }
+    auto eachOrder = [&](QByteArrayView id, auto&& act) {
+        const auto it = byId.find(std::string_view(id.data(), size_t(id.size())));
+        for (int i = it == byId.end() ? -1 : it->second; i >= 0; i = orders[size_t(i)].Next)
+            act(orders[size_t(i)]);
+    };
+    const bool scanAll = orders.size() >= options.ScanAllItemsFrom;
+
+    // 2. The order report's refunds.
+    if (hasInfo) {
+        auto take = [&](TSqliteStatement& q) {
+            eachOrder(q.TextView(0), [&](TOrderRow& o) {
+                if (o.Date == q.TextView(1)) {
+                    o.HasInfoRefund = true;
+                    o.InfoRefund = Cents(q.Double(2));
+                }
+            });
+        };
+        const QString sql =
+            QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null").arg(info);
+        if (scanAll) {
+            TSqliteStatement q(db, sql);
+            while (q.Next())
+                take(q);
+            if (q.HasError())
+                return fail(db.LastError());
+        } else {
+            TSqliteStatement q(db, sql + QStringLiteral(" and OrderID = ?"));
+            for (size_t i = 0; i < orders.size(); ++i) {
+                q.Reset();
+                q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
+                while (q.Next())
+                    if (orders[i].Date == q.TextView(1)) {
+                        orders[i].HasInfoRefund = true;
+                        orders[i].InfoRefund = Cents(q.Double(2));
+                    }
+                if (q.HasError())
+                    return fail(db.LastError());
+            }
+        }
+    }
+
+    // 3. The items, each costed on its date (its order's when it has none).
+    QHash<QByteArray, int> missingByCode, missingByTitle;
+    auto noteMissing = [&](TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity) {
+        auto& index = kind == TCostKind::MerchantCode ? missingByCode : missingByTitle;
+        const QByteArray k(key.data(), key.size());
+        auto it = index.constFind(k);
+        if (it == index.constEnd()) {
+            it = index.insert(k, int(figures.Missing.size()));
+            figures.Missing << TMissingCost {kind, QString::fromUtf8(key), QString::fromUtf8(title), 0};
+        }
+        figures.Missing[*it].Quantity += quantity;
+    };
+    auto addItem = [&](TOrderRow& o, QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity) {
+        if (auto cost = lookup.UnitCost(code, title, date.isEmpty() ? QByteArrayView(o.Date) : date)) {
+            o.Cost.GoodsCents += quantity * *cost;
+            return;
+        }
+        o.Cost.UncostedItems += quantity;
+        noteMissing(code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode, code.isEmpty() ? title : code, title,
+            quantity);
+    };
+    auto takeItem = [&](TOrderRow& o, TSqliteStatement& q, int first) {
+        o.HasItems = true;
+        if (!q.IsNull(first + 4)) {
+            o.HasItemRefund = true;
+            o.ItemRefund += Cents(q.Double(first + 4));
+        }
+        if (o.Cost.Paid)
+            addItem(o, q.TextView(first), q.TextView(first + 1), q.TextView(first + 3),
+                q.IsNull(first + 2) ? 1 : q.Int64(first + 2));
+    };
+    if (hasItems && !orders.empty()) {
+        const QString columns = QStringLiteral("MerchantCode, Title, Quantity, CreateDate, Refund");
+        if (scanAll) {
+            TSqliteStatement q(db, QStringLiteral("select MainOrderID, %1 from %2").arg(columns, items));
+            while (q.Next()) {
+                if (stopped())
+                    return fail(QStringLiteral("已停止"));
+                eachOrder(q.TextView(0), [&](TOrderRow& o) { takeItem(o, q, 1); });
+            }
+            if (q.HasError())
+                return fail(db.LastError());
+        } else {
+            TSqliteStatement q(db, QStringLiteral("select %1 from %2 where MainOrderID = ?").arg(columns, items));
+            for (size_t i = 0; i < orders.size(); ++i) {
+                if (stopped())
+                    return fail(QStringLiteral("已停止"));
+                q.Reset();
+                q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
+                while (q.Next())
+                    takeItem(orders[i], q, 0);
+                if (q.HasError())
+                    return fail(db.LastError());
+            }
+        }
+    }
+
+    // 4. Each order's whole: an order without item rows by its own title and count.
+    for (TOrderRow& o : orders) {
+        if (o.Cost.Paid && !o.HasItems)
+            addItem(o, QByteArrayView(), o.Title, o.Date, o.Count);
+        const qint64 refund = o.HasInfoRefund ? o.InfoRefund : (o.HasItemRefund ? o.ItemRefund : 0);
+        o.Cost.NetCents = o.PaidCents - refund;
+        ++figures.Orders;
+        figures.PaidOrders += o.Cost.Paid ? 1 : 0;
+        figures.NetCents += o.Cost.NetCents;
+        figures.GoodsCents += o.Cost.GoodsCents;
+        figures.PackagingCents += o.Cost.PackagingCents;
+        figures.PostageCents += o.Cost.PostageCents;
+        figures.UncostedItems += o.Cost.UncostedItems;
+        if (perOrder)
+            perOrder(o.Cost);
+    }
+    std::stable_sort(figures.Missing.begin(), figures.Missing.end(),
+        [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
+    return true;
+}
