@@ -1,6 +1,7 @@
 #include "DashboardForm.h"
 
 #include "DashboardPage.h"
+#include "base/AppCore.h"
 #include "base/MessageBox.h"
 #include "reports/ReportShopName.h"
 #include "store/Config.h"
@@ -23,7 +24,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -170,7 +170,7 @@ void TDashboardForm::BuildControls()
         const QString extension = format.Extension;
         const QString filter = format.Filter;
         connect(exportMenu->addAction(format.Caption), &QAction::triggered, this, [this, extension, filter] {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            const QString folder = TAppCore::GetDocumentsFolder();
             const QString name = folder + QStringLiteral("/经营概况")
                 + FClock().date().toString(QStringLiteral("-yyyyMMdd.")) + extension;
             const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), name, filter);
