@@ -242,7 +242,13 @@ bool TShopFigures::Compute(
     }
 
     const QString info = TItemTables::OrderInfoTable(ordersTable);
-    const QString refundColumn = db.HasTable(info)
+    bool orderRefunds = db.HasTable(info);
+    if (orderRefunds) {
+        // Without any refund from the order report the lookup per order would find nothing.
+        TSqliteStatement any(db, QStringLiteral("select 1 from %1 where Refund is not null limit 1").arg(info));
+        orderRefunds = any.Next();
+    }
+    const QString refundColumn = orderRefunds
         ? QStringLiteral("(select r.Refund from %1 r where r.OrderID = o.OrderID and r.OrderCreateDate = "
                          "o.OrderCreateDate)")
               .arg(info)
@@ -385,7 +391,10 @@ bool TShopFigures::Compute(
     std::vector<qint64> trend(size_t(std::max(points, 0)), 0);
     std::unordered_map<int, qint64> provinceNet, titleNet;
     FOrdersByHour.fill(0);
-    std::array<std::unordered_map<int, TBuyerSum>, 3> buyerSums;
+    // Buyer ids are dense: a slot each, for the periods that have paid orders.
+    std::array<std::vector<TBuyerSum>, 3> buyerSums;
+    for (auto& sums : buyerSums)
+        sums.resize(size_t(buyers.Count()));
     std::array<bool, 3> unnamed {false, false, false};
     for (const TOrderRow& row : rows) {
         const qint64 refund = row.RefundCents();
@@ -406,7 +415,7 @@ bool TShopFigures::Compute(
                 unnamed[p] = true;
                 continue;
             }
-            TBuyerSum& buyer = buyerSums[p][row.Buyer];
+            TBuyerSum& buyer = buyerSums[p][size_t(row.Buyer)];
             buyer.First = buyer.Orders == 0 ? row.Created : std::min(buyer.First, row.Created);
             buyer.Last = std::max(buyer.Last, row.Created);
             ++buyer.Orders;
@@ -440,9 +449,10 @@ bool TShopFigures::Compute(
         period.BuyersKnown = !unnamed[p];
         if (!period.BuyersKnown)
             continue;
-        period.Buyers = qint64(buyerSums[p].size());
-        for (const auto& entry : buyerSums[p])
-            period.RepeatBuyers += entry.second.Orders > 1 ? 1 : 0;
+        for (const TBuyerSum& buyer : buyerSums[p]) {
+            period.Buyers += buyer.Orders > 0 ? 1 : 0;
+            period.RepeatBuyers += buyer.Orders > 1 ? 1 : 0;
+        }
     }
 
     FTrend.clear();
@@ -457,10 +467,12 @@ bool TShopFigures::Compute(
     FTopProvinces = Largest(provinceNet, provinces, QStringLiteral("(未知)"));
     FRepeatBuyers.clear();
     if (FPeriods[0].BuyersKnown) {
-        for (const auto& [buyer, sum] : buyerSums[0])
+        for (size_t buyer = 0; buyer < buyerSums[0].size(); ++buyer) {
+            const TBuyerSum& sum = buyerSums[0][buyer];
             if (sum.Orders > 1)
                 FRepeatBuyers << TRepeatBuyer {
-                    buyers.At(buyer), sum.Orders, sum.NetCents, StoreText(sum.First), StoreText(sum.Last)};
+                    buyers.At(int(buyer)), sum.Orders, sum.NetCents, StoreText(sum.First), StoreText(sum.Last)};
+        }
         std::sort(FRepeatBuyers.begin(), FRepeatBuyers.end(), [](const TRepeatBuyer& a, const TRepeatBuyer& b) {
             if (a.Orders != b.Orders)
                 return a.Orders > b.Orders;
