@@ -111,18 +111,17 @@ public:
             }
             return std::exchange(found->second, row);
         }
-        if ((FCount + 1) * 2 > FKeys.size())
+        if ((FCount + 1) * 2 > FSlots.size())
             Grow();
         size_t at = Slot(key);
-        while (FKeys[at] != 0 && FKeys[at] != key)
-            at = (at + 1) & (FKeys.size() - 1);
-        if (FKeys[at] == 0) {
-            FKeys[at] = key;
-            FRows[at] = row;
+        while (FSlots[at].Key != 0 && FSlots[at].Key != key)
+            at = (at + 1) & (FSlots.size() - 1);
+        if (FSlots[at].Key == 0) {
+            FSlots[at] = {key, row};
             ++FCount;
             return -1;
         }
-        return std::exchange(FRows[at], row);
+        return std::exchange(FSlots[at].Row, row);
     }
     /// The last row read with the number, or -1.
     int Find(QByteArrayView number) const
@@ -132,26 +131,16 @@ public:
             const auto found = FTexts.find(ViewOf(number));
             return found == FTexts.end() ? -1 : found->second;
         }
-        if (FKeys.empty())
+        if (FSlots.empty())
             return -1;
-        for (size_t at = Slot(key); FKeys[at] != 0; at = (at + 1) & (FKeys.size() - 1))
-            if (FKeys[at] == key)
-                return FRows[at];
+        for (size_t at = Slot(key); FSlots[at].Key != 0; at = (at + 1) & (FSlots.size() - 1))
+            if (FSlots[at].Key == key)
+                return FSlots[at].Row;
         return -1;
     }
     size_t Count() const { return FCount + FTexts.size(); }
-    /// Calls `visit(number, row)` for every number.
-    template <class TVisit> void ForEach(TVisit&& visit) const
-    {
-        for (size_t at = 0; at < FKeys.size(); ++at)
-            if (FKeys[at] != 0)
-                visit(QByteArray::number(FKeys[at]), FRows[at]);
-        for (const auto& [text, row] : FTexts)
-            visit(QByteArray(text.data(), qsizetype(text.size())), row);
-    }
 
-private:
-    // Digits without a leading zero ("0123" is not 123), at most 19 of them: they fit in 64 bits, never as 0.
+    /// Digits without a leading zero ("0123" is not 123), at most 19 of them: they fit in 64 bits, never as 0.
     static bool Numeric(QByteArrayView text, quint64& key)
     {
         if (text.isEmpty() || text.size() > 19 || text[0] == '0')
@@ -164,29 +153,33 @@ private:
         }
         return true;
     }
+
+private:
     size_t Slot(quint64 key) const { return size_t((key * 0x9E3779B97F4A7C15ULL) >> FShift); }
     void Grow()
     {
-        std::vector<quint64> keys(std::max<size_t>(1024, FKeys.size() * 2), 0);
-        std::vector<int> rows(keys.size(), -1);
+        std::vector<TSlot> grown(std::max<size_t>(1024, FSlots.size() * 2));
         FShift = 64;
-        for (size_t n = keys.size(); n > 1; n >>= 1)
+        for (size_t n = grown.size(); n > 1; n >>= 1)
             --FShift;
-        std::swap(keys, FKeys);
-        std::swap(rows, FRows);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == 0)
+        std::swap(grown, FSlots);
+        for (const TSlot& slot : grown) {
+            if (slot.Key == 0)
                 continue;
-            size_t at = Slot(keys[i]);
-            while (FKeys[at] != 0)
-                at = (at + 1) & (FKeys.size() - 1);
-            FKeys[at] = keys[i];
-            FRows[at] = rows[i];
+            size_t at = Slot(slot.Key);
+            while (FSlots[at].Key != 0)
+                at = (at + 1) & (FSlots.size() - 1);
+            FSlots[at] = slot;
         }
     }
 
-    std::vector<quint64> FKeys; ///< 0: a free slot
-    std::vector<int> FRows;
+    /// A number and its row side by side: one cache line read per lookup.
+    struct TSlot
+    {
+        quint64 Key = 0; ///< 0: free
+        int Row = -1;
+    };
+    std::vector<TSlot> FSlots;
     size_t FCount = 0;
     int FShift = 64;
     TFigureTextStore FStore;

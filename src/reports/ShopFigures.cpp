@@ -47,7 +47,31 @@ int Digits(const char* p, int count)
 }
 
 // A stored "yyyy-MM-dd hh:mm:ss" as SecondsOf counts it, read straight from its bytes (a million of them); -1 for
-// a text of another form.
+// a text of another form. `day` keeps the last date read and its day number: orders of a day come together.
+qint64 SecondsOfText(QByteArrayView text);
+
+struct TDayCache
+{
+    char Text[10] = {};
+    qint64 Day = -1;
+};
+
+qint64 SecondsOfText(QByteArrayView text, TDayCache& day)
+{
+    if (text.size() >= 19 && day.Day >= 0 && std::equal(text.data(), text.data() + 10, day.Text)) {
+        const char* p = text.data();
+        const int hour = Digits(p + 11, 2), minute = Digits(p + 14, 2), second = Digits(p + 17, 2);
+        if (p[13] == ':' && p[16] == ':' && hour >= 0 && minute >= 0 && second >= 0)
+            return day.Day * kDay + hour * 3600 + minute * 60 + second;
+    }
+    const qint64 seconds = SecondsOfText(text);
+    if (seconds >= 0) {
+        std::copy_n(text.data(), 10, day.Text);
+        day.Day = seconds / kDay;
+    }
+    return seconds;
+}
+
 qint64 SecondsOfText(QByteArrayView text)
 {
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':')
@@ -77,6 +101,8 @@ struct TOrderRow
     int Title = 0;
     int ItemCount = 0;
     int NextSameId = -1; ///< another order of the same number (items link by number alone)
+    quint64 NumberKey = 0; ///< the order number as a number, where it is digits
+    bool Shadowed = false; ///< a later row has the same number (and heads their chain)
     quint8 Periods = 0; ///< bit per TPeriod
     bool Paid = false;
     bool RefundGiven = false;
@@ -103,10 +129,28 @@ struct TBuyerSum
     qint64 Last = 0;
 };
 
-QList<TFigurePoint> Largest(
-    const std::unordered_map<int, qint64>& sums, const TFigureTextIds& names, const QString& empty)
+// Sums by text id; only the ids something was added to take part.
+struct TSumsById
 {
-    std::vector<std::pair<int, qint64>> all(sums.begin(), sums.end());
+    std::vector<qint64> Sums;
+    std::vector<bool> Present;
+    void Add(int id, qint64 value)
+    {
+        if (size_t(id) >= Sums.size()) {
+            Sums.resize(size_t(id) + 1, 0);
+            Present.resize(size_t(id) + 1, false);
+        }
+        Sums[size_t(id)] += value;
+        Present[size_t(id)] = true;
+    }
+};
+
+QList<TFigurePoint> Largest(const TSumsById& sums, const TFigureTextIds& names, const QString& empty)
+{
+    std::vector<std::pair<int, qint64>> all;
+    for (size_t id = 0; id < sums.Sums.size(); ++id)
+        if (sums.Present[id])
+            all.emplace_back(int(id), sums.Sums[id]);
     const size_t n = std::min(all.size(), size_t(kTop));
     std::partial_sort(all.begin(), all.begin() + n, all.end(), [&names](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : names.At(a.first) < names.At(b.first);
@@ -237,6 +281,8 @@ bool TShopFigures::Compute(
     std::vector<TOrderRow> rows;
     TFigureTextIds buyers, provinces, titles;
     TOrderNumberTable byNumber;
+    const QString paidOnly = choices.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString();
+    std::vector<TOrderSelection> spanWheres;
     for (const auto& [from, to] : spans) {
         // A span that holds the whole store is read straight through the table rather than through the index.
         const bool whole = firstStored >= 0 && lastStored >= 0 && from <= firstStored && lastStored <= to;
@@ -245,20 +291,22 @@ bool TShopFigures::Compute(
         if (!whole)
             where.AddRange(
                 TOrderSelection::TTimeColumn::OrderCreateDate, DateTimeOfSeconds(from), DateTimeOfSeconds(to));
+        spanWheres.push_back(where);
         TSqliteStatement scan(db,
             QStringLiteral("select OrderCreateDate, OrderPayDate, ActuallyPaid, Username, province, ItemTitle, "
                            "OrderID, %1 from %2 o%3")
                     .arg(refundColumn, ordersTable, whole ? QStringLiteral(" not indexed") : QString())
-                + where.Where() + (choices.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString()));
+                + where.Where() + paidOnly);
         if (!scan.IsValid())
             return fail(QStringLiteral("无法读取订单: "));
         where.Bind(scan);
         int read = 0;
+        TDayCache dayCache;
         while (scan.Next()) {
             if (++read % kStopEvery == 0 && stop && stop->Requested())
                 return fail(QString());
             TOrderRow row;
-            row.Created = SecondsOfText(scan.TextView(0));
+            row.Created = SecondsOfText(scan.TextView(0), dayCache);
             if (row.Created < 0)
                 continue;
             for (size_t p = 0; p < 3; ++p)
@@ -280,7 +328,10 @@ bool TShopFigures::Compute(
                 row.OrderRefundCents = CentsOf(scan.Double(7));
             }
             const int index = int(rows.size());
+            TOrderNumberTable::Numeric(scan.TextView(6), row.NumberKey);
             row.NextSameId = byNumber.Add(scan.TextView(6), index);
+            if (row.NextSameId >= 0)
+                rows[size_t(row.NextSameId)].Shadowed = true;
             rows.push_back(row);
         }
         if (scan.HasError())
@@ -288,12 +339,14 @@ bool TShopFigures::Compute(
     }
 
     // The items of those orders: their refunds stand for an order the order report gave none for, and their
-    // titles make the item ranking. Looked up order by order for a short range, read straight through for a
-    // long one.
-    std::vector<TItemRow> items;
+    // titles make the item ranking.
+    std::vector<TItemRow> items; ///< of orders whose refund the order report gives: shared out once all are read
+    TSumsById provinceNet, titleNet;
     const QString itemTable = TItemTables::ItemsTable(ordersTable);
     if (!rows.empty() && db.HasTable(itemTable)) {
-        auto addItem = [&](int first, const TSqliteStatement& q, int column) {
+        auto addItem = [&](int first, const TSqliteStatement& q) {
+            // The columns after the order number: title, paid, payable, refund.
+            const int column = 1;
             const int title = titles.Find(q.TextView(column));
             const qint64 paid = q.Type(column + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(column + 1))
                 : q.Type(column + 2) != TSqliteStatement::TType::Null               ? CentsOf(q.Double(column + 2))
@@ -308,8 +361,12 @@ bool TShopFigures::Compute(
                     row.ItemRefundGiven = true;
                     row.ItemRefundCents += refund;
                 }
-                if (row.Periods & 1u)
+                if (!(row.Periods & 1u))
+                    continue;
+                if (row.RefundGiven)
                     items.push_back({r, title, paid, refund, refundGiven});
+                else
+                    titleNet.Add(title, paid - refund);
             }
         };
         qint64 itemRows = 0;
@@ -318,42 +375,49 @@ bool TShopFigures::Compute(
             if (size.Next())
                 itemRows = size.Int64(0);
         }
-        if (qint64(byNumber.Count()) * 8 < itemRows) {
-            TSqliteStatement q(
-                db, QStringLiteral("select Title, Paid, Payable, Refund from %1 where MainOrderID = ?").arg(itemTable));
-            if (!q.IsValid())
-                return fail(QStringLiteral("无法读取宝贝: "));
-            int read = 0;
-            bool failed = false;
-            byNumber.ForEach([&](const QByteArray& number, int row) {
-                if (failed || (++read % kStopEvery == 0 && stop && stop->Requested())) {
-                    failed = true;
-                    return;
-                }
-                q.Reset();
-                q.BindRawText(1, number);
-                while (q.Next())
-                    addItem(row, q, 0);
-                failed = q.HasError();
-            });
-            if (failed)
-                return fail(QStringLiteral("无法读取宝贝: "));
-        } else {
-            TSqliteStatement q(
-                db, QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable));
-            if (!q.IsValid())
-                return fail(QStringLiteral("无法读取宝贝: "));
-            int read = 0;
-            while (q.Next()) {
-                if (++read % kStopEvery == 0 && stop && stop->Requested())
-                    return fail(QString());
-                const int row = byNumber.Find(q.TextView(0));
-                if (row >= 0)
-                    addItem(row, q, 1);
-            }
-            if (q.HasError())
-                return fail(QStringLiteral("无法读取宝贝: "));
+        // A few orders: their items found through the order-number index, in one statement (one read lock, not one
+        // a lookup). Many: the item table read straight through.
+        QString sql = QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable);
+        const bool fewOrders = qint64(byNumber.Count()) * 8 < itemRows;
+        if (fewOrders) {
+            QStringList selects;
+            for (const TOrderSelection& where : spanWheres)
+                selects << QStringLiteral("select OrderID from %1").arg(ordersTable) + where.Where() + paidOnly;
+            sql += QStringLiteral(" where MainOrderID in (%1)").arg(selects.join(QStringLiteral(" union ")));
         }
+        TSqliteStatement q(db, sql);
+        if (!q.IsValid())
+            return fail(QStringLiteral("无法读取宝贝: "));
+        if (fewOrders) {
+            int next = 1;
+            for (const TOrderSelection& where : spanWheres)
+                next = where.Bind(q, next);
+        }
+        int read = 0;
+        int lastFound = -1;
+        while (q.Next()) {
+            if (++read % kStopEvery == 0 && stop && stop->Requested())
+                return fail(QString());
+            // Items mostly come in the order of their orders: the row after the last one found is tried first.
+            const QByteArrayView number = q.TextView(0);
+            quint64 key = 0;
+            int row = -1;
+            if (TOrderNumberTable::Numeric(number, key)) {
+                for (const int guess : {lastFound + 1, lastFound})
+                    if (guess >= 0 && size_t(guess) < rows.size() && rows[size_t(guess)].NumberKey == key
+                        && !rows[size_t(guess)].Shadowed) {
+                        row = guess;
+                        break;
+                    }
+            }
+            if (row < 0)
+                row = byNumber.Find(number);
+            lastFound = row;
+            if (row >= 0)
+                addItem(row, q);
+        }
+        if (q.HasError())
+            return fail(QStringLiteral("无法读取宝贝: "));
     }
 
     // Everything added up from the rows.
@@ -365,7 +429,6 @@ bool TShopFigures::Compute(
     const int firstMonth = monthIndex(startDate);
     const int points = FTrendByMonth ? monthIndex(endDate) - firstMonth + 1 : int(startDate.daysTo(endDate)) + 1;
     std::vector<qint64> trend(size_t(std::max(points, 0)), 0);
-    std::unordered_map<int, qint64> provinceNet, titleNet;
     FOrdersByHour.fill(0);
     // Buyer ids are dense: a slot each, for the periods that have paid orders.
     std::array<std::vector<TBuyerSum>, 3> buyerSums;
@@ -404,21 +467,21 @@ bool TShopFigures::Compute(
         if (point >= 0 && point < points)
             trend[size_t(point)] += net;
         ++FOrdersByHour[size_t(row.Created % kDay / 3600)];
-        provinceNet[row.Province] += net;
+        provinceNet.Add(row.Province, net);
         if (row.ItemCount == 0)
-            titleNet[row.Title] += net;
+            titleNet.Add(row.Title, net);
     }
-    // An item's net: its paid less its own refund where the order's items give refunds; otherwise the order's
-    // refund shared among its items by what each was paid.
+    // An item's net is its paid less its own refund (added up as the items were read), except in an order whose
+    // refund only the order report gives: that refund is shared among its items by what each was paid.
     for (const TItemRow& item : items) {
         const TOrderRow& row = rows[size_t(item.Order)];
         qint64 refund = item.RefundCents;
-        if (!row.ItemRefundGiven && row.RefundGiven) {
+        if (!row.ItemRefundGiven) {
             refund = row.ItemPaidCents != 0
                 ? std::llround(double(row.OrderRefundCents) * double(item.PaidCents) / double(row.ItemPaidCents))
                 : std::llround(double(row.OrderRefundCents) / row.ItemCount);
         }
-        titleNet[item.Title] += item.PaidCents - refund;
+        titleNet.Add(item.Title, item.PaidCents - refund);
     }
     for (size_t p = 0; p < 3; ++p) {
         TPeriodFigures& period = FPeriods[p];
