@@ -20,13 +20,26 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <sys/resource.h>
 
 namespace {
 QTextStream out(stdout);
 
-void Line(const QString& what, double ms, double target)
+// The processor time this process has used (all its threads, user and system), in milliseconds: on a machine
+// shared with other work the wall time says as much about the others as about this program.
+double CpuMs()
 {
-    out << qSetFieldWidth(9) << Qt::right << QString::number(ms, 'f', 1) << qSetFieldWidth(0) << " ms  " << what
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void Line(const QString& what, double ms, double cpuMs, double target)
+{
+    out << qSetFieldWidth(9) << Qt::right << QString::number(ms, 'f', 1) << qSetFieldWidth(0) << " ms wall, "
+        << qSetFieldWidth(7) << QString::number(cpuMs, 'f', 0) << qSetFieldWidth(0) << " ms CPU  " << what
         << "  (target " << target << " ms" << (ms <= target ? ")" : ", over)") << Qt::endl;
 }
 
@@ -84,6 +97,7 @@ int main(int argc, char** argv)
             choices.End = c.End;
             TShopFigures figures;
             QElapsedTimer timer;
+            const double cpu = CpuMs();
             timer.start();
             if (!figures.Compute(store.Database(), table, choices)) {
                 out << figures.ErrorText() << Qt::endl;
@@ -95,12 +109,13 @@ int main(int argc, char** argv)
                      .arg(figures.Period(TShopFigures::TPeriod::Previous).Orders)
                      .arg(figures.Period(TShopFigures::TPeriod::YearBefore).Orders)
                      .arg(run == 0 ? QStringLiteral(", first run") : QStringLiteral(", again")),
-                timer.nsecsElapsed() / 1e6, c.Target);
+                timer.nsecsElapsed() / 1e6, CpuMs() - cpu, c.Target);
         }
     }
     {
         // The window, from its creation until its figures show.
         QElapsedTimer timer;
+        const double cpu = CpuMs();
         timer.start();
         TDashboardForm form(&store);
         form.SetClock([now] { return now; });
@@ -109,7 +124,8 @@ int main(int argc, char** argv)
         while (form.Running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         form.repaint();
-        Line(QStringLiteral("window opened on 最近30天, figures shown"), timer.nsecsElapsed() / 1e6, 1000);
+        Line(QStringLiteral("window opened on 最近30天, figures shown"), timer.nsecsElapsed() / 1e6, CpuMs() - cpu,
+            1000);
     }
     return 0;
 }
