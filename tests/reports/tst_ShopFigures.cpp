@@ -171,6 +171,8 @@ private slots:
             << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false;
         QTest::newRow("November, paid only")
             << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true;
+        // Few orders against many items: their items are found through the order numbers rather than read whole.
+        QTest::newRow("three days") << At("2026-11-10 00:00:00") << At("2026-11-12 23:59:59") << QStringList() << false;
         QTest::newRow("exact times") << At("2026-11-03 12:30:00") << At("2026-11-20 08:15:45") << QStringList()
                                      << false;
         QTest::newRow("four months, by month")
@@ -190,7 +192,7 @@ private slots:
         const TSums sums[] = {SumsOf(FOrders, from, to, statuses, paidOnly),
             SumsOf(FOrders, from.addSecs(-length), from.addSecs(-1), statuses, paidOnly),
             SumsOf(FOrders, from.addYears(-1), to.addYears(-1), statuses, paidOnly)};
-        QVERIFY(sums[0].Orders > 10);
+        QVERIFY(sums[0].Orders > 3);
         const TPeriod periods[] = {TPeriod::Current, TPeriod::Previous, TPeriod::YearBefore};
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(figures.Period(periods[p]).Orders, sums[p].Orders);
