@@ -92,6 +92,11 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption asc(QStringLiteral("asc"), QStringLiteral("升序"));
     const QCommandLineOption desc(QStringLiteral("desc"), QStringLiteral("降序 (报表)"));
     const QCommandLineOption payTime(QStringLiteral("paytime"), QStringLiteral("按付款时间统计, 未付款订单不计入"));
+    const QCommandLineOption summary(QStringLiteral("summary"),
+        QStringLiteral("不打开窗口, 列出经营概况 (销售额, 净额, 订单数, 客单价, 退款额, 退款率, 支付买家数, 复购率, "
+                       "各带环比和同比) 后退出; 默认最近30天 (到昨天为止), 可用 --from --to; 加 --out 写入 .csv 或 "
+                       ".json 文件"));
+    const QCommandLineOption paidOnly(QStringLiteral("paid-only"), QStringLiteral("只计已付款订单 (有付款时间的订单)"));
     const QCommandLineOption columns(QStringLiteral("columns"),
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
@@ -115,7 +120,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
-        desc, payTime, columns, utf8, items, check, repair, backup, restore, costs, help, version});
+        desc, payTime, summary, paidOnly, columns, utf8, items, check, repair, backup, restore, costs, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -125,7 +130,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     // Files named without an option are for the window to import (a file opened with the program, or handed to
     // the copy already running); a headless command takes its files by its options only.
     const bool headless = parser.isSet(importFile) || parser.isSet(exportFile) || parser.isSet(report)
-        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore) || parser.isSet(costs);
+        || parser.isSet(check) || parser.isSet(backup) || parser.isSet(restore) || parser.isSet(costs)
+        || parser.isSet(summary);
     if (!parser.positionalArguments().isEmpty() && headless) {
         options.Error = QStringLiteral("无法识别的参数: %1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
@@ -147,6 +153,14 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.ReportAscending = parser.isSet(asc);
     options.ReportDescending = parser.isSet(desc);
     options.ReportByPayTime = parser.isSet(payTime);
+    options.SummaryGiven = parser.isSet(summary);
+    options.PaidOnly = parser.isSet(paidOnly);
+    if (options.SummaryGiven
+        && (options.ReportGiven || parser.isSet(exportFile) || parser.isSet(importFile) || parser.isSet(check)
+            || parser.isSet(backup) || parser.isSet(restore))) {
+        options.Error = QStringLiteral("--summary 不能与其他命令同时使用");
+        return options;
+    }
     if (options.ReportGiven && options.ReportOut.isEmpty()) {
         options.Error = QStringLiteral("--report 需要 --out FILE");
         return options;

@@ -15,6 +15,7 @@
 #include "maintenance/BackupCommand.h"
 #include "maintenance/DataCheckCommand.h"
 #include "reports/ReportCommand.h"
+#include "reports/SummaryCommand.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
@@ -102,6 +103,21 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return RunReportCommand(ReportRequestOf(options), database, out, err);
+}
+
+/// --summary: no window and no display needed.
+int runHeadlessSummary(int argc, char** argv, const TAppOptions& options)
+{
+    QCoreApplication app(argc, argv);
+    const QString database = setUpHeadless(options);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    TSummaryRequest request;
+    request.From = options.ReportFrom;
+    request.To = options.ReportTo;
+    request.Out = options.ReportOut;
+    request.PaidOnly = options.PaidOnly;
+    return RunSummaryCommand(request, database, out, err);
 }
 
 /// --backup FILE and --restore FILE: no window and no display needed.
@@ -192,7 +208,7 @@ int RunQuillmark(int argc, char** argv)
     const QString configError = ConfigFileError(options);
     const bool backingUp = !options.BackupFile.isEmpty() || !options.RestoreFile.isEmpty();
     const bool headless = !options.ImportFiles.isEmpty() || !options.Export.FileName.isEmpty() || options.ReportGiven
-        || options.Check || backingUp || !options.CostsFile.isEmpty();
+        || options.Check || backingUp || !options.CostsFile.isEmpty() || options.SummaryGiven;
     if (headless && !configError.isEmpty()) {
         QTextStream(stderr) << configError << Qt::endl;
         return ecBadOptions;
@@ -205,6 +221,8 @@ int RunQuillmark(int argc, char** argv)
         return runHeadlessReport(argc, argv, options);
     if (options.Check)
         return runHeadlessCheck(argc, argv, options);
+    if (options.SummaryGiven)
+        return runHeadlessSummary(argc, argv, options);
     if (backingUp)
         return runHeadlessBackup(argc, argv, options);
     if (!options.CostsFile.isEmpty())

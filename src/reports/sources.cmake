@@ -21,6 +21,11 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportShopName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShopFigures.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShopFigures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShopFigureTables.h
+    ${CMAKE_CURRENT_LIST_DIR}/SummaryCommand.h
+    ${CMAKE_CURRENT_LIST_DIR}/SummaryCommand.cpp
 )
 list(APPEND QM_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ChartPainter.h

@@ -21,6 +21,7 @@ private slots:
     void configFile_data();
     void configFile();
     void exitCodes_data();
+    void summary();
     void exitCodes();
 };
 
@@ -113,6 +114,10 @@ void tst_AppOptions::chineseTexts_data()
     // A file named without an option is for the window; beside a headless command it is a mistake.
     QTest::newRow("stray argument") << QStringList {"quillmark", "--export", "b.csv", "a.csv"}
                                     << QStringLiteral("无法识别的参数: a.csv");
+    QTest::newRow("summary with a stray argument")
+        << QStringList {"quillmark", "--summary", "a.csv"} << QStringLiteral("无法识别的参数: a.csv");
+    QTest::newRow("summary beside another command") << QStringList {"quillmark", "--summary", "--export", "b.csv"}
+                                                    << QStringLiteral("--summary 不能与其他命令同时使用");
     QTest::newRow("a file for the window") << QStringList {"quillmark", "a.csv"} << QString();
     QTest::newRow("costs beside a file") << QStringList {"quillmark", "--costs", "c.csv", "a.csv"}
                                          << QStringLiteral("无法识别的参数: a.csv");
@@ -232,6 +237,21 @@ void tst_AppOptions::exitCodes()
     QFETCH(QString, help);
     QCOMPARE(code, number);
     QVERIFY(ParseAppOptions({"quillmark", "--help"}).HelpText.contains(help));
+}
+
+void tst_AppOptions::summary()
+{
+    const TAppOptions options = ParseAppOptions(
+        {"quillmark", "--summary", "--from", "2026-11-01", "--to", "2026-11-30", "--paid-only", "--out", "s.json"});
+    QVERIFY(options.Error.isEmpty());
+    QVERIFY(options.SummaryGiven);
+    QVERIFY(options.PaidOnly);
+    QCOMPARE(options.ReportFrom, QStringLiteral("2026-11-01"));
+    QCOMPARE(options.ReportTo, QStringLiteral("2026-11-30"));
+    QCOMPARE(options.ReportOut, QStringLiteral("s.json"));
+    QVERIFY(!ParseAppOptions({"quillmark"}).SummaryGiven);
+    QVERIFY(options.HelpText.contains(QLatin1String("--summary")));
+    QVERIFY(options.HelpText.contains(QLatin1String("--paid-only")));
 }
 
 QTEST_GUILESS_MAIN(tst_AppOptions)

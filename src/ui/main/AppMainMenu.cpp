@@ -21,6 +21,7 @@
 #include "ui/maintenance/SetupForm.h"
 #include "ui/maintenance/ShopForm.h"
 #include "ui/maintenance/UpdateItemTitleForm.h"
+#include "ui/reports/DashboardForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -109,6 +110,9 @@ void TAppMainForm::BuildMainMenu()
         connect(action, &QAction::triggered, this, [this, kind] { ShowReport(kind); });
         FReportEntries << action;
     };
+    connect(menuEntry(reports, "miDashboard", QStringLiteral("经营概况"), 'O'), &QAction::triggered, this,
+        [this] { TDashboardForm::ShowDashboard(FDataModule, this); });
+    reports->addSeparator();
     report(reports, "miReport_Details", 'L', TReportKind::SalesList);
     QMenu* byDate = reports->addMenu(withKey(QStringLiteral("日期汇总"), 'D'));
     report(byDate, "miReport_ByDay", 'D', TReportKind::Days);
@@ -181,6 +185,8 @@ void TAppMainForm::BuildReportToolBar()
         ToolBar1->addWidget(b);
         return b;
     };
+    connect(button("btnDashboard", QStringLiteral("经营概况"), 80), &QPushButton::clicked, this,
+        [this] { TDashboardForm::ShowDashboard(FDataModule, this); });
     for (int i = 0; i < int(std::size(reportButtons)); ++i) {
         const TReportEntry& r = reportButtons[i];
         QPushButton* b = button(r.Name, ReportKindInfo(r.Kind).Name, widths[i]);

@@ -195,9 +195,10 @@ void tst_AppMainMenu::menuBarEntries()
         (QStringList {"导入淘宝销售订单", "导入记录", "切换店铺", "—", "更新宝贝标题", "备份与恢复", "数据检查…",
             "成本设置", "—", "系统设置", "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
-        (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
-    QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
-    QCOMPARE(captions(top[1]->menu()->actions()[2]->menu()), (QStringList {"区域排行", "区域汇总"}));
+        (QStringList {
+            "经营概况", "—", "销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[3]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
+    QCOMPARE(captions(top[1]->menu()->actions()[4]->menu()), (QStringList {"区域排行", "区域汇总"}));
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
     QCOMPARE(captions(top[3]->menu()), (QStringList {"使用帮助", "—", "关于"}));
     QCOMPARE(captions(top[4]->menu()), (QStringList {"联系QQ", "联系淘宝旺旺", "访问网站"}));
@@ -210,7 +211,7 @@ void tst_AppMainMenu::menuBarEntries()
     for (QPushButton* b : child<QWidget>("ToolBar1")->findChildren<QPushButton*>())
         buttons << b->text();
     QCOMPARE(buttons,
-        (QStringList {"销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
+        (QStringList {"经营概况", "销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
             "订单状态汇总", "下单时段汇总", "导出数据"}));
     QVERIFY(child<QPushButton>("btnReport_Export")->font().bold());
 }

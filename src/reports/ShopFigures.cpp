@@ -1,0 +1,613 @@
+#include "ShopFigures.h"
+
+#include "ShopFigureTables.h"
+#include "store/ItemTables.h"
+#include "store/OrderMoney.h"
+#include "store/OrderSelection.h"
+#include "store/Sqlite.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+using ShopFigureTables::TFigureTextIds;
+using ShopFigureTables::TOrderNumberTable;
+
+namespace {
+constexpr qint64 kDay = 86400;
+constexpr int kTrendDaysAtMost = 90;
+constexpr int kTop = 10;
+constexpr int kStopEvery = 4096;
+
+// Times as whole seconds on one count (days of the Julian calendar's day number), so periods compare as numbers.
+qint64 SecondsOf(TDateTime value)
+{
+    QDate date;
+    QTime time;
+    SplitDateTime(value, date, time);
+    return date.toJulianDay() * kDay + time.msecsSinceStartOfDay() / 1000;
+}
+
+TDateTime DateTimeOfSeconds(qint64 seconds)
+{
+    return DateTimeFromParts(QDate::fromJulianDay(seconds / kDay), QTime(0, 0).addSecs(int(seconds % kDay)));
+}
+
+int Digits(const char* p, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        value = value * 10 + (p[i] - '0');
+    }
+    return value;
+}
+
+// A stored "yyyy-MM-dd hh:mm:ss" as SecondsOf counts it, read straight from its bytes (a million of them); -1 for
+// a text of another form. `day` keeps the last date read and its day number: orders of a day come together.
+qint64 SecondsOfText(QByteArrayView text);
+
+struct TDayCache
+{
+    char Text[10] = {};
+    qint64 Day = -1;
+};
+
+qint64 SecondsOfText(QByteArrayView text, TDayCache& day)
+{
+    if (text.size() >= 19 && day.Day >= 0 && std::equal(text.data(), text.data() + 10, day.Text)) {
+        const char* p = text.data();
+        const int hour = Digits(p + 11, 2), minute = Digits(p + 14, 2), second = Digits(p + 17, 2);
+        if (p[13] == ':' && p[16] == ':' && hour >= 0 && minute >= 0 && second >= 0)
+            return day.Day * kDay + hour * 3600 + minute * 60 + second;
+    }
+    const qint64 seconds = SecondsOfText(text);
+    if (seconds >= 0) {
+        std::copy_n(text.data(), 10, day.Text);
+        day.Day = seconds / kDay;
+    }
+    return seconds;
+}
+
+qint64 SecondsOfText(QByteArrayView text)
+{
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':')
+        return -1;
+    const char* p = text.data();
+    const int year = Digits(p, 4), month = Digits(p + 5, 2), day = Digits(p + 8, 2);
+    const int hour = Digits(p + 11, 2), minute = Digits(p + 14, 2), second = Digits(p + 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || minute < 0 || second < 0)
+        return -1;
+    return QDate(year, month, day).toJulianDay() * kDay + hour * 3600 + minute * 60 + second;
+}
+
+qint64 CentsOf(double value)
+{
+    return std::llround(value * 100);
+}
+
+struct TOrderRow
+{
+    qint64 Created = 0;
+    qint64 PaidCents = 0;
+    qint64 OrderRefundCents = 0; ///< the order report's figure, where RefundGiven
+    qint64 ItemPaidCents = 0;
+    qint64 ItemRefundCents = 0;
+    int Buyer = -1; ///< -1: not named in full
+    int Province = 0;
+    int Title = 0;
+    int ItemCount = 0;
+    int NextSameId = -1; ///< another order of the same number (items link by number alone)
+    quint64 NumberKey = 0; ///< the order number as a number, where it is digits
+    bool Shadowed = false; ///< a later row has the same number (and heads their chain)
+    quint8 Periods = 0; ///< bit per TPeriod
+    bool Paid = false;
+    bool RefundGiven = false;
+    bool ItemRefundGiven = false;
+
+    bool HasRefundData() const { return RefundGiven || ItemRefundGiven; }
+    qint64 RefundCents() const { return RefundGiven ? OrderRefundCents : ItemRefundGiven ? ItemRefundCents : 0; }
+};
+
+struct TItemRow
+{
+    int Order;
+    int Title;
+    qint64 PaidCents;
+    qint64 RefundCents;
+    bool RefundGiven;
+};
+
+struct TBuyerSum
+{
+    qint64 Orders = 0;
+    qint64 NetCents = 0;
+    qint64 First = 0;
+    qint64 Last = 0;
+};
+
+// Sums by text id; only the ids something was added to take part.
+struct TSumsById
+{
+    std::vector<qint64> Sums;
+    std::vector<bool> Present;
+    void Add(int id, qint64 value)
+    {
+        if (size_t(id) >= Sums.size()) {
+            Sums.resize(size_t(id) + 1, 0);
+            Present.resize(size_t(id) + 1, false);
+        }
+        Sums[size_t(id)] += value;
+        Present[size_t(id)] = true;
+    }
+};
+
+QList<TFigurePoint> Largest(const TSumsById& sums, const TFigureTextIds& names, const QString& empty)
+{
+    std::vector<std::pair<int, qint64>> all;
+    for (size_t id = 0; id < sums.Sums.size(); ++id)
+        if (sums.Present[id])
+            all.emplace_back(int(id), sums.Sums[id]);
+    const size_t n = std::min(all.size(), size_t(kTop));
+    std::partial_sort(all.begin(), all.begin() + n, all.end(), [&names](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : names.At(a.first) < names.At(b.first);
+    });
+    QList<TFigurePoint> points;
+    for (size_t i = 0; i < n; ++i) {
+        const QString name = names.At(all[i].first);
+        points << TFigurePoint {name.isEmpty() ? empty : name, all[i].second};
+    }
+    return points;
+}
+
+QString StoreText(qint64 seconds)
+{
+    return DateTimeToStoreText(DateTimeOfSeconds(seconds));
+}
+} // namespace
+
+const QList<TShopFigureInfo>& ShopFigureInfos()
+{
+    static const QList<TShopFigureInfo> infos {
+        {TShopFigure::Sales, "sales", QStringLiteral("销售额"), TFigureForm::Money, false},
+        {TShopFigure::Net, "net", QStringLiteral("净额"), TFigureForm::Money, false},
+        {TShopFigure::Orders, "orders", QStringLiteral("订单数"), TFigureForm::Count, false},
+        {TShopFigure::AverageNet, "average_net", QStringLiteral("客单价"), TFigureForm::Money, false},
+        {TShopFigure::Refund, "refund", QStringLiteral("退款额"), TFigureForm::Money, true},
+        {TShopFigure::RefundRate, "refund_rate", QStringLiteral("退款率"), TFigureForm::Percent, true},
+        {TShopFigure::Buyers, "buyers", QStringLiteral("支付买家数"), TFigureForm::Count, false},
+        {TShopFigure::RepeatRate, "repeat_rate", QStringLiteral("复购率"), TFigureForm::Percent, false},
+        {TShopFigure::GrossProfit, "gross_profit", QStringLiteral("毛利"), TFigureForm::Money, false},
+    };
+    return infos;
+}
+
+TDateRange TShopFigures::LastThirtyDays(const QDateTime& now)
+{
+    const TDateRange yesterday = TDateRange::Day(now, 1);
+    return {DateTimeFromParts(now.date().addDays(-30), QTime(0, 0)), yesterday.End};
+}
+
+TDateRange TShopFigures::PreviousPeriod(const TDateRange& range)
+{
+    const qint64 start = SecondsOf(range.Start);
+    const qint64 length = SecondsOf(range.End) - start + 1;
+    return {DateTimeOfSeconds(start - length), DateTimeOfSeconds(start - 1)};
+}
+
+TDateRange TShopFigures::YearBefore(const TDateRange& range)
+{
+    auto back = [](TDateTime value) {
+        QDate date;
+        QTime time;
+        SplitDateTime(value, date, time);
+        return DateTimeFromParts(date.addYears(-1), QTime(0, 0).addSecs(time.msecsSinceStartOfDay() / 1000));
+    };
+    return {back(range.Start), back(range.End)};
+}
+
+bool TShopFigures::HasCostTable(TSqliteDatabase& db, const QString& ordersTable)
+{
+    // 毛利 hook: the cost table is being added beside the orders table under this name.
+    const QString costs = QStringLiteral("QmCosts_") + ordersTable;
+    if (!db.HasTable(costs))
+        return false;
+    TSqliteStatement any(db, QStringLiteral("select 1 from %1 limit 1").arg(costs));
+    return any.Next();
+}
+
+bool TShopFigures::Compute(
+    TSqliteDatabase& db, const QString& ordersTable, const TShopFigureChoices& choices, const TStopFlag* stop)
+{
+    FChoices = choices;
+    FErrorText.clear();
+    const TDateRange current {WholeSeconds(choices.Start), WholeSeconds(choices.End)};
+    const std::array<TDateRange, 3> ranges {current, PreviousPeriod(current), YearBefore(current)};
+    std::array<qint64, 3> starts {}, ends {};
+    for (size_t p = 0; p < 3; ++p) {
+        FPeriods[p] = TPeriodFigures();
+        FPeriods[p].Start = ranges[p].Start;
+        FPeriods[p].End = ranges[p].End;
+        starts[p] = SecondsOf(ranges[p].Start);
+        ends[p] = SecondsOf(ranges[p].End);
+    }
+    FHasCosts = HasCostTable(db, ordersTable);
+    auto fail = [&](const QString& what) {
+        FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : what + db.LastError();
+        return false;
+    };
+
+    // The spans to read: the periods, joined where they overlap or touch (a range over a year overlaps its year
+    // before), each read once.
+    std::vector<std::pair<qint64, qint64>> spans;
+    {
+        std::array<size_t, 3> order {0, 1, 2};
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+        for (size_t p : order) {
+            if (!spans.empty() && starts[p] <= spans.back().second + 1)
+                spans.back().second = std::max(spans.back().second, ends[p]);
+            else
+                spans.emplace_back(starts[p], ends[p]);
+        }
+    }
+    qint64 firstStored = -1, lastStored = -1;
+    {
+        TSqliteStatement span(db,
+            QStringLiteral("select (select min(OrderCreateDate) from %1), (select max(OrderCreateDate) from %1)")
+                .arg(ordersTable));
+        if (!span.IsValid())
+            return fail(QStringLiteral("无法读取订单: "));
+        if (span.Next()) {
+            firstStored = SecondsOfText(span.TextView(0));
+            lastStored = SecondsOfText(span.TextView(1));
+        }
+    }
+
+    const QString info = TItemTables::OrderInfoTable(ordersTable);
+    bool orderRefunds = db.HasTable(info);
+    if (orderRefunds) {
+        // Without any refund from the order report the lookup per order would find nothing.
+        TSqliteStatement any(db, QStringLiteral("select 1 from %1 where Refund is not null limit 1").arg(info));
+        orderRefunds = any.Next();
+    }
+    const QString refundColumn = orderRefunds
+        ? QStringLiteral("(select r.Refund from %1 r where r.OrderID = o.OrderID and r.OrderCreateDate = "
+                         "o.OrderCreateDate)")
+              .arg(info)
+        : QStringLiteral("null");
+    std::vector<TOrderRow> rows;
+    TFigureTextIds buyers, provinces, titles;
+    TOrderNumberTable byNumber;
+    const QString paidOnly = choices.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString();
+    std::vector<TOrderSelection> spanWheres;
+    for (const auto& [from, to] : spans) {
+        // A span that holds the whole store is read straight through the table rather than through the index.
+        const bool whole = firstStored >= 0 && lastStored >= 0 && from <= firstStored && lastStored <= to;
+        TOrderSelection where;
+        where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
+        if (!whole)
+            where.AddRange(
+                TOrderSelection::TTimeColumn::OrderCreateDate, DateTimeOfSeconds(from), DateTimeOfSeconds(to));
+        spanWheres.push_back(where);
+        TSqliteStatement scan(db,
+            QStringLiteral("select OrderCreateDate, OrderPayDate, ActuallyPaid, Username, province, ItemTitle, "
+                           "OrderID, %1 from %2 o%3")
+                    .arg(refundColumn, ordersTable, whole ? QStringLiteral(" not indexed") : QString())
+                + where.Where() + paidOnly);
+        if (!scan.IsValid())
+            return fail(QStringLiteral("无法读取订单: "));
+        where.Bind(scan);
+        int read = 0;
+        TDayCache dayCache;
+        while (scan.Next()) {
+            if (++read % kStopEvery == 0 && stop && stop->Requested())
+                return fail(QString());
+            TOrderRow row;
+            row.Created = SecondsOfText(scan.TextView(0), dayCache);
+            if (row.Created < 0)
+                continue;
+            for (size_t p = 0; p < 3; ++p)
+                if (starts[p] <= row.Created && row.Created <= ends[p])
+                    row.Periods |= quint8(1u << p);
+            if (!row.Periods)
+                continue;
+            row.Paid = !scan.TextView(1).isEmpty();
+            row.PaidCents = CentsOf(scan.Double(2));
+            if (row.Paid) {
+                const QByteArrayView name = scan.TextView(3);
+                if (!name.isEmpty() && !name.contains('*'))
+                    row.Buyer = buyers.Find(name);
+            }
+            row.Province = provinces.Find(scan.TextView(4));
+            row.Title = titles.Find(scan.TextView(5));
+            if (scan.Type(7) != TSqliteStatement::TType::Null) {
+                row.RefundGiven = true;
+                row.OrderRefundCents = CentsOf(scan.Double(7));
+            }
+            const int index = int(rows.size());
+            TOrderNumberTable::Numeric(scan.TextView(6), row.NumberKey);
+            row.NextSameId = byNumber.Add(scan.TextView(6), index);
+            if (row.NextSameId >= 0)
+                rows[size_t(row.NextSameId)].Shadowed = true;
+            rows.push_back(row);
+        }
+        if (scan.HasError())
+            return fail(QStringLiteral("无法读取订单: "));
+    }
+
+    // The items of those orders: their refunds stand for an order the order report gave none for, and their
+    // titles make the item ranking.
+    std::vector<TItemRow> items; ///< of orders whose refund the order report gives: shared out once all are read
+    TSumsById provinceNet, titleNet;
+    const QString itemTable = TItemTables::ItemsTable(ordersTable);
+    if (!rows.empty() && db.HasTable(itemTable)) {
+        auto addItem = [&](int first, const TSqliteStatement& q) {
+            // The columns after the order number: title, paid, payable, refund.
+            const int column = 1;
+            const int title = titles.Find(q.TextView(column));
+            const qint64 paid = q.Type(column + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(column + 1))
+                : q.Type(column + 2) != TSqliteStatement::TType::Null               ? CentsOf(q.Double(column + 2))
+                                                                                    : 0;
+            const bool refundGiven = q.Type(column + 3) != TSqliteStatement::TType::Null;
+            const qint64 refund = refundGiven ? CentsOf(q.Double(column + 3)) : 0;
+            for (int r = first; r >= 0; r = rows[size_t(r)].NextSameId) {
+                TOrderRow& row = rows[size_t(r)];
+                row.ItemPaidCents += paid;
+                ++row.ItemCount;
+                if (refundGiven) {
+                    row.ItemRefundGiven = true;
+                    row.ItemRefundCents += refund;
+                }
+                if (!(row.Periods & 1u))
+                    continue;
+                if (row.RefundGiven)
+                    items.push_back({r, title, paid, refund, refundGiven});
+                else
+                    titleNet.Add(title, paid - refund);
+            }
+        };
+        qint64 itemRows = 0;
+        {
+            TSqliteStatement size(db, QStringLiteral("select max(rowid) from %1").arg(itemTable));
+            if (size.Next())
+                itemRows = size.Int64(0);
+        }
+        // A few orders: their items found through the order-number index, in one statement (one read lock, not one
+        // a lookup). Many: the item table read straight through.
+        QString sql = QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable);
+        const bool fewOrders = qint64(byNumber.Count()) * 8 < itemRows;
+        if (fewOrders) {
+            QStringList selects;
+            for (const TOrderSelection& where : spanWheres)
+                selects << QStringLiteral("select OrderID from %1").arg(ordersTable) + where.Where() + paidOnly;
+            sql += QStringLiteral(" where MainOrderID in (%1)").arg(selects.join(QStringLiteral(" union ")));
+        }
+        TSqliteStatement q(db, sql);
+        if (!q.IsValid())
+            return fail(QStringLiteral("无法读取宝贝: "));
+        if (fewOrders) {
+            int next = 1;
+            for (const TOrderSelection& where : spanWheres)
+                next = where.Bind(q, next);
+        }
+        int read = 0;
+        int lastFound = -1;
+        while (q.Next()) {
+            if (++read % kStopEvery == 0 && stop && stop->Requested())
+                return fail(QString());
+            // Items mostly come in the order of their orders: the row after the last one found is tried first.
+            const QByteArrayView number = q.TextView(0);
+            quint64 key = 0;
+            int row = -1;
+            if (TOrderNumberTable::Numeric(number, key)) {
+                for (const int guess : {lastFound + 1, lastFound})
+                    if (guess >= 0 && size_t(guess) < rows.size() && rows[size_t(guess)].NumberKey == key
+                        && !rows[size_t(guess)].Shadowed) {
+                        row = guess;
+                        break;
+                    }
+            }
+            if (row < 0)
+                row = byNumber.Find(number);
+            lastFound = row;
+            if (row >= 0)
+                addItem(row, q);
+        }
+        if (q.HasError())
+            return fail(QStringLiteral("无法读取宝贝: "));
+    }
+
+    // Everything added up from the rows.
+    const qint64 firstDay = starts[0] / kDay;
+    const QDate startDate = QDate::fromJulianDay(firstDay);
+    const QDate endDate = QDate::fromJulianDay(ends[0] / kDay);
+    FTrendByMonth = startDate.daysTo(endDate) + 1 > kTrendDaysAtMost;
+    auto monthIndex = [](const QDate& date) { return date.year() * 12 + date.month() - 1; };
+    const int firstMonth = monthIndex(startDate);
+    const int points = FTrendByMonth ? monthIndex(endDate) - firstMonth + 1 : int(startDate.daysTo(endDate)) + 1;
+    std::vector<qint64> trend(size_t(std::max(points, 0)), 0);
+    FOrdersByHour.fill(0);
+    // Buyer ids are dense: a slot each, for the periods that have paid orders.
+    std::array<std::vector<TBuyerSum>, 3> buyerSums;
+    for (auto& sums : buyerSums)
+        sums.resize(size_t(buyers.Count()));
+    std::array<bool, 3> unnamed {false, false, false};
+    for (const TOrderRow& row : rows) {
+        const qint64 refund = row.RefundCents();
+        const qint64 net = row.PaidCents - refund;
+        for (size_t p = 0; p < 3; ++p) {
+            if (!(row.Periods & (1u << p)))
+                continue;
+            TPeriodFigures& period = FPeriods[p];
+            ++period.Orders;
+            period.PaidCents += row.PaidCents;
+            period.RefundCents += refund;
+            if (!row.HasRefundData())
+                ++period.NoRefundData;
+            if (!row.Paid)
+                continue;
+            ++period.PaidOrders;
+            if (row.Buyer < 0) {
+                unnamed[p] = true;
+                continue;
+            }
+            TBuyerSum& buyer = buyerSums[p][size_t(row.Buyer)];
+            buyer.First = buyer.Orders == 0 ? row.Created : std::min(buyer.First, row.Created);
+            buyer.Last = std::max(buyer.Last, row.Created);
+            ++buyer.Orders;
+            buyer.NetCents += net;
+        }
+        if (!(row.Periods & 1u))
+            continue;
+        const QDate day = QDate::fromJulianDay(row.Created / kDay);
+        const int point = FTrendByMonth ? monthIndex(day) - firstMonth : int(row.Created / kDay - firstDay);
+        if (point >= 0 && point < points)
+            trend[size_t(point)] += net;
+        ++FOrdersByHour[size_t(row.Created % kDay / 3600)];
+        provinceNet.Add(row.Province, net);
+        if (row.ItemCount == 0)
+            titleNet.Add(row.Title, net);
+    }
+    // An item's net is its paid less its own refund (added up as the items were read), except in an order whose
+    // refund only the order report gives: that refund is shared among its items by what each was paid.
+    for (const TItemRow& item : items) {
+        const TOrderRow& row = rows[size_t(item.Order)];
+        qint64 refund = item.RefundCents;
+        if (!row.ItemRefundGiven) {
+            refund = row.ItemPaidCents != 0
+                ? std::llround(double(row.OrderRefundCents) * double(item.PaidCents) / double(row.ItemPaidCents))
+                : std::llround(double(row.OrderRefundCents) / row.ItemCount);
+        }
+        titleNet.Add(item.Title, item.PaidCents - refund);
+    }
+    for (size_t p = 0; p < 3; ++p) {
+        TPeriodFigures& period = FPeriods[p];
+        period.BuyersKnown = !unnamed[p];
+        if (!period.BuyersKnown)
+            continue;
+        for (const TBuyerSum& buyer : buyerSums[p]) {
+            period.Buyers += buyer.Orders > 0 ? 1 : 0;
+            period.RepeatBuyers += buyer.Orders > 1 ? 1 : 0;
+        }
+    }
+
+    FTrend.clear();
+    for (int i = 0; i < points; ++i) {
+        const QString label = FTrendByMonth
+            ? QDate(startDate.year(), startDate.month(), 1).addMonths(i).toString(QStringLiteral("yyyy-MM"))
+            : startDate.addDays(i).toString(
+                startDate.year() == endDate.year() ? QStringLiteral("MM-dd") : QStringLiteral("yyyy-MM-dd"));
+        FTrend << TFigurePoint {label, trend[size_t(i)]};
+    }
+    FTopItems = Largest(titleNet, titles, QStringLiteral("(无标题)"));
+    FTopProvinces = Largest(provinceNet, provinces, QStringLiteral("(未知)"));
+    FRepeatBuyers.clear();
+    if (FPeriods[0].BuyersKnown) {
+        for (size_t buyer = 0; buyer < buyerSums[0].size(); ++buyer) {
+            const TBuyerSum& sum = buyerSums[0][buyer];
+            if (sum.Orders > 1)
+                FRepeatBuyers << TRepeatBuyer {
+                    buyers.At(int(buyer)), sum.Orders, sum.NetCents, StoreText(sum.First), StoreText(sum.Last)};
+        }
+        std::sort(FRepeatBuyers.begin(), FRepeatBuyers.end(), [](const TRepeatBuyer& a, const TRepeatBuyer& b) {
+            if (a.Orders != b.Orders)
+                return a.Orders > b.Orders;
+            return a.NetCents != b.NetCents ? a.NetCents > b.NetCents : a.Name < b.Name;
+        });
+    }
+    return true;
+}
+
+std::optional<double> TShopFigures::Value(const TPeriodFigures& period, TShopFigure figure)
+{
+    switch (figure) {
+    case TShopFigure::Sales:
+        return period.PaidCents / 100.0;
+    case TShopFigure::Net:
+        return period.NetCents() / 100.0;
+    case TShopFigure::Orders:
+        return double(period.Orders);
+    case TShopFigure::AverageNet:
+        if (period.PaidOrders == 0)
+            return std::nullopt;
+        return period.NetCents() / 100.0 / double(period.PaidOrders);
+    case TShopFigure::Refund:
+        return period.RefundCents / 100.0;
+    case TShopFigure::RefundRate:
+        if (period.PaidCents == 0)
+            return std::nullopt;
+        return 100.0 * double(period.RefundCents) / double(period.PaidCents);
+    case TShopFigure::Buyers:
+        if (!period.BuyersKnown)
+            return std::nullopt;
+        return double(period.Buyers);
+    case TShopFigure::RepeatRate:
+        if (!period.BuyersKnown || period.Buyers == 0)
+            return std::nullopt;
+        return 100.0 * double(period.RepeatBuyers) / double(period.Buyers);
+    case TShopFigure::GrossProfit:
+        if (!period.GrossProfitCents)
+            return std::nullopt;
+        return *period.GrossProfitCents / 100.0;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> TShopFigures::Change(TShopFigure figure, TPeriod earlier) const
+{
+    const TPeriodFigures& before = Period(earlier);
+    if (earlier == TPeriod::Current || before.Orders == 0)
+        return std::nullopt;
+    const std::optional<double> now = Value(figure);
+    const std::optional<double> then = Value(before, figure);
+    if (!now || !then || *then == 0)
+        return std::nullopt;
+    return 100.0 * (*now - *then) / std::abs(*then);
+}
+
+QString TShopFigures::ValueText(TShopFigure figure, TPeriod period) const
+{
+    const TPeriodFigures& figures = Period(period);
+    const std::optional<double> value = Value(figures, figure);
+    if (!value) {
+        if ((figure == TShopFigure::Buyers || figure == TShopFigure::RepeatRate) && !figures.BuyersKnown)
+            return QStringLiteral("无买家数据");
+        return QStringLiteral("-");
+    }
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const TShopFigureInfo& info : ShopFigureInfos()) {
+        if (info.Figure != figure)
+            continue;
+        switch (info.Form) {
+        case TFigureForm::Money:
+            return chinese.toString(*value, 'f', 2) + QStringLiteral(" 元");
+        case TFigureForm::Count:
+            return chinese.toString(qint64(*value));
+        case TFigureForm::Percent:
+            return QString::number(*value, 'f', 2) + QLatin1Char('%');
+        }
+    }
+    return {};
+}
+
+QString TShopFigures::ChangeText(TShopFigure figure, TPeriod earlier) const
+{
+    const std::optional<double> change = Change(figure, earlier);
+    if (!change)
+        return {};
+    const double rounded = std::round(*change * 10) / 10;
+    return (rounded > 0 ? QStringLiteral("+") : QString()) + QString::number(rounded == 0 ? 0.0 : rounded, 'f', 1)
+        + QLatin1Char('%');
+}
+
+QString TShopFigures::RangeText(TDateTime start, TDateTime end)
+{
+    const QString from = DateTimeToStoreText(start);
+    const QString to = DateTimeToStoreText(end);
+    const bool wholeDays = from.endsWith(QLatin1String("00:00:00")) && to.endsWith(QLatin1String("23:59:59"));
+    return wholeDays ? QStringLiteral("%1 至 %2").arg(from.left(10), to.left(10))
+                     : QStringLiteral("%1 至 %2").arg(from, to);
+}
