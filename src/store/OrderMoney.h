@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TSqliteDatabase;
 
 /// How the seller's figures read an order's money, in one place for the reports, the dashboard, the summary
 /// command and the status bar, so that they never disagree:
@@ -18,4 +26,54 @@ QString PaidOnlyCondition(const QString& alias = QString());
 /// when the store has no refund data for it. The tables beside the orders table must exist (opening the shop
 /// creates them).
 QString RefundExpression(const QString& ordersTable, const QString& alias);
+/// The key in the settings file's [Quillmark] section that remembers 只计已付款订单 ("1" on), shared by the
+/// report window and the main window's status bar.
+QString PaidOnlySettingKey();
+/// Whether an order with this payment time is paid as PaidOnlyCondition reads it (the column's text; NULL is
+/// an empty view with `isNull`).
+inline bool IsPaid(QByteArrayView payTime, bool isNull)
+{
+    return !isNull && !payTime.isEmpty();
+}
 } // namespace OrderMoney
+
+/// The refunds of a shop's orders read into memory in one pass over the tables beside the orders table, for a
+/// job that reads many orders: looking each order's refund up in the store (RefundExpression) costs several
+/// index searches an order, this one hash search. Find gives what RefundExpression gives, in cents.
+/// Loaded on one thread (its own connection), then read-only: Find from any number of threads.
+class TOrderRefunds
+{
+public:
+    /// The order report's refunds. False when SQLite failed; a store without the table has none.
+    bool LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersTable);
+    /// The refunds of the items whose rowid lies from `from` to `to` (both inclusive), added up per order. False
+    /// when SQLite failed; a store without the item table has none.
+    bool LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTable,
+        qint64 from = std::numeric_limits<qint64>::min(), qint64 to = std::numeric_limits<qint64>::max());
+    /// The first and last rowid of the item table, to split LoadItemRefunds between connections; false when it is
+    /// empty or missing.
+    static bool ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last);
+    /// Adds what another part loaded (items of the same order in both parts add up).
+    void Merge(const TOrderRefunds& other);
+
+    /// The refund of the order with that number and creation time (the stored texts), in cents; false when the
+    /// store has no refund data for it.
+    bool Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const;
+
+private:
+    struct TOrderRefund
+    {
+        QByteArray Created;
+        qint64 Cents = 0;
+        int Next = -1; ///< another order of the same number, -1 for none
+    };
+    std::string_view Keep(QByteArrayView bytes);
+    void AddOrder(QByteArrayView id, QByteArrayView created, qint64 cents);
+    void AddItems(QByteArrayView id, qint64 cents);
+
+    /// The keys' bytes; a QByteArray keeps its buffer when the vector moves it, so the views stay valid.
+    std::vector<QByteArray> FKeys;
+    std::vector<TOrderRefund> FOrders;
+    std::unordered_map<std::string_view, int> FOrderIds; ///< number -> first entry of FOrders
+    std::unordered_map<std::string_view, qint64> FItems; ///< number -> sum of its items' refunds, cents
+};
