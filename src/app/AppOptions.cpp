@@ -92,6 +92,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption asc(QStringLiteral("asc"), QStringLiteral("升序"));
     const QCommandLineOption desc(QStringLiteral("desc"), QStringLiteral("降序 (报表)"));
     const QCommandLineOption payTime(QStringLiteral("paytime"), QStringLiteral("按付款时间统计, 未付款订单不计入"));
+    const QCommandLineOption paidOnly(QStringLiteral("paid-only"),
+        QStringLiteral("报表或导出只计已付款订单 (有付款时间的订单; 默认同窗口为全部订单)"));
     const QCommandLineOption columns(QStringLiteral("columns"),
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
@@ -111,7 +113,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
     parser.addOptions({shop, config, importFile, strict, exportFile, report, out, from, to, status, title, sort, asc,
-        desc, payTime, columns, utf8, items, check, repair, backup, restore, help, version});
+        desc, payTime, paidOnly, columns, utf8, items, check, repair, backup, restore, help, version});
     const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
     options.HelpText = chineseHelpText(parser, program.isEmpty() ? QStringLiteral("quillmark") : program);
     if (!parser.parse(arguments)) {
@@ -143,6 +145,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.ReportAscending = parser.isSet(asc);
     options.ReportDescending = parser.isSet(desc);
     options.ReportByPayTime = parser.isSet(payTime);
+    options.PaidOnly = parser.isSet(paidOnly);
     if (options.ReportGiven && options.ReportOut.isEmpty()) {
         options.Error = QStringLiteral("--report 需要 --out FILE");
         return options;
@@ -157,6 +160,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Export.Ascending = parser.isSet(asc);
     options.Export.Utf8 = parser.isSet(utf8);
     options.Export.Items = parser.isSet(items);
+    options.Export.PaidOnly = options.PaidOnly;
     const bool exporting = !options.Export.FileName.isEmpty();
     if (exporting && (!options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--export 不能与 --import 或 --report 同时使用");

@@ -27,6 +27,7 @@ struct TAppOptions
     bool ReportAscending = false; ///< --asc
     bool ReportDescending = false; ///< --desc
     bool ReportByPayTime = false; ///< --paytime
+    bool PaidOnly = false; ///< --paid-only, for --report and --export (Export.PaidOnly)
     QString BackupFile; ///< --backup FILE: a copy of the database written to FILE, then exit
     QString RestoreFile; ///< --restore FILE: the database's content replaced by that copy, then exit
     bool Check = false; ///< --check: list the orders stored wrong, then exit

@@ -153,8 +153,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     // The selected orders, found by number.
     TTexts keys;
     std::vector<TOrder> orders;
-    std::unordered_map<std::string_view, int> byNumber;
-    std::vector<QByteArray> numbers;
+    TOrderNumberMap byNumber; // order index + 1
     {
         const TOrderSelection where = BuildReportWhere(choices);
         TSqliteStatement scan(db,
@@ -166,16 +165,15 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         where.Bind(scan);
         while (scan.Next()) {
             const QByteArrayView number = scan.TextView(0);
-            if (byNumber.count(std::string_view(number.data(), size_t(number.size()))))
+            qint64& index = byNumber.Value(number);
+            if (index != 0)
                 continue;
+            index = qint64(orders.size()) + 1;
             TOrder order;
             order.TitleId = keys.Find(scan.IsNull(2), scan.TextView(2));
             order.Count = scan.Int64(3);
             order.PaidCents = CentsOf(scan, 4);
             order.HasRefund = refunds.Find(number, scan.TextView(1), order.RefundCents);
-            numbers.push_back(number.toByteArray());
-            byNumber.emplace(
-                std::string_view(numbers.back().constData(), size_t(numbers.back().size())), int(orders.size()));
             orders.push_back(order);
             if (orders.size() % kProgressEvery == 0) {
                 if (progress.Stopped())
@@ -224,11 +222,11 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         while (scan.Next()) {
             if (++rows % kProgressEvery == 0 && progress.Stopped())
                 return TReportQueryResult::Cancelled;
-            const QByteArrayView number = scan.TextView(0);
-            const auto it = byNumber.find(std::string_view(number.data(), size_t(number.size())));
-            if (it == byNumber.end())
+            const qint64* found = byNumber.Find(scan.TextView(0));
+            if (!found)
                 continue;
-            TOrder& order = orders[size_t(it->second)];
+            const qint64 at = *found - 1;
+            TOrder& order = orders[size_t(at)];
             order.HasItems = true;
             const bool refunded = !scan.IsNull(6);
             order.HasRefund = order.HasRefund || refunded;
@@ -241,7 +239,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             sums.Quantity += row.Quantity;
             sums.PaidCents += row.PaidCents;
             sums.RefundCents += row.RefundCents;
-            const quint64 pair = quint64(it->second) << 32 | quint32(key);
+            const quint64 pair = quint64(at) << 32 | quint32(key);
             if (pair != lastGroupPair)
                 groupOrders.push_back(lastGroupPair = pair);
             if (!bySku)
@@ -252,7 +250,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             line.Quantity += row.Quantity;
             line.PaidCents += row.PaidCents;
             line.RefundCents += row.RefundCents;
-            const quint64 detailPair = quint64(it->second) << 32 | quint32(d);
+            const quint64 detailPair = quint64(at) << 32 | quint32(d);
             if (detailPair != lastDetailPair)
                 detailOrders.push_back(lastDetailPair = detailPair);
         }

@@ -3,6 +3,7 @@
 #include "ItemTables.h"
 #include "Sqlite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OrderMoney {
@@ -41,32 +42,90 @@ qint64 Cents(const TSqliteStatement& row, int column)
 }
 } // namespace
 
-std::string_view TOrderRefunds::Keep(QByteArrayView bytes)
+bool TOrderNumberMap::Digits(QByteArrayView text, quint64& number)
 {
-    FKeys.push_back(bytes.toByteArray());
-    return View(FKeys.back());
+    if (text.isEmpty() || text.size() > 19 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + quint64(c - '0');
+    }
+    return true;
+}
+
+size_t TOrderNumberMap::Slot(quint64 key) const
+{
+    // Fibonacci hashing, the product's top bits: order numbers that differ in a few digits alone would crowd
+    // together in any part of the number itself.
+    const size_t mask = FKeys.size() - 1;
+    size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> FShift);
+    while (FKeys[at] != 0 && FKeys[at] != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void TOrderNumberMap::Grow()
+{
+    std::vector<quint64> keys(std::max<size_t>(64, FKeys.size() * 2), 0);
+    FShift = 64;
+    for (size_t size = keys.size(); size > 1; size >>= 1)
+        --FShift;
+    std::vector<qint64> values(keys.size(), 0);
+    keys.swap(FKeys);
+    values.swap(FValues);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0)
+            continue;
+        const size_t at = Slot(keys[i]);
+        FKeys[at] = keys[i];
+        FValues[at] = values[i];
+    }
+}
+
+const qint64* TOrderNumberMap::Find(QByteArrayView number) const
+{
+    quint64 n = 0;
+    if (Digits(number, n)) {
+        if (FKeys.empty())
+            return nullptr;
+        const size_t at = Slot(n + 1);
+        return FKeys[at] == 0 ? nullptr : &FValues[at];
+    }
+    const auto it = FTexts.find(View(number));
+    return it == FTexts.end() ? nullptr : &it->second;
+}
+
+qint64& TOrderNumberMap::Value(QByteArrayView number)
+{
+    quint64 n = 0;
+    if (Digits(number, n)) {
+        // At most half full, so a search ends soon at a free slot.
+        if (2 * (FCount + 1) > int(FKeys.size()))
+            Grow();
+        const size_t at = Slot(n + 1);
+        if (FKeys[at] == 0) {
+            FKeys[at] = n + 1;
+            FValues[at] = 0;
+            ++FCount;
+        }
+        return FValues[at];
+    }
+    const auto it = FTexts.find(View(number));
+    if (it != FTexts.end())
+        return it->second;
+    FKept.push_back(number.toByteArray());
+    return FTexts.emplace(View(FKept.back()), 0).first->second;
 }
 
 void TOrderRefunds::AddOrder(QByteArrayView id, QByteArrayView created, qint64 cents)
 {
-    const int entry = int(FOrders.size());
+    // Entries are numbered from 1 in the map: 0 is a number's value before its first entry.
     FOrders.push_back({created.toByteArray(), cents, -1});
-    const auto it = FOrderIds.find(View(id));
-    if (it == FOrderIds.end()) {
-        FOrderIds.emplace(Keep(id), entry);
-        return;
-    }
-    FOrders.back().Next = it->second;
-    it->second = entry;
-}
-
-void TOrderRefunds::AddItems(QByteArrayView id, qint64 cents)
-{
-    const auto it = FItems.find(View(id));
-    if (it == FItems.end())
-        FItems.emplace(Keep(id), cents);
-    else
-        it->second += cents;
+    qint64& first = FOrderIds.Value(id);
+    FOrders.back().Next = int(first) - 1;
+    first = qint64(FOrders.size());
 }
 
 bool TOrderRefunds::LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersTable)
@@ -98,7 +157,7 @@ bool TOrderRefunds::LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTa
     q.Bind(1, from);
     q.Bind(2, to);
     while (q.Next())
-        AddItems(q.TextView(0), Cents(q, 1));
+        FItems.Value(q.TextView(0)) += Cents(q, 1);
     return !q.HasError();
 }
 
@@ -118,21 +177,18 @@ bool TOrderRefunds::ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTabl
 
 void TOrderRefunds::Merge(const TOrderRefunds& other)
 {
-    for (const auto& [id, first] : other.FOrderIds)
-        for (int e = first; e >= 0; e = other.FOrders[size_t(e)].Next)
-            AddOrder(QByteArrayView(id.data(), qsizetype(id.size())), other.FOrders[size_t(e)].Created,
-                other.FOrders[size_t(e)].Cents);
-    for (const auto& [id, cents] : other.FItems)
-        AddItems(QByteArrayView(id.data(), qsizetype(id.size())), cents);
+    other.FOrderIds.ForEach([&](const QByteArray& id, qint64 first) {
+        for (int e = int(first) - 1; e >= 0; e = other.FOrders[size_t(e)].Next)
+            AddOrder(id, other.FOrders[size_t(e)].Created, other.FOrders[size_t(e)].Cents);
+    });
+    other.FItems.ForEach([&](const QByteArray& id, qint64 cents) { FItems.Value(id) += cents; });
 }
 
 bool TOrderRefunds::Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const
 {
-    const std::string_view id = View(orderId);
-    if (!FOrderIds.empty()) {
-        const auto it = FOrderIds.find(id);
-        if (it != FOrderIds.end()) {
-            for (int e = it->second; e >= 0; e = FOrders[size_t(e)].Next) {
+    if (FOrderIds.Count() > 0) {
+        if (const qint64* first = FOrderIds.Find(orderId)) {
+            for (int e = int(*first) - 1; e >= 0; e = FOrders[size_t(e)].Next) {
                 if (FOrders[size_t(e)].Created == created) {
                     cents = FOrders[size_t(e)].Cents;
                     return true;
@@ -140,11 +196,11 @@ bool TOrderRefunds::Find(QByteArrayView orderId, QByteArrayView created, qint64&
             }
         }
     }
-    if (FItems.empty())
+    if (FItems.Count() == 0)
         return false;
-    const auto it = FItems.find(id);
-    if (it == FItems.end())
+    const qint64* items = FItems.Find(orderId);
+    if (!items)
         return false;
-    cents = it->second;
+    cents = *items;
     return true;
 }

@@ -37,6 +37,42 @@ inline bool IsPaid(QByteArrayView payTime, bool isNull)
 }
 } // namespace OrderMoney
 
+/// Order numbers to numbers (an index, cents), for jobs that look up a million orders: the marketplace's order
+/// numbers are up to 19 digits, kept as one integer each in an open table (one memory read a search where a
+/// table of texts takes several); any other text (an older copy's odd number) in a table of texts beside it.
+/// One thread writes; reading from several threads at once is safe once writing is done.
+class TOrderNumberMap
+{
+public:
+    /// The value of a number, or null.
+    const qint64* Find(QByteArrayView number) const;
+    /// The value of a number, made 0 when the number is new.
+    qint64& Value(QByteArrayView number);
+    int Count() const { return FCount + int(FTexts.size()); }
+    template <typename F> void ForEach(F visit) const
+    {
+        for (size_t i = 0; i < FKeys.size(); ++i)
+            if (FKeys[i] != 0)
+                visit(Text(FKeys[i] - 1), FValues[i]);
+        for (const auto& [text, value] : FTexts)
+            visit(QByteArray(text.data(), qsizetype(text.size())), value);
+    }
+
+private:
+    /// The number of a text of 1 to 19 digits without a leading zero (or "0"); false for any other text.
+    static bool Digits(QByteArrayView text, quint64& number);
+    static QByteArray Text(quint64 number) { return QByteArray::number(number); }
+    size_t Slot(quint64 key) const;
+    void Grow();
+
+    std::vector<quint64> FKeys; ///< number + 1; 0 for a free slot
+    std::vector<qint64> FValues;
+    int FCount = 0;
+    int FShift = 64; ///< 64 less the table's size in bits
+    std::vector<QByteArray> FKept; ///< the other texts' bytes (a QByteArray keeps its buffer when moved)
+    std::unordered_map<std::string_view, qint64> FTexts;
+};
+
 /// The refunds of a shop's orders read into memory in one pass over the tables beside the orders table, for a
 /// job that reads many orders: looking each order's refund up in the store (RefundExpression) costs several
 /// index searches an order, this one hash search. Find gives what RefundExpression gives, in cents.
@@ -67,13 +103,9 @@ private:
         qint64 Cents = 0;
         int Next = -1; ///< another order of the same number, -1 for none
     };
-    std::string_view Keep(QByteArrayView bytes);
     void AddOrder(QByteArrayView id, QByteArrayView created, qint64 cents);
-    void AddItems(QByteArrayView id, qint64 cents);
 
-    /// The keys' bytes; a QByteArray keeps its buffer when the vector moves it, so the views stay valid.
-    std::vector<QByteArray> FKeys;
     std::vector<TOrderRefund> FOrders;
-    std::unordered_map<std::string_view, int> FOrderIds; ///< number -> first entry of FOrders
-    std::unordered_map<std::string_view, qint64> FItems; ///< number -> sum of its items' refunds, cents
+    TOrderNumberMap FOrderIds; ///< number -> first entry of FOrders
+    TOrderNumberMap FItems; ///< number -> sum of its items' refunds, cents
 };

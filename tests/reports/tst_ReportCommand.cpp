@@ -147,6 +147,9 @@ void tst_ReportCommand::rangeEnds_data()
         << QStringList {"--paytime"} << QStringList {"A", "B", "C"};
     QTest::newRow("by payment time, a date alone in --to")
         << QStringList {"--paytime", "--to", "2020-07-01"} << QStringList {"A", "C"};
+    QTest::newRow("paid orders only") << QStringList {"--paid-only"} << QStringList {"A", "B", "C"};
+    QTest::newRow("paid orders only, in a range")
+        << QStringList {"--paid-only", "--from", "2020-06-01", "--to", "2020-06-30"} << QStringList {"A", "B"};
 }
 
 void tst_ReportCommand::rangeEnds()

@@ -9,6 +9,7 @@
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
 #include "store/Config.h"
+#include "store/OrderMoney.h"
 #include "store/OrderTable.h"
 #include "ui/common/DroppedFiles.h"
 #include "ui/common/PopupMenuDate.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -131,6 +133,12 @@ void TAppMainForm::ConnectWidgets()
         ClearSearch();
         ShowFirstPage();
     };
+
+    // 只计已付款订单: the setting the report window shares, read once here.
+    const TConfig* config = TConfig::Instance();
+    chkPaidOnly->setChecked(config && config->Extra(OrderMoney::PaidOnlySettingKey()) == QLatin1String("1"));
+    FDataModule->ListQuery().SetPaidOnlyTotals(chkPaidOnly->isChecked());
+    connect(chkPaidOnly, &QCheckBox::toggled, this, &TAppMainForm::chkPaidOnlyClick);
 
     connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
     connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
@@ -382,7 +390,23 @@ void TAppMainForm::LoadCurrentPage()
     lbNoMatch->setVisible(!page.StoreEmpty && page.Rows == 0);
     ShowPageInfo(page.Rows, page.Total);
     if (page.TotalsRead)
-        FStatusPanels[2]->setText(TOrderListPaging::TotalsText(page.Totals));
+        FStatusPanels[2]->setText(
+            (FDataModule->ListQuery().PaidOnlyTotals() ? QStringLiteral("已付款订单 ") : QString())
+            + TOrderListPaging::TotalsText(page.Totals));
+}
+
+void TAppMainForm::chkPaidOnlyClick()
+{
+    FDataModule->ListQuery().SetPaidOnlyTotals(chkPaidOnly->isChecked());
+    // Remembered at once, for the report window and the next start; a settings file that cannot be written only
+    // loses the choice.
+    if (TConfig* config = TConfig::Instance()) {
+        config->SetExtra(
+            OrderMoney::PaidOnlySettingKey(), chkPaidOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        config->Save();
+    }
+    if (FDataModule->Connected())
+        LoadCurrentPage();
 }
 
 void TAppMainForm::HandleImportEvent(quint8 kind, int)

@@ -60,6 +60,8 @@ public:
     void ShowPageInfo(int rows, int total);
     /// Queries and shows page FCurrentPage with the filter the controls show.
     void LoadCurrentPage();
+    /// 只计已付款订单 by the status bar toggled: the totals again, the choice remembered.
+    void chkPaidOnlyClick();
     void SetHeaderFontNormal();
     /// An import notice; only "finished" (5) is acted on: filters reset, choices reloaded, page 1 shown.
     void HandleImportEvent(quint8 kind, int value);

@@ -5,6 +5,7 @@
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/WidgetBuilders.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -203,5 +204,9 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     }
     // Nothing is ever written in the last panel.
     FStatusPanels[3]->hide();
+    chkPaidOnly = new QCheckBox(QStringLiteral("只计已付款订单"), statusBar1);
+    chkPaidOnly->setObjectName(QStringLiteral("chkPaidOnly"));
+    chkPaidOnly->setToolTip(QStringLiteral("勾选后状态栏的合计只算有付款时间的订单 (与统计报表的设置相同)"));
+    statusBar1->addPermanentWidget(chkPaidOnly);
     window->setStatusBar(statusBar1);
 }
