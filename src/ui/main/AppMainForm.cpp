@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -35,6 +34,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
@@ -136,9 +136,10 @@ void TAppMainForm::ConnectWidgets()
 
     // 只计已付款订单: the setting the report window shares, read once here.
     const TConfig* config = TConfig::Instance();
-    chkPaidOnly->setChecked(config && config->Extra(OrderMoney::PaidOnlySettingKey()) == QLatin1String("1"));
-    FDataModule->ListQuery().SetPaidOnlyTotals(chkPaidOnly->isChecked());
-    connect(chkPaidOnly, &QCheckBox::toggled, this, &TAppMainForm::chkPaidOnlyClick);
+    miPaidOnly->setChecked(config && config->Extra(OrderMoney::PaidOnlySettingKey()) == QLatin1String("1"));
+    FDataModule->ListQuery().SetPaidOnlyTotals(miPaidOnly->isChecked());
+    statusBar()->addAction(miPaidOnly);
+    connect(miPaidOnly, &QAction::toggled, this, &TAppMainForm::miPaidOnlyClick);
 
     connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
     connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
@@ -395,14 +396,14 @@ void TAppMainForm::LoadCurrentPage()
             + TOrderListPaging::TotalsText(page.Totals));
 }
 
-void TAppMainForm::chkPaidOnlyClick()
+void TAppMainForm::miPaidOnlyClick()
 {
-    FDataModule->ListQuery().SetPaidOnlyTotals(chkPaidOnly->isChecked());
+    FDataModule->ListQuery().SetPaidOnlyTotals(miPaidOnly->isChecked());
     // Remembered at once, for the report window and the next start; a settings file that cannot be written only
     // loses the choice.
     if (TConfig* config = TConfig::Instance()) {
         config->SetExtra(
-            OrderMoney::PaidOnlySettingKey(), chkPaidOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            OrderMoney::PaidOnlySettingKey(), miPaidOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         config->Save();
     }
     if (FDataModule->Connected())

@@ -5,7 +5,6 @@
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/WidgetBuilders.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -204,9 +203,7 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     }
     // Nothing is ever written in the last panel.
     FStatusPanels[3]->hide();
-    chkPaidOnly = new QCheckBox(QStringLiteral("只计已付款订单"), statusBar1);
-    chkPaidOnly->setObjectName(QStringLiteral("chkPaidOnly"));
-    chkPaidOnly->setToolTip(QStringLiteral("勾选后状态栏的合计只算有付款时间的订单 (与统计报表的设置相同)"));
-    statusBar1->addPermanentWidget(chkPaidOnly);
+    // The totals' own menu: 只计已付款订单 (added by the window).
+    statusBar1->setContextMenuPolicy(Qt::ActionsContextMenu);
     window->setStatusBar(statusBar1);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 class QAbstractItemModel;
-class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -29,7 +28,6 @@ struct TAppMainLayout
     void Build(QMainWindow* window, QAbstractItemModel* listModel);
 
     QLabel* FStatusPanels[4] = {}; ///< shop, page counts, totals; the fourth is never written, kept hidden
-    QCheckBox* chkPaidOnly = nullptr; ///< 只计已付款订单 for the totals, at the status bar's right end
     QToolBar* ToolBar2 = nullptr;
     QToolBar* ToolBar3 = nullptr;
     QLineEdit* edtOrderId = nullptr;

@@ -117,6 +117,10 @@ void TAppMainForm::BuildMainMenu()
     report(reports, "miReport_Hours", 'H', TReportKind::Hours);
     report(reports, "miReport_Sku", 'K', TReportKind::Skus);
     report(reports, "miReport_MerchantCode", 'B', TReportKind::MerchantCodes);
+    reports->addSeparator();
+    // One setting with the report window's check box; also the status bar's menu (right button on the totals).
+    miPaidOnly = menuEntry(reports, "miPaidOnly", QStringLiteral("只计已付款订单"), 'P');
+    miPaidOnly->setCheckable(true);
 
     QMenu* exportMenu = mainMenu1->addMenu(withKey(QStringLiteral("导出数据"), 'E'));
     QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), 'F');

@@ -193,7 +193,8 @@ void tst_AppMainMenu::menuBarEntries()
         (QStringList {"导入淘宝销售订单", "导入记录", "切换店铺", "—", "更新宝贝标题", "备份与恢复", "数据检查…", "—",
             "系统设置", "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
-        (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
+        (QStringList {"销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总",
+            "商品明细汇总", "商家编码汇总", "—", "只计已付款订单"}));
     QCOMPARE(captions(top[1]->menu()->actions()[1]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
     QCOMPARE(captions(top[1]->menu()->actions()[2]->menu()), (QStringList {"区域排行", "区域汇总"}));
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});

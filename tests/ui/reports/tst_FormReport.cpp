@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -396,8 +397,8 @@ void tst_FormReport::mainWindowEntriesOpenTheirKind()
 
 void tst_FormReport::statusBarTotalsShareThePaidOnlyChoice()
 {
-    // The fixture's one unpaid order: 2 items, 50.00. The status bar's toggle leaves it out of the totals and is
-    // the report window's choice too.
+    // The fixture's one unpaid order: 2 items, 50.00. The menu's toggle leaves it out of the status bar's totals
+    // and is the report window's choice too.
     TConfig config(FFixture->Dir.filePath(QStringLiteral("status.ini")));
     config.DataSource = FFixture->File();
     TConfig::SetInstance(&config);
@@ -406,8 +407,10 @@ void tst_FormReport::statusBarTotalsShareThePaidOnlyChoice()
         TAppMainForm main(&store);
         QVERIFY(main.FormCreate());
         auto* totals = main.findChild<QLabel*>(QStringLiteral("StatusPanel2"));
-        auto* paidOnly = main.findChild<QCheckBox*>(QStringLiteral("chkPaidOnly"));
-        QVERIFY(totals && paidOnly && !paidOnly->isChecked());
+        auto* paidOnly = main.findChild<QAction*>(QStringLiteral("miPaidOnly"));
+        QVERIFY(totals && paidOnly && paidOnly->isCheckable() && !paidOnly->isChecked());
+        // The status bar's own menu offers it beside the totals.
+        QVERIFY(main.statusBar()->actions().contains(paidOnly));
         const QRegularExpression sold(QStringLiteral("销量:(\\d+) "));
         const QString all = totals->text();
         QVERIFY2(sold.match(all).hasMatch(), qPrintable(all));
