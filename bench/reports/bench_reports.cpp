@@ -3,10 +3,12 @@
 // each in a process of its own), turning a page, exporting a 1,000-page report to PDF and Excel, and the
 // headless command writing the by-day CSV.
 //
-//   bench_reports [COUNT] [--db FILE]
+//   bench_reports [COUNT] [--db FILE] [--grouping]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
-// file of at least COUNT orders is reused (and a missing one is built there).
+// file of at least COUNT orders is reused (and a missing one is built there). --grouping times the grouping kinds
+// only; their figures read the store's refunds and the item kinds its item rows, so give it a store with items
+// (bench_mainwindow --items) for the figures that count.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/PreparedReport.h"
@@ -25,10 +27,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <ctime>
 #include <random>
 
 namespace {
 QTextStream out(stdout);
+
+// The processor time this process has used so far, every thread together.
+double ProcessCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 QString TemplateFolder()
 {
@@ -168,6 +179,7 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[0] == QLatin1String("--sales"))
         return SalesList(args[1], args[2].toInt(), args[3] == QLatin1String("exports"));
 
+    const bool groupingOnly = args.removeAll(QStringLiteral("--grouping")) > 0;
     const TBenchOptions options = ParseBenchArgs(args);
     const int count = options.Count;
     QString file = options.Database;
@@ -188,12 +200,19 @@ int main(int argc, char** argv)
     out << "Reports on " << store.GetOrderCount() << " orders, " << DateTimeToStoreText(first) << " to "
         << DateTimeToStoreText(last) << ", load average " << LoadAverage() << Qt::endl;
     out << "Every grouping kind over the whole range:" << Qt::endl;
-    for (int kind : {1, 2, 3, 4, 6, 7, 8, 9}) {
+    for (TReportKind reportKind : ReportKinds()) {
+        if (!ReportKindInfo(reportKind).Groups())
+            continue;
+        const int kind = int(reportKind);
+        // The item kinds read the item table beside the orders: 2 s; the others 1 s with the seller's figures.
+        const double target = ReportKindInfo(reportKind).ByItemRows() ? 2 : 1;
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = ProcessCpuSeconds();
         TReportJob job(file, Input(kind, first, last));
         const TReportRunOutcome outcome = job.Run();
         const double prepared = timer.nsecsElapsed() / 1e9;
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
         if (!outcome.Report) {
             out << outcome.Message << Qt::endl;
             return 1;
@@ -204,10 +223,15 @@ int main(int argc, char** argv)
             << "): " << outcome.Report->Data().Master.RowCount() << " rows, "
             << outcome.Report->Data().Detail.RowCount() << " detail rows, " << outcome.Report->PageCount() << " pages"
             << Qt::endl;
-        Line(QStringLiteral("whole report prepared"), prepared, "s", 3);
+        Line(QStringLiteral("whole report prepared"), prepared, "s", target);
+        // On a machine shared with other work the wall clock waits for the processor; the time the report's
+        // threads ran, summed, is what it costs.
+        Line(QStringLiteral("processor time of the report's threads, summed"), cpu, "s", 0);
         Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
     }
     store.Close();
+    if (groupingOnly)
+        return 0;
     out << Qt::endl;
     QProcess::execute(self, {QStringLiteral("--sales"), file, QStringLiteral("100000"), QStringLiteral("exports")});
     out << Qt::endl;

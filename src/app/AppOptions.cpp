@@ -96,7 +96,8 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
         QStringLiteral("不打开窗口, 列出经营概况 (销售额, 净额, 订单数, 客单价, 退款额, 退款率, 支付买家数, 复购率, "
                        "各带环比和同比) 后退出; 默认最近30天 (到昨天为止), 可用 --from --to; 加 --out 写入 .csv 或 "
                        ".json 文件"));
-    const QCommandLineOption paidOnly(QStringLiteral("paid-only"), QStringLiteral("只计已付款订单 (有付款时间的订单)"));
+    const QCommandLineOption paidOnly(QStringLiteral("paid-only"),
+        QStringLiteral("报表、导出或经营概况只计已付款订单 (有付款时间的订单; 默认同窗口为全部订单)"));
     const QCommandLineOption columns(QStringLiteral("columns"),
         QStringLiteral("导出的列, 用逗号分开, 如 订单ID,总金额 (默认所有列)"), QStringLiteral("LIST"));
     const QCommandLineOption utf8(
@@ -175,6 +176,7 @@ TAppOptions ParseAppOptions(const QStringList& arguments)
     options.Export.Ascending = parser.isSet(asc);
     options.Export.Utf8 = parser.isSet(utf8);
     options.Export.Items = parser.isSet(items);
+    options.Export.PaidOnly = options.PaidOnly;
     const bool exporting = !options.Export.FileName.isEmpty();
     if (exporting && (!options.ImportFiles.isEmpty() || options.ReportGiven)) {
         options.Error = QStringLiteral("--export 不能与 --import 或 --report 同时使用");

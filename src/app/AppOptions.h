@@ -29,7 +29,7 @@ struct TAppOptions
     bool ReportByPayTime = false; ///< --paytime
     /// --summary: the dashboard's figures printed (or written to --out FILE.csv|.json), then exit.
     bool SummaryGiven = false;
-    bool PaidOnly = false; ///< --paid-only: only orders with a payment time
+    bool PaidOnly = false; ///< --paid-only, for --report, --export (Export.PaidOnly) and --summary
     QString BackupFile; ///< --backup FILE: a copy of the database written to FILE, then exit
     QString RestoreFile; ///< --restore FILE: the database's content replaced by that copy, then exit
     bool Check = false; ///< --check: list the orders stored wrong, then exit

@@ -167,6 +167,7 @@ TReportRequest ReportRequestOf(const TAppOptions& options)
     request.Ascending = options.ReportAscending;
     request.Descending = options.ReportDescending;
     request.ByPayTime = options.ReportByPayTime;
+    request.PaidOnly = options.PaidOnly;
     return request;
 }
 

@@ -94,6 +94,7 @@ int RunExportCommand(const TExportRequest& request, const QString& databaseFile,
         }
     }
     choice.Descending = !request.Ascending;
+    choice.PaidOnly = request.PaidOnly;
     TDateTime from = 0, to = 0;
     for (const auto& [text, end, value] :
         {std::tuple(request.From, TRangeEnd::Start, &from), std::tuple(request.To, TRangeEnd::End, &to)}) {

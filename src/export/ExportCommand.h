@@ -21,6 +21,7 @@ struct TExportRequest
     bool Ascending = false;
     bool Utf8 = false; ///< the CSV file in UTF-8 with a byte-order mark
     bool Items = false; ///< the chosen orders' item rows (one per sub-order) instead of the orders
+    bool PaidOnly = false; ///< only orders with a payment time
 };
 
 /// The export without a window, as a scheduled job runs it: the same statement and the same file as the

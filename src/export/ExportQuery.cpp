@@ -35,7 +35,8 @@ TOrderSelection BuildExportWhere(const TExportChoice& choice)
     TOrderSelection where;
     where.AddIn(TColumn::OrderStatus, choice.StatusList)
         .AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, choice.StartDateTime, choice.EndDateTime)
-        .AddIn(TColumn::ItemTitle, choice.ItemList);
+        .AddIn(TColumn::ItemTitle, choice.ItemList)
+        .AddPaidOnly(choice.PaidOnly);
     return where;
 }
 

@@ -31,6 +31,7 @@ struct TExportChoice
     QStringList ItemList; ///< item titles to take; empty for every title
     int SortEntry = 0; ///< position in TOrderFields::SortOrder()
     bool Descending = true;
+    bool PaidOnly = false; ///< only orders with a payment time (OrderMoney)
 };
 
 /// The entries ticked in a list of entryCount entries as a condition: none and all both mean every value.
@@ -58,7 +59,8 @@ struct TExportStatement
     bool Items = false; ///< rows are items (sub-orders), not orders: the texts say so
 };
 
-/// The selection: statuses, then the creation-time range, then item titles, each with bound values.
+/// The selection: statuses, then the creation-time range, then item titles, each with bound values, then
+/// paid-only.
 TOrderSelection BuildExportWhere(const TExportChoice& choice);
 /// The whole statement on the orders table `tableName`.
 TExportStatement BuildExportSQL(const TExportChoice& choice, const QString& tableName);

@@ -62,6 +62,7 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
     choices.StatusList = request.Statuses;
     choices.ItemList = request.Titles;
     choices.ByPayTime = request.ByPayTime;
+    choices.PaidOnly = request.PaidOnly;
 
     TDataModule1 store;
     if (!QFileInfo::exists(databaseFile) || !store.Open(databaseFile)) {

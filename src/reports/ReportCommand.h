@@ -21,6 +21,7 @@ struct TReportRequest
     bool Ascending = false;
     bool Descending = false;
     bool ByPayTime = false;
+    bool PaidOnly = false; ///< 只计已付款订单
 };
 
 /// The report without a window, as a script runs it: the same report the report window would prepare with

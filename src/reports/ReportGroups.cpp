@@ -1,5 +1,6 @@
 #include "ReportGroups.h"
 
+#include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
@@ -120,6 +121,11 @@ bool RowCents(const TSqliteStatement& row, int column, qint64& cents)
 TReportGroups::TSums RowSums(const TSqliteStatement& row)
 {
     TReportGroups::TSums sums;
+    sums.Orders = 1;
+    qint64 paid = 0;
+    if (RowCents(row, 7, paid))
+        sums.PaidCents = paid;
+    sums.PaidOrders = OrderMoney::IsPaid(row.TextView(8), row.IsNull(8)) ? 1 : 0;
     switch (row.Type(2)) {
     case TType::Null:
         break;
@@ -200,6 +206,41 @@ void AppendSum(TReportDataset& set, const TReportGroups::TSums& sums, TRole role
         set.AppendCents(role == TRole::Postage ? sums.PostageCents : sums.TotalCents);
 }
 
+// The seller's figures of a group: never NULL but 客单价 of a group without a paid order.
+void AppendFigure(TReportDataset& set, const TReportGroups::TSums& sums, TRole role)
+{
+    const qint64 net = sums.PaidCents - sums.RefundCents;
+    switch (role) {
+    case TRole::Orders:
+        set.AppendInteger(sums.Orders);
+        break;
+    case TRole::Paid:
+        set.AppendCents(sums.PaidCents);
+        break;
+    case TRole::Refund:
+        set.AppendCents(sums.RefundCents);
+        break;
+    case TRole::Net:
+        set.AppendCents(net);
+        break;
+    case TRole::PerOrder:
+        if (sums.PaidOrders == 0)
+            set.AppendNull();
+        else
+            set.AppendCents(std::llround(double(net) / double(sums.PaidOrders)));
+        break;
+    default:
+        AppendSum(set, sums, role);
+        break;
+    }
+}
+
+bool IsFigure(TRole role)
+{
+    return role == TRole::Orders || role == TRole::Paid || role == TRole::Refund || role == TRole::Net
+        || role == TRole::PerOrder;
+}
+
 } // namespace
 
 void TReportGroups::TSums::Add(const TSums& other)
@@ -208,6 +249,10 @@ void TReportGroups::TSums::Add(const TSums& other)
     CountFraction += other.CountFraction;
     PostageCents += other.PostageCents;
     TotalCents += other.TotalCents;
+    Orders += other.Orders;
+    PaidOrders += other.PaidOrders;
+    PaidCents += other.PaidCents;
+    RefundCents += other.RefundCents;
     Seen |= other.Seen;
 }
 
@@ -232,9 +277,10 @@ int TReportGroups::TValueIds::Find(TType type, QByteArrayView bytes)
     return id;
 }
 
-TReportGroups::TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db)
+TReportGroups::TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds)
     : FInfo(info)
     , FDb(db)
+    , FRefunds(refunds)
     , FFormat(info.TimeFormat.toLatin1())
 {
     // A day report of three years holds some 200,000 day and title pairs: spare it most of the regrowing.
@@ -304,7 +350,9 @@ bool TReportGroups::Add(const TSqliteStatement& row)
     const int key = KeyOf(row, ok);
     if (!ok)
         return false;
-    const TSums sums = RowSums(row);
+    TSums sums = RowSums(row);
+    if (!FRefunds.Find(row.TextView(5), row.TextView(6), sums.RefundCents))
+        ++FNoRefund;
     if (key >= int(FGroups.size()))
         FGroups.resize(size_t(key) + 1);
     FGroups[size_t(key)].Add(sums);
@@ -322,6 +370,7 @@ bool TReportGroups::Add(const TSqliteStatement& row)
 
 void TReportGroups::Merge(const TReportGroups& other)
 {
+    FNoRefund += other.FNoRefund;
     std::vector<int> keys(size_t(other.FKeys.Count()));
     for (int id = 0; id < other.FKeys.Count(); ++id) {
         const TValue& value = other.FKeys.At(id);
@@ -404,16 +453,18 @@ void TReportGroups::Fill(const TReportChoices& choices, TReportData& data) const
             if (r == TRole::Key)
                 AppendValue(master, FKeys.At(key));
             else
-                AppendSum(master, FGroups[size_t(key)], r);
+                AppendFigure(master, FGroups[size_t(key)], r);
         }
         if (FInfo.HasDetail())
             data.DetailRange.push_back(ranges[size_t(key)]);
     }
 }
 
-void TReportGroups::FillDetails(TReportData& data) const
+void TReportGroups::FillFromMaster(const TReportDataset& sqlMaster, TReportData& data) const
 {
-    const std::vector<std::pair<int, int>> ranges = AppendDetails(data, KeyOrder());
+    std::vector<std::pair<int, int>> ranges;
+    if (FInfo.HasDetail())
+        ranges = AppendDetails(data, KeyOrder());
     QHash<QString, int> byText;
     int nullKey = -1;
     for (int id = 0; id < FKeys.Count(); ++id) {
@@ -422,11 +473,30 @@ void TReportGroups::FillDetails(TReportData& data) const
         else
             byText.insert(QString::fromUtf8(FKeys.At(id).Bytes), id);
     }
-    const TReportDataset& master = data.Master;
-    data.DetailRange.assign(size_t(master.RowCount()), {0, 0});
-    for (int m = 0; m < master.RowCount(); ++m) {
-        const int key = master.IsNull(m, 0) ? nullKey : byText.value(master.Text(m, 0), -1);
-        if (key >= 0)
-            data.DetailRange[size_t(m)] = ranges[size_t(key)];
+    const QList<TRole>& roles = FInfo.MasterRoles;
+    const int keyColumn = int(roles.indexOf(TRole::Key));
+    TReportDataset& master = data.Master;
+    const TSums none;
+    for (int m = 0; m < sqlMaster.RowCount(); ++m) {
+        const int key = sqlMaster.IsNull(m, keyColumn) ? nullKey : byText.value(sqlMaster.Text(m, keyColumn), -1);
+        // The statement's columns come first, in the dataset's order; the figures after them.
+        int c = 0;
+        for (TRole r : roles) {
+            if (IsFigure(r)) {
+                AppendFigure(master, key >= 0 ? FGroups[size_t(key)] : none, r);
+                continue;
+            }
+            if (sqlMaster.IsNull(m, c))
+                master.AppendNull();
+            else if (sqlMaster.Type(c) == TReportColumnType::Text)
+                master.AppendText(sqlMaster.Text(m, c));
+            else if (sqlMaster.Type(c) == TReportColumnType::Integer)
+                master.AppendInteger(sqlMaster.Number(m, c));
+            else
+                master.AppendCents(sqlMaster.Number(m, c));
+            ++c;
+        }
+        if (FInfo.HasDetail())
+            data.DetailRange.push_back(key >= 0 ? ranges[size_t(key)] : std::pair<int, int> {0, 0});
     }
 }

@@ -3,6 +3,7 @@
 #include "ReportQuery.h"
 #include "store/Sqlite.h"
 
+class TOrderRefunds;
 #include <QByteArray>
 #include <memory>
 #include <string_view>
@@ -18,7 +19,8 @@ class TReportGroups
 {
 public:
     /// `db`: the connection the scan runs on, for a time the quick reading of the group label leaves to SQLite.
-    TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db);
+    /// `refunds`: the store's refunds, loaded before the first row is added and kept while this lives.
+    TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds);
     ~TReportGroups();
     TReportGroups(const TReportGroups&) = delete;
     TReportGroups& operator=(const TReportGroups&) = delete;
@@ -33,8 +35,11 @@ public:
     static bool OrdersMaster(const TReportChoices& choices);
     /// The master rows in the order of the chosen sort entry, and each one's detail rows.
     void Fill(const TReportChoices& choices, TReportData& data) const;
-    /// The detail rows for master rows read already (by MasterSql), found by their key text.
-    void FillDetails(TReportData& data) const;
+    /// The master rows read already (by MasterSql, in `sqlMaster`: the key and the three sums) with the seller's
+    /// figures added from here, and their detail rows, found by their key text.
+    void FillFromMaster(const TReportDataset& sqlMaster, TReportData& data) const;
+    /// Orders added without refund data.
+    qint64 OrdersWithoutRefund() const { return FNoRefund; }
 
     /// Item count, postage and amount of a group, as sum() gives them.
     struct TSums
@@ -43,6 +48,10 @@ public:
         double CountFraction = 0; ///< item counts that are no whole number (SQLite then sums as real)
         qint64 PostageCents = 0;
         qint64 TotalCents = 0;
+        qint64 Orders = 0;
+        qint64 PaidOrders = 0; ///< orders with a payment time, 客单价's divisor
+        qint64 PaidCents = 0;
+        qint64 RefundCents = 0;
         quint8 Seen = 0; ///< which sums have a value that is not NULL; kCountReal: CountFraction is in use
         void Add(const TSums& other);
     };
@@ -80,6 +89,8 @@ private:
 
     const TReportKindInfo& FInfo;
     TSqliteDatabase& FDb;
+    const TOrderRefunds& FRefunds;
+    qint64 FNoRefund = 0;
     const QByteArray FFormat; ///< the time kinds' strftime format
     std::unique_ptr<TSqliteStatement> FStrftime; ///< for labels the quick reading leaves to SQLite
     TValueIds FKeys;

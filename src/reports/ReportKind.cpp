@@ -13,7 +13,13 @@ const QStringList kGroupDetailColumns {QStringLiteral("SubTotal"), QStringLitera
     QStringLiteral("SubItemCount"), QStringLiteral("ItemTitle")};
 const QStringList kProvinceColumns {QStringLiteral("province"), QStringLiteral("TotalItemCount"),
     QStringLiteral("TotalPostage"), QStringLiteral("TotalTotalAmount")};
-const QList<TReportRole> kKeyFirst {R::Key, R::Count, R::Postage, R::Total};
+// The seller's figures after the three sums every grouping kind has always shown.
+const QStringList kFigureColumns {QStringLiteral("OrderCount"), QStringLiteral("PaidTotal"),
+    QStringLiteral("RefundTotal"), QStringLiteral("NetTotal"), QStringLiteral("NetPerOrder")};
+const QList<TReportRole> kFigureRoles {R::Orders, R::Paid, R::Refund, R::Net, R::PerOrder};
+const QStringList kTimeMasterColumns = kTimeColumns + kFigureColumns;
+const QStringList kProvinceMasterColumns = kProvinceColumns + kFigureColumns;
+const QList<TReportRole> kKeyFirst = QList<TReportRole> {R::Key, R::Count, R::Postage, R::Total} + kFigureRoles;
 
 // The order-by heads keep the spacing the templates' users have always seen in them.
 TReportSort Sort(const char* orderBy, int masterColumn)
@@ -49,7 +55,7 @@ TReportKindInfo TimeKind(TReportKind kind, const char16_t* caption, const char* 
         QString::fromLatin1(master), QString::fromLatin1(detail));
     info.KeyColumn = QStringLiteral("OrderCreateDate1");
     info.Group = TReportGroup::Time;
-    info.MasterColumns = kTimeColumns;
+    info.MasterColumns = kTimeMasterColumns;
     info.MasterRoles = kKeyFirst;
     info.DetailColumns = kTimeDetailColumns;
     info.TimeFormat = QString::fromLatin1(format);
@@ -68,7 +74,7 @@ TReportKindInfo PlaceKind(TReportKind kind, const char16_t* caption, const char*
     TReportKindInfo info = Named(kind, QString::fromUtf16(caption), QString::fromLatin1(templateFile),
         QString::fromLatin1(master), QString::fromLatin1(detail));
     info.Group = group;
-    info.MasterColumns = kProvinceColumns;
+    info.MasterColumns = kProvinceMasterColumns;
     if (byStatus)
         info.MasterColumns[0] = QStringLiteral("OrderStatus");
     if (detail[0] != '\0') {
@@ -104,7 +110,34 @@ const TKindName kKindNames[] = {
     {TReportKind::ProvinceDetails, "province-items", u"区域汇总", u"销量详细信息"},
     {TReportKind::OrderStatuses, "status", u"订单状态汇总", nullptr},
     {TReportKind::Hours, "hour", u"下单时段汇总", u"下单时间汇总"},
+    {TReportKind::Skus, "sku", u"商品明细汇总", nullptr},
+    {TReportKind::MerchantCodes, "code", u"商家编码汇总", nullptr},
 };
+
+// The item kinds: a key, the items' quantity, then the seller's figures but 客单价 (an item row is no order).
+// Orders hold no time, title or postage of an item row, so only the figures and the key sort them.
+TReportKindInfo ItemKind(TReportKind kind, const char16_t* caption, const char* templateFile, const char* master,
+    const char* detail, TReportGroup group, const char* keyColumn)
+{
+    TReportKindInfo info = Named(kind, QString::fromUtf16(caption), QString::fromLatin1(templateFile),
+        QString::fromLatin1(master), QString::fromLatin1(detail));
+    info.Group = group;
+    info.MasterColumns = QStringList {QString::fromLatin1(keyColumn), QStringLiteral("Quantity")} + kFigureColumns;
+    info.MasterColumns.removeLast();
+    info.MasterRoles = {R::Key, R::Count, R::Orders, R::Paid, R::Refund, R::Net};
+    if (detail[0] != '\0') {
+        info.KeyColumn = info.MasterColumns[0];
+        info.DetailColumns =
+            QStringList {QStringLiteral("Sku"), QStringLiteral("SubQuantity"), QStringLiteral("SubOrders"),
+                QStringLiteral("SubPaid"), QStringLiteral("SubRefund"), QStringLiteral("SubNet")};
+    }
+    info.Sorts = {{Sort(" order by PaidTotal ", 3), Sort(" order by Quantity ", 1), Sort(" order by PaidTotal ", 3),
+        Sort(" order by 1 ", 0), Sort(" order by PaidTotal ", 3)}};
+    info.OffersOrderTime = false;
+    info.OffersPostage = false;
+    info.DateRangeFormat = QStringLiteral("%1  至 %2  ");
+    return info;
+}
 
 std::vector<TReportKindInfo> BuildKinds()
 {
@@ -122,8 +155,9 @@ std::vector<TReportKindInfo> BuildKinds()
         QStringLiteral("OrderReportByItem.fr3"), QStringLiteral("Dataset_item"));
     items.Group = TReportGroup::ItemTitle;
     items.MasterColumns = QStringList {QStringLiteral("Total"), QStringLiteral("PostageTotal"),
-        QStringLiteral("ItemTotal"), QStringLiteral("ItemTitle")};
-    items.MasterRoles = {R::Total, R::Postage, R::Count, R::Key};
+                              QStringLiteral("ItemTotal"), QStringLiteral("ItemTitle")}
+        + kFigureColumns;
+    items.MasterRoles = QList<TReportRole> {R::Total, R::Postage, R::Count, R::Key} + kFigureRoles;
     // 订单时间 orders by the creation time of some order of each title.
     items.Sorts = {{Sort(" order by OrderCreateDate ", -1), Sort(" order by ItemTotal ", 2),
         Sort(" order by  Total ", 0), Sort(" order by itemtitle ", 3), Sort(" order by PostageTotal ", 1)}};
@@ -152,6 +186,10 @@ std::vector<TReportKindInfo> BuildKinds()
         PlaceKind(TReportKind::OrderStatuses, u"统计报表-订单状态报表", "OrderReportByOrderStatus.fr3",
             "Dataset_OrderStatus", "Dataset_OrderStatus2", TReportGroup::OrderStatus, -1),
         hours,
+        ItemKind(TReportKind::Skus, u"统计报表-商品明细汇总报表", "OrderReportBySku.fr3", "Dataset_Sku", "Dataset_Sku2",
+            TReportGroup::ItemRowTitle, "Title"),
+        ItemKind(TReportKind::MerchantCodes, u"统计报表-商家编码汇总报表", "OrderReportByMerchantCode.fr3",
+            "Dataset_MerchantCode", "", TReportGroup::MerchantCode, "MerchantCode"),
     };
     for (TReportKindInfo& info : kinds) {
         for (const TKindName& name : kKindNames) {
@@ -247,8 +285,11 @@ QList<TSortItem> SortItems(TReportKind kind)
 {
     QList<TSortItem> items {
         TSortItem::OrderTime, TSortItem::OrderCount, TSortItem::OrderAmount, TSortItem::ItemTitle, TSortItem::Postage};
-    if (!ReportKindInfo(kind).OffersOrderTime)
-        items.removeFirst();
+    const TReportKindInfo& info = ReportKindInfo(kind);
+    if (!info.OffersOrderTime)
+        items.removeAll(TSortItem::OrderTime);
+    if (!info.OffersPostage)
+        items.removeAll(TSortItem::Postage);
     return items;
 }
 

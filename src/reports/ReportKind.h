@@ -17,6 +17,8 @@ enum class TReportKind {
     ProvinceDetails = 7,
     OrderStatuses = 8,
     Hours = 9, ///< 下单时间: by hour of the day
+    Skus = 10, ///< 商品明细汇总: the item rows by title, with a line per SKU
+    MerchantCodes = 11, ///< 商家编码汇总: the item rows by 商家编码
 };
 
 /// The entries of the report window's sort list, in the list's order.
@@ -29,11 +31,15 @@ enum class TReportGroup {
     ItemTitle,
     Province,
     OrderStatus,
-    Time ///< a label of the creation (or payment) time in TimeFormat
+    Time, ///< a label of the creation (or payment) time in TimeFormat
+    ItemRowTitle, ///< the title of each item row of the selected orders (detail rows: its SKUs)
+    MerchantCode ///< the 商家编码 of each item row of the selected orders
 };
 
-/// What a master column of a grouping kind holds: the group's key or one of its sums.
-enum class TReportRole { Key, Count, Postage, Total };
+/// What a master column of a grouping kind holds: the group's key or one of its sums. The seller's figures
+/// (OrderMoney): Orders 订单数, Paid 实付, Refund 退款, Net 净额 (paid minus refunded) and PerOrder 客单价 (net per
+/// order with a payment time; NULL for a group without one).
+enum class TReportRole { Key, Count, Postage, Total, Orders, Paid, Refund, Net, PerOrder };
 
 /// What one sort entry does to a kind's master rows.
 struct TReportSort
@@ -74,6 +80,8 @@ struct TReportKindInfo
     bool DefaultAscending = false;
     /// Whether the sort list offers 订单时间: the province and status kinds carry no date column to sort by.
     bool OffersOrderTime = true;
+    /// Whether it offers 邮寄费用: the item kinds add up item rows, which carry no postage.
+    bool OffersPostage = true;
     /// The memo mmReportDateRange: "%1"/"%2" for the range's ends, cut to the day with DateRangeDays.
     QString DateRangeFormat;
     bool DateRangeDays = true;
@@ -82,6 +90,8 @@ struct TReportKindInfo
 
     int Number() const { return int(Kind); }
     bool Groups() const { return Group != TReportGroup::None; }
+    /// Whether the groups are of item rows (the item kinds) rather than of orders.
+    bool ByItemRows() const { return Group == TReportGroup::ItemRowTitle || Group == TReportGroup::MerchantCode; }
     bool HasDetail() const { return !DetailDataset.isEmpty(); }
     const TReportSort& Sort(TSortItem item) const { return Sorts[size_t(item)]; }
 };

@@ -1,7 +1,9 @@
 #include "ReportQuery.h"
 
+#include "ItemGroups.h"
 #include "ReportGroups.h"
 #include "store/OrderFields.h"
+#include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
@@ -43,12 +45,22 @@ QList<TReportColumnType> MasterTypes(const TReportKindInfo& info)
         return types;
     }
     for (TReportRole role : info.MasterRoles)
-        types << (role == TReportRole::Key ? T::Text : role == TReportRole::Count ? T::Integer : T::Money);
+        types << (role == TReportRole::Key                                  ? T::Text
+                : role == TReportRole::Count || role == TReportRole::Orders ? T::Integer
+                                                                            : T::Money);
     return types;
+}
+
+bool IsFigure(TReportRole role)
+{
+    return role == TReportRole::Orders || role == TReportRole::Paid || role == TReportRole::Refund
+        || role == TReportRole::Net || role == TReportRole::PerOrder;
 }
 
 QList<TReportColumnType> DetailTypes(const TReportKindInfo& info)
 {
+    if (info.ByItemRows())
+        return {T::Text, T::Integer, T::Integer, T::Money, T::Money, T::Money};
     if (!info.TimeFormat.isEmpty())
         return {T::Text, T::Money, T::Money, T::Integer, T::Text};
     return {T::Money, T::Money, T::Integer, T::Text};
@@ -95,6 +107,36 @@ TReportData EmptyReportData(TReportKind kind)
     return data;
 }
 
+TReportDataset EmptyStatementMaster(TReportKind kind)
+{
+    const TReportKindInfo& info = ReportKindInfo(kind);
+    const QList<TReportColumnType> all = MasterTypes(info);
+    if (!info.Groups())
+        return TReportDataset(info.MasterDataset, info.MasterColumns, all);
+    QStringList columns;
+    QList<TReportColumnType> types;
+    for (int c = 0; c < info.MasterRoles.size(); ++c) {
+        if (IsFigure(info.MasterRoles.at(c)))
+            continue;
+        columns << info.MasterColumns.at(c);
+        types << all.at(c);
+    }
+    return TReportDataset(info.MasterDataset, columns, types);
+}
+
+QString ReportNoteText(const TReportData& data, TReportKind kind)
+{
+    const TReportKindInfo& info = ReportKindInfo(kind);
+    if (!info.Groups())
+        return {};
+    QStringList notes;
+    if (data.OrdersWithoutItems > 0)
+        notes << QStringLiteral("%1 笔订单没有商品明细, 按订单的宝贝标题和数量计入").arg(data.OrdersWithoutItems);
+    if (data.OrdersWithoutRefund > 0)
+        notes << QStringLiteral("%1 笔订单没有退款数据, 退款按 0 计").arg(data.OrdersWithoutRefund);
+    return notes.join(QStringLiteral("; "));
+}
+
 TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportDataset& set, const TReportProgress& progress, QString* error)
 {
@@ -119,6 +161,43 @@ TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, 
     if (master.HasError())
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     return TReportQueryResult::Ok;
+}
+
+bool LoadRefunds(
+    TSqliteDatabase& db, const QString& table, TOrderRefunds& refunds, TSqliteDatabase* secondDb, QString* error)
+{
+    // The item table is the larger read: its two halves on the two connections, the order report's refunds
+    // beside the first.
+    qint64 first = 0, last = -1;
+    const bool split = secondDb && TOrderRefunds::ItemRowIdSpan(db, table, first, last) && last > first;
+    TOrderRefunds other;
+    bool otherOk = true;
+    QString otherError;
+    std::thread thread;
+    if (split) {
+        const qint64 middle = first + (last - first) / 2;
+        const qint64 end = last;
+        thread = std::thread([&, middle, end] {
+            secondDb->AdoptByCurrentThread();
+            otherOk = other.LoadItemRefunds(*secondDb, table, middle + 1, end);
+            if (!otherOk)
+                otherError = secondDb->LastError();
+        });
+        last = middle;
+    }
+    bool ok = refunds.LoadOrderRefunds(db, table)
+        && (split ? refunds.LoadItemRefunds(db, table, first, last) : refunds.LoadItemRefunds(db, table));
+    if (!ok && error)
+        *error = db.LastError();
+    if (split) {
+        thread.join();
+        secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+        if (ok && !otherOk && error)
+            *error = otherError;
+        ok = ok && otherOk;
+        refunds.Merge(other);
+    }
+    return ok;
 }
 
 namespace {
@@ -223,8 +302,12 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     TSqliteDatabase* secondDb)
 {
     const bool masterBySql = !TReportGroups::OrdersMaster(choices);
-    if (masterBySql && !info.HasDetail())
-        return QueryReportMaster(db, table, choices, data.Master, progress, error);
+    TOrderRefunds refunds;
+    if (!LoadRefunds(db, table, refunds, secondDb, error))
+        return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+    if (progress.Stopped())
+        return TReportQueryResult::Cancelled;
+    TReportDataset sqlMaster = EmptyStatementMaster(info.Kind);
     const TScanWay way = ChooseScanWay(db, table, choices);
     TReportChoices scanChoices = choices;
     if (way.RangeHoldsForAll)
@@ -243,7 +326,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     }
 
     std::atomic_int rowsRead {0};
-    TReportGroups groups(info, db);
+    TReportGroups groups(info, db, refunds);
     std::unique_ptr<TReportGroups> otherGroups;
     TReportQueryResult result = TReportQueryResult::Ok;
     TReportQueryResult otherResult = TReportQueryResult::Ok;
@@ -252,8 +335,8 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     quiet.Stop = progress.Stop;
     auto other = [&](TSqliteDatabase& otherDb) {
         if (masterBySql)
-            return QueryReportMaster(otherDb, table, choices, data.Master, quiet, &otherError);
-        otherGroups = std::make_unique<TReportGroups>(info, otherDb);
+            return QueryReportMaster(otherDb, table, choices, sqlMaster, quiet, &otherError);
+        otherGroups = std::make_unique<TReportGroups>(info, otherDb, refunds);
         return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
     };
     if (secondDb && (masterBySql || parts.size() == 2)) {
@@ -279,9 +362,10 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     if (otherGroups)
         groups.Merge(*otherGroups);
     if (masterBySql)
-        groups.FillDetails(data);
+        groups.FillFromMaster(sqlMaster, data);
     else
         groups.Fill(choices, data);
+    data.OrdersWithoutRefund = groups.OrdersWithoutRefund();
     return TReportQueryResult::Ok;
 }
 } // namespace
@@ -293,5 +377,7 @@ TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, co
     data = EmptyReportData(choices.Kind);
     if (!info.Groups())
         return QueryReportMaster(db, table, choices, data.Master, progress, error);
+    if (info.ByItemRows())
+        return QueryItemRows(db, table, choices, data, progress, error, secondDb);
     return QueryByScan(db, table, choices, info, data, progress, error, secondDb);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class TOrderRefunds;
 class TSqliteDatabase;
 class TSqliteStatement;
 
@@ -19,6 +20,10 @@ struct TReportData
     TReportDataset Detail;
     /// Per master row, the first and one-past-last row of its detail rows in Detail.
     std::vector<std::pair<int, int>> DetailRange;
+    /// Selected orders the store has no refund data for (their refund counts as 0), told in the report's note.
+    qint64 OrdersWithoutRefund = 0;
+    /// The item kinds: selected orders without item rows, counted under their order's title.
+    qint64 OrdersWithoutItems = 0;
 
     int DetailBegin(int masterRow) const { return DetailRange.empty() ? 0 : DetailRange[masterRow].first; }
     int DetailEnd(int masterRow) const { return DetailRange.empty() ? 0 : DetailRange[masterRow].second; }
@@ -47,6 +52,12 @@ void AppendReportCell(TReportDataset& set, TReportColumnType type, const TSqlite
 
 /// The empty master and detail datasets of a kind, with their names, columns and types.
 TReportData EmptyReportData(TReportKind kind);
+/// The empty dataset of the master statement's columns (MasterSql) of a kind: all of the master's columns but the
+/// seller's figures.
+TReportDataset EmptyStatementMaster(TReportKind kind);
+/// The note under a report: how many orders had no refund data or, for the item kinds, no item rows; empty
+/// when there is nothing to tell.
+QString ReportNoteText(const TReportData& data, TReportKind kind);
 
 /// Reads the master rows of the choices and their detail rows on the calling thread's connection `db`. The
 /// master rows come in the order of BuildOrderBy; each master row's detail rows are those of its key (also of a
@@ -58,7 +69,12 @@ TReportData EmptyReportData(TReportKind kind);
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress = {}, QString* error = nullptr,
     TSqliteDatabase* secondDb = nullptr);
-/// The master rows of the choices as the master statement (MasterSql) gives them, appended to `set`: the sales
-/// list, and the grouping kinds whose chosen order only that statement can give.
+/// The store's refunds into `refunds`, the item table read in two halves when there is a second connection
+/// (used by no other thread meanwhile). False with SQLite's message in `error` when reading failed.
+bool LoadRefunds(TSqliteDatabase& db, const QString& table, TOrderRefunds& refunds, TSqliteDatabase* secondDb = nullptr,
+    QString* error = nullptr);
+/// The master rows of the choices as the master statement (MasterSql) gives them, appended to `set` (for a
+/// grouping kind, a dataset of EmptyStatementMaster): the sales list, and the grouping kinds whose chosen order
+/// only that statement can give.
 TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportDataset& set, const TReportProgress& progress = {}, QString* error = nullptr);

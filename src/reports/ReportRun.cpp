@@ -49,7 +49,9 @@ TReportRunOutcome RunReport(
         outcome.Message = QStringLiteral("读取订单数据失败: ") + outcome.Detail;
         return outcome;
     }
+    const QString note = ReportNoteText(data, input.Choices.Kind);
     auto report = std::make_shared<TPreparedReport>(std::move(reportTemplate), std::move(data));
+    report->SetMemoText(QStringLiteral("mmReportNote"), note);
     report->SetMemoText(QStringLiteral("mmReportTitle"), input.ShopTitle);
     report->SetMemoText(QStringLiteral("mmReportDateRange"),
         DateRangeText(input.Choices.Kind, input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));

@@ -42,6 +42,9 @@ QString KeySource(const TReportKindInfo& info, const TReportChoices& choices)
         return FieldColumn("OrderStatus");
     case TReportGroup::Time:
         return TimeColumnName(choices);
+    case TReportGroup::ItemRowTitle:
+    case TReportGroup::MerchantCode:
+        // Item rows are read beside the orders (ItemGroups); no statement groups the orders for them.
     case TReportGroup::None:
         break;
     }
@@ -74,6 +77,14 @@ QString MasterSelect(const TReportKindInfo& info, const TReportChoices& choices)
         case TReportRole::Total:
             columns << QStringLiteral("Sum(%1) as %2").arg(FieldColumn("TotalAmount"), name);
             break;
+        case TReportRole::Orders:
+        case TReportRole::Paid:
+        case TReportRole::Refund:
+        case TReportRole::Net:
+        case TReportRole::PerOrder:
+            // The seller's figures come from the one read of the orders (ScanSql): a refund looked up per order
+            // in this statement would cost seconds at a million orders.
+            break;
         }
     }
     return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from  ");
@@ -91,7 +102,8 @@ TOrderSelection BuildReportWhere(const TReportChoices& choices)
     TOrderSelection where;
     where.AddIn(TColumn::OrderStatus, choices.StatusList)
         .AddRange(TimeColumn(choices), choices.StartDateTime, choices.EndDateTime)
-        .AddIn(TColumn::ItemTitle, choices.ItemList);
+        .AddIn(TColumn::ItemTitle, choices.ItemList)
+        .AddPaidOnly(choices.PaidOnly);
     return where;
 }
 
@@ -100,7 +112,8 @@ TOrderSelection BuildWhereSQL(const TReportChoices& choices)
     TOrderSelection where;
     where.AddIn(TColumn::OrderStatus, choices.StatusList)
         .AddIn(TColumn::ItemTitle, choices.ItemList)
-        .AddRange(TimeColumn(choices), choices.StartDateTime, choices.EndDateTime);
+        .AddRange(TimeColumn(choices), choices.StartDateTime, choices.EndDateTime)
+        .AddPaidOnly(choices.PaidOnly);
     return where;
 }
 
@@ -124,10 +137,11 @@ QString MasterSql(const TReportChoices& choices, const QString& table)
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange)
 {
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
-    if (!info.Groups())
+    if (!info.Groups() || info.ByItemRows())
         return {};
     const QStringList columns {KeySource(info, choices), FieldColumn("ItemTitle"), FieldColumn("ItemCount"),
-        FieldColumn("Postage"), FieldColumn("TotalAmount")};
+        FieldColumn("Postage"), FieldColumn("TotalAmount"), FieldColumn("OrderID"), FieldColumn("OrderCreateDate"),
+        FieldColumn("ActuallyPaid"), FieldColumn("OrderPayDate")};
     return QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table)
         + (rowIdRange ? QStringLiteral(" not indexed") : QString()) + BuildReportWhere(choices).Where()
         + PaidCondition(choices) + (rowIdRange ? QStringLiteral(" and rowid between ? and ? ") : QString());

@@ -50,7 +50,15 @@ TReportTable::TReportTable(const TPreparedReport& report)
     Place(FMasterBand < 0 ? nullptr : &t.Bands().at(FMasterBand), FMaster);
     Place(FDetailBand < 0 ? nullptr : &t.Bands().at(FDetailBand), FDetail);
     Place(FMasterFooterBand < 0 ? nullptr : &t.Bands().at(FMasterFooterBand), FMasterFooter);
-    Place(FSummaryBand < 0 ? nullptr : &t.Bands().at(FSummaryBand), FSummary);
+    std::vector<TPlaced> summary;
+    Place(FSummaryBand < 0 ? nullptr : &t.Bands().at(FSummaryBand), summary);
+    std::stable_sort(summary.begin(), summary.end(),
+        [](const TPlaced& a, const TPlaced& b) { return a.Memo->Rect.top() < b.Memo->Rect.top(); });
+    for (const TPlaced& placed : summary) {
+        if (FSummaryLines.empty() || FSummaryLines.back().front().Memo->Rect.top() != placed.Memo->Rect.top())
+            FSummaryLines.emplace_back();
+        FSummaryLines.back().push_back(placed);
+    }
     FNumberColumns.assign(size_t(FCaptions.size()), false);
     for (const TPlaced& placed : FMaster) {
         const TReportMemo& memo = *placed.Memo;
@@ -173,8 +181,12 @@ bool TReportTable::ForEachRow(
         if (!visit(row))
             return false;
     }
-    if (FSummaryBand >= 0) {
-        MakeRow(row, TRowKind::Total, FSummary, FSummaryBand, -1, -1);
+    for (size_t line = 0; line < FSummaryLines.size(); ++line) {
+        MakeRow(row, TRowKind::Total, FSummaryLines[line], FSummaryBand, -1, -1);
+        const bool empty = std::all_of(
+            row.Cells.begin(), row.Cells.end(), [](const TCell& cell) { return cell.Text.isEmpty() && !cell.HasRaw; });
+        if (line > 0 && empty)
+            continue;
         if (!visit(row))
             return false;
     }

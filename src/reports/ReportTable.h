@@ -9,7 +9,8 @@
 
 /// A prepared report as a spreadsheet reads it: the preview's column captions in its order (the page
 /// header's memos, left to right), each master row with its detail rows under it, and the total rows of the
-/// report's end. Every band memo falls in the column whose caption stands above its left edge, so a template a
+/// report's end (a row per line of the end's memos; a line left empty, such as a note with nothing to say, gives
+/// none). Every band memo falls in the column whose caption stands above its left edge, so a template a
 /// seller changed (columns moved, left out or added) gives its own table. The CSV and the xlsx are written
 /// from it. Any thread; reads the report only.
 class TReportTable
@@ -63,6 +64,8 @@ private:
     QStringList FCaptions;
     std::vector<double> FLefts; ///< each caption's left edge, mm
     std::vector<bool> FNumberColumns;
-    std::vector<TPlaced> FMaster, FDetail, FMasterFooter, FSummary;
+    std::vector<TPlaced> FMaster, FDetail, FMasterFooter;
+    /// The report's end, a row per line of memos (memos on one top), top to bottom: the totals, then a note.
+    std::vector<std::vector<TPlaced>> FSummaryLines;
     int FMasterBand = -1, FDetailBand = -1, FMasterFooterBand = -1, FSummaryBand = -1;
 };

@@ -9,6 +9,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportGroups.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportGroups.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemGroups.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemGroups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportTemplate.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportTemplate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreparedReport.h

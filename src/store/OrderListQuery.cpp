@@ -318,6 +318,8 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
         if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals))
             return 0;
+        if (withTotals && FPaidOnlyTotals && !PaidTotals(table, sql.All, totals))
+            return 0;
         return FetchOrderPage(table, rowIds, orders);
     }
 
@@ -355,6 +357,8 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
             ReadTotals(query, 1, false, totals);
     }
     matchCount = count;
+    if (withTotals && FPaidOnlyTotals && !PaidTotals(table, sql.All, totals))
+        return 0;
 
     if (page < 1 || qint64(page - 1) * PageSize() >= count)
         return 0;
@@ -402,6 +406,21 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     if (reverse)
         std::reverse(rowIds.begin(), rowIds.end());
     return FetchOrderPage(table, rowIds, orders);
+}
+
+bool TOrderListQuery::PaidTotals(const QString& table, TOrderSelection where, TOrderTotals& totals)
+{
+    where.AddPaidOnly();
+    TSqliteStatement query(Db(),
+        QStringLiteral("select Sum(ItemCount),Sum(Postage),Sum(ActualScore),Sum(PayScore),Sum(BackScore),"
+                       "Sum(TotalAmount) from %1")
+                .arg(table)
+            + where.Where());
+    where.Bind(query);
+    if (!query.Next())
+        return false;
+    ReadTotals(query, 0, false, totals);
+    return true;
 }
 
 bool TOrderListQuery::RangeHoldsEveryOrder(const QString& table, const TOrderFilter& filter)

@@ -69,6 +69,11 @@ public:
     TOrderListQuery(const TOrderListQuery&) = delete;
     TOrderListQuery& operator=(const TOrderListQuery&) = delete;
 
+    /// 只计已付款订单 for the totals of page 1: summed over the matching orders with a payment time only (the
+    /// count and the pages still take every matching order). Off by default.
+    void SetPaidOnlyTotals(bool on) { FPaidOnlyTotals = on; }
+    bool PaidOnlyTotals() const { return FPaidOnlyTotals; }
+
     /// The settings that give PageSize; TConfig::Instance() when not set.
     void SetConfig(const TConfig* config) { FConfig = config; }
     int PageSize() const;
@@ -117,6 +122,8 @@ private:
     bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
         QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
+    /// The totals of the selection's paid orders, read from the table (the running totals know no payment).
+    bool PaidTotals(const QString& table, TOrderSelection where, TOrderTotals& totals);
     /// Changes whenever the store's orders may have changed, through this connection or another.
     QString StoreVersion();
     /// The row ids of one page in the list's own order, read from the list index from the nearest known
@@ -136,6 +143,7 @@ private:
 
     TShopConnection& FConnection;
     const TConfig* FConfig = nullptr;
+    bool FPaidOnlyTotals = false;
     QString FBoundsSelection; ///< the selection (and store version) FBounds belong to
     QMap<int, TPageBounds> FBounds; ///< by page number
     QString FSortedSelection; ///< the selection, order and store version FSortedRowIds belong to

@@ -1,12 +1,21 @@
 #include "OrderMoney.h"
 
 #include "ItemTables.h"
+#include "Sqlite.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace OrderMoney {
 QString PaidOnlyCondition(const QString& alias)
 {
     const QString column = (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QStringLiteral("OrderPayDate");
     return QStringLiteral(" and %1 is not null and %1 <> '' ").arg(column);
+}
+
+QString PaidOnlySettingKey()
+{
+    return QStringLiteral("PaidOnly");
 }
 
 QString RefundExpression(const QString& ordersTable, const QString& alias)
@@ -19,3 +28,179 @@ QString RefundExpression(const QString& ordersTable, const QString& alias)
         .arg(TItemTables::OrderInfoTable(ordersTable), TItemTables::ItemsTable(ordersTable), alias);
 }
 } // namespace OrderMoney
+
+namespace {
+std::string_view View(QByteArrayView bytes)
+{
+    return std::string_view(bytes.data(), size_t(bytes.size()));
+}
+
+qint64 Cents(const TSqliteStatement& row, int column)
+{
+    return row.Type(column) == TSqliteStatement::TType::Integer ? row.Int64(column) * 100
+                                                                : std::llround(row.Double(column) * 100);
+}
+} // namespace
+
+bool TOrderNumberMap::Digits(QByteArrayView text, quint64& number)
+{
+    if (text.isEmpty() || text.size() > 19 || (text.size() > 1 && text[0] == '0'))
+        return false;
+    number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + quint64(c - '0');
+    }
+    return true;
+}
+
+size_t TOrderNumberMap::Slot(quint64 key) const
+{
+    // Fibonacci hashing, the product's top bits: order numbers that differ in a few digits alone would crowd
+    // together in any part of the number itself.
+    const size_t mask = FKeys.size() - 1;
+    size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> FShift);
+    while (FKeys[at] != 0 && FKeys[at] != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void TOrderNumberMap::Grow()
+{
+    std::vector<quint64> keys(std::max<size_t>(64, FKeys.size() * 2), 0);
+    FShift = 64;
+    for (size_t size = keys.size(); size > 1; size >>= 1)
+        --FShift;
+    std::vector<qint64> values(keys.size(), 0);
+    keys.swap(FKeys);
+    values.swap(FValues);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0)
+            continue;
+        const size_t at = Slot(keys[i]);
+        FKeys[at] = keys[i];
+        FValues[at] = values[i];
+    }
+}
+
+const qint64* TOrderNumberMap::Find(QByteArrayView number) const
+{
+    quint64 n = 0;
+    if (Digits(number, n)) {
+        if (FKeys.empty())
+            return nullptr;
+        const size_t at = Slot(n + 1);
+        return FKeys[at] == 0 ? nullptr : &FValues[at];
+    }
+    const auto it = FTexts.find(View(number));
+    return it == FTexts.end() ? nullptr : &it->second;
+}
+
+qint64& TOrderNumberMap::Value(QByteArrayView number)
+{
+    quint64 n = 0;
+    if (Digits(number, n)) {
+        // At most half full, so a search ends soon at a free slot.
+        if (2 * (FCount + 1) > int(FKeys.size()))
+            Grow();
+        const size_t at = Slot(n + 1);
+        if (FKeys[at] == 0) {
+            FKeys[at] = n + 1;
+            FValues[at] = 0;
+            ++FCount;
+        }
+        return FValues[at];
+    }
+    const auto it = FTexts.find(View(number));
+    if (it != FTexts.end())
+        return it->second;
+    FKept.push_back(number.toByteArray());
+    return FTexts.emplace(View(FKept.back()), 0).first->second;
+}
+
+void TOrderRefunds::AddOrder(QByteArrayView id, QByteArrayView created, qint64 cents)
+{
+    // Entries are numbered from 1 in the map: 0 is a number's value before its first entry.
+    FOrders.push_back({created.toByteArray(), cents, -1});
+    qint64& first = FOrderIds.Value(id);
+    FOrders.back().Next = int(first) - 1;
+    first = qint64(FOrders.size());
+}
+
+bool TOrderRefunds::LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersTable)
+{
+    const QString table = TItemTables::OrderInfoTable(ordersTable);
+    if (!db.HasTable(table))
+        return true; // a store no import of that kind has reached yet
+    TSqliteStatement q(
+        db, QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null").arg(table));
+    if (!q.IsValid())
+        return false;
+    while (q.Next())
+        AddOrder(q.TextView(0), q.TextView(1), Cents(q, 2));
+    return !q.HasError();
+}
+
+bool TOrderRefunds::LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTable, qint64 from, qint64 to)
+{
+    const QString table = TItemTables::ItemsTable(ordersTable);
+    if (!db.HasTable(table))
+        return true; // a store no import of that kind has reached yet
+    // Straight through the table: most items have no refund, and an index would be read for every one of them.
+    TSqliteStatement q(db,
+        QStringLiteral("select MainOrderID, Refund from %1 not indexed where Refund is not null "
+                       "and rowid between ? and ?")
+            .arg(table));
+    if (!q.IsValid())
+        return false;
+    q.Bind(1, from);
+    q.Bind(2, to);
+    while (q.Next())
+        FItems.Value(q.TextView(0)) += Cents(q, 1);
+    return !q.HasError();
+}
+
+bool TOrderRefunds::ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last)
+{
+    const QString table = TItemTables::ItemsTable(ordersTable);
+    if (!db.HasTable(table))
+        return false;
+    TSqliteStatement span(
+        db, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
+    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
+        return false;
+    first = span.Int64(0);
+    last = span.Int64(1);
+    return true;
+}
+
+void TOrderRefunds::Merge(const TOrderRefunds& other)
+{
+    other.FOrderIds.ForEach([&](const QByteArray& id, qint64 first) {
+        for (int e = int(first) - 1; e >= 0; e = other.FOrders[size_t(e)].Next)
+            AddOrder(id, other.FOrders[size_t(e)].Created, other.FOrders[size_t(e)].Cents);
+    });
+    other.FItems.ForEach([&](const QByteArray& id, qint64 cents) { FItems.Value(id) += cents; });
+}
+
+bool TOrderRefunds::Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const
+{
+    if (FOrderIds.Count() > 0) {
+        if (const qint64* first = FOrderIds.Find(orderId)) {
+            for (int e = int(*first) - 1; e >= 0; e = FOrders[size_t(e)].Next) {
+                if (FOrders[size_t(e)].Created == created) {
+                    cents = FOrders[size_t(e)].Cents;
+                    return true;
+                }
+            }
+        }
+    }
+    if (FItems.Count() == 0)
+        return false;
+    const qint64* items = FItems.Find(orderId);
+    if (!items)
+        return false;
+    cents = *items;
+    return true;
+}

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TSqliteDatabase;
 
 /// How the seller's figures read an order's money, in one place for the reports, the dashboard, the summary
 /// command and the status bar, so that they never disagree:
@@ -18,4 +26,86 @@ QString PaidOnlyCondition(const QString& alias = QString());
 /// when the store has no refund data for it. The tables beside the orders table must exist (opening the shop
 /// creates them).
 QString RefundExpression(const QString& ordersTable, const QString& alias);
+/// The key in the settings file's [Quillmark] section that remembers 只计已付款订单 ("1" on), shared by the
+/// report window and the main window's status bar.
+QString PaidOnlySettingKey();
+/// Whether an order with this payment time is paid as PaidOnlyCondition reads it (the column's text; NULL is
+/// an empty view with `isNull`).
+inline bool IsPaid(QByteArrayView payTime, bool isNull)
+{
+    return !isNull && !payTime.isEmpty();
+}
 } // namespace OrderMoney
+
+/// Order numbers to numbers (an index, cents), for jobs that look up a million orders: the marketplace's order
+/// numbers are up to 19 digits, kept as one integer each in an open table (one memory read a search where a
+/// table of texts takes several); any other text (an older copy's odd number) in a table of texts beside it.
+/// One thread writes; reading from several threads at once is safe once writing is done.
+class TOrderNumberMap
+{
+public:
+    /// The value of a number, or null.
+    const qint64* Find(QByteArrayView number) const;
+    /// The value of a number, made 0 when the number is new.
+    qint64& Value(QByteArrayView number);
+    int Count() const { return FCount + int(FTexts.size()); }
+    template <typename F> void ForEach(F visit) const
+    {
+        for (size_t i = 0; i < FKeys.size(); ++i)
+            if (FKeys[i] != 0)
+                visit(Text(FKeys[i] - 1), FValues[i]);
+        for (const auto& [text, value] : FTexts)
+            visit(QByteArray(text.data(), qsizetype(text.size())), value);
+    }
+
+private:
+    /// The number of a text of 1 to 19 digits without a leading zero (or "0"); false for any other text.
+    static bool Digits(QByteArrayView text, quint64& number);
+    static QByteArray Text(quint64 number) { return QByteArray::number(number); }
+    size_t Slot(quint64 key) const;
+    void Grow();
+
+    std::vector<quint64> FKeys; ///< number + 1; 0 for a free slot
+    std::vector<qint64> FValues;
+    int FCount = 0;
+    int FShift = 64; ///< 64 less the table's size in bits
+    std::vector<QByteArray> FKept; ///< the other texts' bytes (a QByteArray keeps its buffer when moved)
+    std::unordered_map<std::string_view, qint64> FTexts;
+};
+
+/// The refunds of a shop's orders read into memory in one pass over the tables beside the orders table, for a
+/// job that reads many orders: looking each order's refund up in the store (RefundExpression) costs several
+/// index searches an order, this one hash search. Find gives what RefundExpression gives, in cents.
+/// Loaded on one thread (its own connection), then read-only: Find from any number of threads.
+class TOrderRefunds
+{
+public:
+    /// The order report's refunds. False when SQLite failed; a store without the table has none.
+    bool LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersTable);
+    /// The refunds of the items whose rowid lies from `from` to `to` (both inclusive), added up per order. False
+    /// when SQLite failed; a store without the item table has none.
+    bool LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTable,
+        qint64 from = std::numeric_limits<qint64>::min(), qint64 to = std::numeric_limits<qint64>::max());
+    /// The first and last rowid of the item table, to split LoadItemRefunds between connections; false when it is
+    /// empty or missing.
+    static bool ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last);
+    /// Adds what another part loaded (items of the same order in both parts add up).
+    void Merge(const TOrderRefunds& other);
+
+    /// The refund of the order with that number and creation time (the stored texts), in cents; false when the
+    /// store has no refund data for it.
+    bool Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const;
+
+private:
+    struct TOrderRefund
+    {
+        QByteArray Created;
+        qint64 Cents = 0;
+        int Next = -1; ///< another order of the same number, -1 for none
+    };
+    void AddOrder(QByteArrayView id, QByteArrayView created, qint64 cents);
+
+    std::vector<TOrderRefund> FOrders;
+    TOrderNumberMap FOrderIds; ///< number -> first entry of FOrders
+    TOrderNumberMap FItems; ///< number -> sum of its items' refunds, cents
+};

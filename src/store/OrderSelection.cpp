@@ -1,5 +1,6 @@
 #include "OrderSelection.h"
 
+#include "OrderMoney.h"
 #include "Sqlite.h"
 
 namespace {
@@ -86,6 +87,13 @@ TOrderSelection& TOrderSelection::AddOutsideRange(TTimeColumn column, TDateTime 
     if (start != 0 && end != 0)
         Add(QStringLiteral(" and (%1 < ? or %1 > ?) ").arg(ColumnName(column)),
             {DateTimeToStoreText(start), DateTimeToStoreText(end)});
+    return *this;
+}
+
+TOrderSelection& TOrderSelection::AddPaidOnly(bool on)
+{
+    if (on)
+        Add(OrderMoney::PaidOnlyCondition(), {});
     return *this;
 }
 

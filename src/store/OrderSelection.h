@@ -35,6 +35,9 @@ public:
     /// either end is 0.
     TOrderSelection& AddOutsideRange(TTimeColumn column, TDateTime start, TDateTime end);
 
+    /// Only orders with a payment time (OrderMoney::PaidOnlyCondition); `on` false adds nothing.
+    TOrderSelection& AddPaidOnly(bool on = true);
+
     bool IsEmpty() const { return FText.isEmpty(); }
 
     /// The conditions, each as " and ... " with "?" for its values; empty when there is none. Written to

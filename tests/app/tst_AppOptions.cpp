@@ -69,6 +69,9 @@ void tst_AppOptions::exportChoices()
     QVERIFY(options.Export.Ascending);
     QVERIFY(options.Export.Utf8);
     QVERIFY(!options.Export.Items);
+    QVERIFY(!options.Export.PaidOnly);
+    QVERIFY(ParseAppOptions({"quillmark", "--export", "a.csv", "--paid-only"}).Export.PaidOnly);
+    QVERIFY(ParseAppOptions({"quillmark", "--report", "2", "--out", "a.csv", "--paid-only"}).PaidOnly);
     QVERIFY(ParseAppOptions({"quillmark", "--export", "a.xlsx", "--items"}).Export.Items);
     QVERIFY(ParseAppOptions({"quillmark", "--items"}).Error.contains("--export"));
     QVERIFY(ParseAppOptions({"quillmark", "--columns", "x"}).Error.contains("--export"));

@@ -82,6 +82,10 @@ void tst_ExportCommand::choices_data()
     dayAlone.From = "2019-04-01";
     dayAlone.To = "2019-04-01";
     QTest::newRow("a day alone is the whole day") << dayAlone << "orders.csv" << QStringList {"35153131473293581"};
+    TExportRequest paidOnly = defaults;
+    paidOnly.PaidOnly = true;
+    QTest::newRow("paid orders only: not the one awaiting payment")
+        << paidOnly << "orders.csv" << QStringList {"35153131473293581", "35153131473293579"};
 }
 
 void tst_ExportCommand::choices()

@@ -1,11 +1,14 @@
 #include "ReportReference.h"
 
 #include "base/CsvField.h"
+#include "store/ItemTables.h"
+#include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
 #include <QIODevice>
 #include <charconv>
+#include <cmath>
 
 namespace {
 using T = TReportColumnType;
@@ -77,13 +80,104 @@ QString DetailSql(const TReportChoices& choices, const QString& table)
         + QStringLiteral(" group by 1, ItemTitle order by 1, round(SubTotal,2) desc, ItemTitle ");
 }
 
+namespace {
+// The seller's figures of one group: orders, paid, refunded, paid orders (cents), as SQL adds them up with the
+// refund of each order looked up by OrderMoney's expression.
+struct TFigures
+{
+    qint64 Orders = 0, Paid = 0, Refund = 0, PaidOrders = 0;
+};
+
+// The figures of every group of the master statement, by its key text ("\x01" for NULL); `withoutRefund` the
+// orders without refund data.
+bool QueryFigures(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    QHash<QString, TFigures>& figures, qint64& withoutRefund)
+{
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    const QString time = choices.ByPayTime ? QStringLiteral("OrderPayDate") : QStringLiteral("OrderCreateDate");
+    const QString key = !info.TimeFormat.isEmpty() ? QStringLiteral("strftime('%1',%2)").arg(info.TimeFormat, time)
+        : info.Group == TReportGroup::ItemTitle    ? QStringLiteral("ItemTitle")
+        : info.Group == TReportGroup::Province     ? QStringLiteral("province")
+                                                   : QStringLiteral("OrderStatus");
+    const QString refund = db.HasTable(TItemTables::ItemsTable(table))
+        ? OrderMoney::RefundExpression(table, QStringLiteral("o"))
+        : QStringLiteral("NULL");
+    TSqliteStatement q(db,
+        QStringLiteral("select k, count(*), total(p), total(coalesce(r, 0)), sum(paid), sum(r is null) from "
+                       "(select %1 as k, ActuallyPaid as p, %2 as r, (OrderPayDate is not null and OrderPayDate <> '') "
+                       "as paid from %3 o")
+                .arg(key, refund, table)
+            + BuildReportWhere(choices).Where()
+            + (choices.ByPayTime ? QStringLiteral(" and OrderPayDate <> '' ") : QString())
+            + QStringLiteral(") group by k"));
+    if (!q.IsValid())
+        return false;
+    BuildReportWhere(choices).Bind(q);
+    withoutRefund = 0;
+    while (q.Next()) {
+        TFigures f;
+        f.Orders = q.Int64(1);
+        f.Paid = std::llround(q.Double(2) * 100);
+        f.Refund = std::llround(q.Double(3) * 100);
+        f.PaidOrders = q.Int64(4);
+        withoutRefund += q.Int64(5);
+        figures.insert(q.IsNull(0) ? QStringLiteral("\x01") : q.Text(0), f);
+    }
+    return !q.HasError();
+}
+} // namespace
+
 TReportQueryResult QueryReportDataByStatements(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, TReportData& data)
 {
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
     data = EmptyReportData(info.Kind);
-    const TReportQueryResult master = QueryReportMaster(db, table, choices, data.Master);
-    if (master != TReportQueryResult::Ok || !info.HasDetail())
+    TReportDataset statement = EmptyStatementMaster(info.Kind);
+    const TReportQueryResult master = QueryReportMaster(db, table, choices, statement);
+    if (master != TReportQueryResult::Ok)
+        return master;
+    QHash<QString, TFigures> figures;
+    if (!QueryFigures(db, table, choices, figures, data.OrdersWithoutRefund))
+        return TReportQueryResult::Failed;
+    const int keyColumn = int(info.MasterRoles.indexOf(TReportRole::Key));
+    for (int m = 0; m < statement.RowCount(); ++m) {
+        const TFigures f =
+            figures.value(statement.IsNull(m, keyColumn) ? QStringLiteral("\x01") : statement.Text(m, keyColumn));
+        int c = 0;
+        for (TReportRole role : info.MasterRoles) {
+            switch (role) {
+            case TReportRole::Orders:
+                data.Master.AppendInteger(f.Orders);
+                break;
+            case TReportRole::Paid:
+                data.Master.AppendCents(f.Paid);
+                break;
+            case TReportRole::Refund:
+                data.Master.AppendCents(f.Refund);
+                break;
+            case TReportRole::Net:
+                data.Master.AppendCents(f.Paid - f.Refund);
+                break;
+            case TReportRole::PerOrder:
+                if (f.PaidOrders == 0)
+                    data.Master.AppendNull();
+                else
+                    data.Master.AppendCents(std::llround(double(f.Paid - f.Refund) / double(f.PaidOrders)));
+                break;
+            default:
+                if (statement.IsNull(m, c))
+                    data.Master.AppendNull();
+                else if (statement.Type(c) == TReportColumnType::Text)
+                    data.Master.AppendText(statement.Text(m, c));
+                else if (statement.Type(c) == TReportColumnType::Integer)
+                    data.Master.AppendInteger(statement.Number(m, c));
+                else
+                    data.Master.AppendCents(statement.Number(m, c));
+                ++c;
+            }
+        }
+    }
+    if (!info.HasDetail())
         return master;
     TDetailRuns runs;
     if (!QueryDetails(db, table, choices, info, data.Detail, runs))

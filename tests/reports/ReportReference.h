@@ -12,8 +12,9 @@ class QIODevice;
 /// column 0. Empty for kinds without detail rows.
 QString DetailSql(const TReportChoices& choices, const QString& table);
 
-/// The rows QueryReportData gives, read by the statements themselves: MasterSql, and DetailSql for every
-/// detail row.
+/// The rows QueryReportData gives, read by the statements themselves: MasterSql, the seller's figures of each
+/// group with every order's refund looked up by OrderMoney::RefundExpression, and DetailSql for every detail row.
+/// Not for the item kinds.
 TReportQueryResult QueryReportDataByStatements(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, TReportData& data);
 

@@ -26,6 +26,15 @@ TReportData ByDayData(int days)
         data.Master.AppendInteger(d % 5);
         data.Master.AppendCents(100 * (d % 5));
         data.Master.AppendCents(total);
+        // The seller's figures: as many orders as detail rows, paid the amount, nothing refunded.
+        data.Master.AppendInteger(d % 5);
+        data.Master.AppendCents(total);
+        data.Master.AppendCents(0);
+        data.Master.AppendCents(total);
+        if (d % 5 == 0)
+            data.Master.AppendNull();
+        else
+            data.Master.AppendCents(total / (d % 5));
         data.DetailRange.emplace_back(first, data.Detail.RowCount());
     }
     return data;

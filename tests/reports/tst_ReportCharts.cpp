@@ -38,7 +38,17 @@ std::shared_ptr<TPreparedReport> Report(TReportKind kind, const QList<TRowValue>
                 data.Master.AppendCents(0);
                 break;
             case TReportRole::Total:
+            case TReportRole::Paid:
+            case TReportRole::Net:
+            case TReportRole::PerOrder:
+                // One paid order without a refund: its amount is what it was paid and what is left of that.
                 data.Master.AppendCents(qRound64(row.Amount * 100));
+                break;
+            case TReportRole::Orders:
+                data.Master.AppendInteger(1);
+                break;
+            case TReportRole::Refund:
+                data.Master.AppendCents(0);
                 break;
             }
         }

@@ -111,11 +111,11 @@ void tst_ReportCommand::choicesNarrowTheRows()
     c.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-12-31 23:59:59"));
     const QMap<QString, TFixtureSums> groups = FixtureGroups(c, false);
     QVERIFY(groups.size() >= 2);
-    // Ascending by item count, each status's sums as the fixture gives them; their item rows under each, and
-    // the total row last.
+    // Ascending by item count, each status's sums as the fixture gives them; their item rows under each, then
+    // the total row and the note.
     qint64 previous = -1;
     int masters = 0;
-    for (int i = 1; i < lines.size() - 2; ++i) {
+    for (int i = 1; i < lines.size() - 3; ++i) {
         const QStringList cells = lines.at(i).split(QLatin1Char(','));
         if (!groups.contains(cells.at(0)))
             continue;
@@ -127,7 +127,10 @@ void tst_ReportCommand::choicesNarrowTheRows()
         previous = sums.Count;
     }
     QCOMPARE(masters, groups.size());
-    QVERIFY2(lines.at(lines.size() - 2).startsWith(QStringLiteral("合计")), qPrintable(lines.at(lines.size() - 2)));
+    QVERIFY2(lines.at(lines.size() - 3).startsWith(QStringLiteral("合计")), qPrintable(lines.at(lines.size() - 3)));
+    // Under the totals the note: none of the fixture's orders has refund data.
+    QVERIFY2(lines.at(lines.size() - 2).contains(QStringLiteral("笔订单没有退款数据")),
+        qPrintable(lines.at(lines.size() - 2)));
     QCOMPARE(lines.last(), QString());
 }
 
@@ -144,6 +147,9 @@ void tst_ReportCommand::rangeEnds_data()
         << QStringList {"--paytime"} << QStringList {"A", "B", "C"};
     QTest::newRow("by payment time, a date alone in --to")
         << QStringList {"--paytime", "--to", "2020-07-01"} << QStringList {"A", "C"};
+    QTest::newRow("paid orders only") << QStringList {"--paid-only"} << QStringList {"A", "B", "C"};
+    QTest::newRow("paid orders only, in a range")
+        << QStringList {"--paid-only", "--from", "2020-06-01", "--to", "2020-06-30"} << QStringList {"A", "B"};
 }
 
 void tst_ReportCommand::rangeEnds()

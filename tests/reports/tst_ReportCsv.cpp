@@ -32,6 +32,12 @@ TReportData StatusData()
         data.Master.AppendInteger(row.Count);
         data.Master.AppendCents(0);
         data.Master.AppendCents(row.Cents);
+        // The seller's figures: one order, paid its amount, nothing refunded.
+        data.Master.AppendInteger(1);
+        for (int figure = 0; figure < 2; ++figure)
+            data.Master.AppendCents(figure == 0 ? row.Cents : 0);
+        data.Master.AppendCents(row.Cents);
+        data.Master.AppendCents(row.Cents);
         const int detail = data.Detail.RowCount();
         data.Detail.AppendCents(row.Cents);
         data.Detail.AppendCents(0);

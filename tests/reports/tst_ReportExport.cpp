@@ -279,11 +279,11 @@ void tst_ReportExport::sellersOwnTemplateComesFirst()
         const QByteArray header = csv.data().mid(3, csv.data().indexOf('\n') - 3);
         if (kind == TReportKind::Days) {
             QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("每日流水"));
-            QCOMPARE(QString::fromUtf8(header), QStringLiteral("日期,数量,金额"));
+            QCOMPARE(QString::fromUtf8(header), QStringLiteral("日期,数量,金额,订单数,实付,退款,净额,客单价"));
         } else {
             // No file of its own: the installed template.
             QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("月份汇总"));
-            QCOMPARE(QString::fromUtf8(header), QStringLiteral("月份,数量,邮费,金额"));
+            QCOMPARE(QString::fromUtf8(header), QStringLiteral("月份,数量,邮费,金额,订单数,实付,退款,净额,客单价"));
         }
     }
 }

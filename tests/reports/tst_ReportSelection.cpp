@@ -51,8 +51,8 @@ private slots:
 
 void tst_ReportSelection::kindNumbers()
 {
-    // The numbers are those of the command line and the tool bar: 0 to 9 without 5.
-    const QList<int> numbers {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    // The numbers are those of the command line and the tool bar: 0 to 9 without 5, then the item kinds.
+    const QList<int> numbers {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11};
     QList<int> listed;
     for (TReportKind kind : ReportKinds()) {
         listed << int(kind);
@@ -60,7 +60,7 @@ void tst_ReportSelection::kindNumbers()
         QCOMPARE(ReportKindInfo(kind).Number(), int(kind));
     }
     QCOMPARE(listed, numbers);
-    for (int n = -1; n <= 10; ++n) {
+    for (int n = -1; n <= 12; ++n) {
         TReportKind kind = TReportKind::Hours;
         QCOMPARE(ReportKindFromNumber(n, kind), numbers.contains(n));
         if (numbers.contains(n))
@@ -80,7 +80,8 @@ void tst_ReportSelection::kindNames_data()
     } rows[] = {{u"3", 3}, {u"month", 3}, {u"MONTH", 3}, {u"月份汇总", 3}, {u"月份统计", 3}, {u"0", 0}, {u"list", 0},
         {u"销售清单汇总", 0}, {u"item", 1}, {u"宝贝汇总", 1}, {u"day", 2}, {u"year", 4}, {u"province", 6},
         {u"区域排行", 6}, {u"销量排行榜", 6}, {u"province-items", 7}, {u"区域汇总", 7}, {u"销量详细信息", 7},
-        {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9}, {u" 9 ", 9}, {u"5", -1},
+        {u"status", 8}, {u"hour", 9}, {u"下单时段汇总", 9}, {u"下单时间汇总", 9}, {u" 9 ", 9}, {u"sku", 10},
+        {u"SKU", 10}, {u"商品明细汇总", 10}, {u"10", 10}, {u"code", 11}, {u"商家编码汇总", 11}, {u"12", -1}, {u"5", -1},
         {u"weekly", -1}, {u"", -1}, {u"按月统计报表", -1}, {u"mon", -1}};
     for (const auto& row : rows)
         QTest::newRow(QString::fromUtf16(row.Text).toUtf8().constData()) << QString::fromUtf16(row.Text) << row.Kind;
@@ -226,6 +227,14 @@ void tst_ReportSelection::conditions_data()
         << QStringList {QStringLiteral("2024-01-01 08:00:00"), QStringLiteral("2024-01-01 08:59:59")}
         << QStringLiteral("     and OrderPayDate between '2024-01-01 08:00:00' and '2024-01-01 08:59:59'  and "
                           "OrderPayDate <> '' ");
+
+    TReportChoices paidOnly = one;
+    paidOnly.PaidOnly = true;
+    QTest::newRow("paid orders only")
+        << paidOnly
+        << QStringLiteral(" where 1=1  and OrderStatus in (?)  and OrderPayDate is not null and OrderPayDate <> '' ")
+        << QStringList {QStringLiteral("交易成功")}
+        << QStringLiteral("     and OrderStatus in ('交易成功')  and OrderPayDate is not null and OrderPayDate <> '' ");
 }
 
 void tst_ReportSelection::conditions()
@@ -296,6 +305,8 @@ void tst_ReportSelection::boundAndLiteralFormsSelectTheSameRows_data()
     plain.StartDateTime = At("2023-03-01 00:00:00");
     plain.EndDateTime = At("2024-06-15 23:59:59");
     for (TReportKind kind : ReportKinds()) {
+        if (ReportKindInfo(kind).ByItemRows())
+            continue; // no statement of theirs
         TReportChoices c = plain;
         c.Kind = kind;
         c.SortItem = SortItems(kind).at(1);

@@ -9,6 +9,7 @@
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
 #include "store/Config.h"
+#include "store/OrderMoney.h"
 #include "store/OrderTable.h"
 #include "ui/common/DroppedFiles.h"
 #include "ui/common/PopupMenuDate.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
@@ -131,6 +133,13 @@ void TAppMainForm::ConnectWidgets()
         ClearSearch();
         ShowFirstPage();
     };
+
+    // 只计已付款订单: the setting the report window shares, read once here.
+    const TConfig* config = TConfig::Instance();
+    miPaidOnly->setChecked(config && config->Extra(OrderMoney::PaidOnlySettingKey()) == QLatin1String("1"));
+    FDataModule->ListQuery().SetPaidOnlyTotals(miPaidOnly->isChecked());
+    statusBar()->addAction(miPaidOnly);
+    connect(miPaidOnly, &QAction::toggled, this, &TAppMainForm::miPaidOnlyClick);
 
     connect(btnQueryOrder, &QPushButton::clicked, this, &TAppMainForm::btnQueryOrderClick);
     connect(btnQueryDateTime, &QPushButton::clicked, this, &TAppMainForm::btnQueryDateTimeClick);
@@ -382,7 +391,23 @@ void TAppMainForm::LoadCurrentPage()
     lbNoMatch->setVisible(!page.StoreEmpty && page.Rows == 0);
     ShowPageInfo(page.Rows, page.Total);
     if (page.TotalsRead)
-        FStatusPanels[2]->setText(TOrderListPaging::TotalsText(page.Totals));
+        FStatusPanels[2]->setText(
+            (FDataModule->ListQuery().PaidOnlyTotals() ? QStringLiteral("已付款订单 ") : QString())
+            + TOrderListPaging::TotalsText(page.Totals));
+}
+
+void TAppMainForm::miPaidOnlyClick()
+{
+    FDataModule->ListQuery().SetPaidOnlyTotals(miPaidOnly->isChecked());
+    // Remembered at once, for the report window and the next start; a settings file that cannot be written only
+    // loses the choice.
+    if (TConfig* config = TConfig::Instance()) {
+        config->SetExtra(
+            OrderMoney::PaidOnlySettingKey(), miPaidOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        config->Save();
+    }
+    if (FDataModule->Connected())
+        LoadCurrentPage();
 }
 
 void TAppMainForm::HandleImportEvent(quint8 kind, int)

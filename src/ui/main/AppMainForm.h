@@ -60,6 +60,8 @@ public:
     void ShowPageInfo(int rows, int total);
     /// Queries and shows page FCurrentPage with the filter the controls show.
     void LoadCurrentPage();
+    /// 只计已付款订单 by the status bar toggled: the totals again, the choice remembered.
+    void miPaidOnlyClick();
     void SetHeaderFontNormal();
     /// An import notice; only "finished" (5) is acted on: filters reset, choices reloaded, page 1 shown.
     void HandleImportEvent(quint8 kind, int value);
@@ -212,6 +214,7 @@ private:
     void edtOrderIdKeyDown();
     int SelectedRow() const;
 
+    QAction* miPaidOnly = nullptr; ///< 只计已付款订单: the status bar's totals (and the report window's choice)
     TDataModule1* FDataModule;
     TOrderListController FList;
     QString FStateFile;

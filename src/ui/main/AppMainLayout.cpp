@@ -203,5 +203,7 @@ void TAppMainLayout::Build(QMainWindow* window, QAbstractItemModel* listModel)
     }
     // Nothing is ever written in the last panel.
     FStatusPanels[3]->hide();
+    // The totals' own menu: 只计已付款订单 (added by the window).
+    statusBar1->setContextMenuPolicy(Qt::ActionsContextMenu);
     window->setStatusBar(statusBar1);
 }

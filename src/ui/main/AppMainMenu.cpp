@@ -124,6 +124,12 @@ void TAppMainForm::BuildMainMenu()
     report(reports, "miReport_Item", 'I', TReportKind::Items);
     report(reports, "miReport_OrderStatus", 'S', TReportKind::OrderStatuses);
     report(reports, "miReport_Hours", 'H', TReportKind::Hours);
+    report(reports, "miReport_Sku", 'K', TReportKind::Skus);
+    report(reports, "miReport_MerchantCode", 'B', TReportKind::MerchantCodes);
+    reports->addSeparator();
+    // One setting with the report window's check box; also the status bar's menu (right button on the totals).
+    miPaidOnly = menuEntry(reports, "miPaidOnly", QStringLiteral("只计已付款订单"), 'P');
+    miPaidOnly->setCheckable(true);
 
     QMenu* exportMenu = mainMenu1->addMenu(withKey(QStringLiteral("导出数据"), 'E'));
     QAction* miExportData = menuEntry(exportMenu, "miExportData", QStringLiteral("导出数据到文件"), 'F');
@@ -167,8 +173,10 @@ void TAppMainForm::BuildReportToolBar()
         {"btnReport_ProvinceDetails", TReportKind::ProvinceDetails},
         {"btnReport_OrderStatus", TReportKind::OrderStatuses},
         {"btnReport_OrderHours", TReportKind::Hours},
+        {"btnReport_Sku", TReportKind::Skus},
+        {"btnReport_MerchantCode", TReportKind::MerchantCodes},
     };
-    static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105};
+    static const int widths[] = {104, 107, 72, 64, 77, 78, 80, 99, 105, 105, 105};
     // Green while usable; a disabled button keeps the style's grey.
     QPalette green = palette();
     green.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 128, 0));

@@ -6,6 +6,7 @@
 #include "reports/ReportShopName.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/OrderMoney.h"
 #include "store/OrderTable.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/WidgetBuilders.h"
@@ -140,7 +141,13 @@ void TFormReport::BuildControls()
     chkPayTime = new QCheckBox(QStringLiteral("按付款时间统计"), GroupBox1);
     chkPayTime->setObjectName(QStringLiteral("chkPayTime"));
     chkPayTime->setToolTip(QStringLiteral("勾选后按订单付款时间划分日期范围和统计时段, 未付款的订单不计入"));
-    chkPayTime->setGeometry(90, 432, 300, 26);
+    chkPayTime->setGeometry(90, 432, 200, 26);
+    chkPaidOnly = new QCheckBox(QStringLiteral("只计已付款订单"), GroupBox1);
+    chkPaidOnly->setObjectName(QStringLiteral("chkPaidOnly"));
+    chkPaidOnly->setToolTip(QStringLiteral("勾选后只统计有付款时间的订单, 未付款和付款前关闭的订单不计入"));
+    chkPaidOnly->setGeometry(300, 432, 240, 26);
+    chkPaidOnly->setChecked(
+        TConfig::Instance() && TConfig::Instance()->Extra(OrderMoney::PaidOnlySettingKey()) == QLatin1String("1"));
 
     label(this, "Label5", QStringLiteral("数据排序"), QRect(24, 546, 64, 26));
     cbSortItem = Placed(NewComboBox(this, "cbSortItem"), QRect(92, 544, 130, 28));
@@ -162,6 +169,7 @@ void TFormReport::BuildControls()
 
     connect(btnReport, &QPushButton::clicked, this, &TFormReport::btnReportClick);
     connect(chkPayTime, &QCheckBox::toggled, this, &TFormReport::chkPayTimeClick);
+    connect(chkPaidOnly, &QCheckBox::toggled, this, &TFormReport::chkPaidOnlyClick);
     connect(btnStatusSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusSelAllClick);
     connect(btnStatusUnSelAll, &QPushButton::clicked, this, &TFormReport::btnStatusUnSelAllClick);
     connect(btnSelectAll, &QPushButton::clicked, this, &TFormReport::btnSelectAllClick);
@@ -298,6 +306,7 @@ TReportChoices TFormReport::ReadChoices()
     choices.SortItem = item;
     choices.Ascending = cbSortType->currentText() == QLatin1String("升序");
     choices.ByPayTime = chkPayTime->isChecked();
+    choices.PaidOnly = chkPaidOnly->isChecked();
     FChoices = choices;
     return choices;
 }
@@ -315,6 +324,18 @@ QString TFormReport::BuildWhereSQL() const
 QString TFormReport::BuildOrderBy(TReportKind kind) const
 {
     return ::BuildOrderBy(kind, FChoices.SortItem, FChoices.Ascending);
+}
+
+void TFormReport::chkPaidOnlyClick()
+{
+    // Remembered at once, for the next report and the main window's totals; a settings file that cannot be
+    // written only loses the choice.
+    TConfig* config = TConfig::Instance();
+    if (!config)
+        return;
+    config->SetExtra(
+        OrderMoney::PaidOnlySettingKey(), chkPaidOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    config->Save();
 }
 
 bool TFormReport::frxReport1GetValue(const QString& name, QString& value) const

@@ -82,6 +82,8 @@ private:
     /// ticked. They give 所有时间范围 and the pickers' opening range.
     void ReadOrderDates();
     void chkPayTimeClick();
+    /// 只计已付款订单 toggled: remembered in the settings.
+    void chkPaidOnlyClick();
     void RunFinished(const TReportRunOutcome& outcome);
     void ShowRows(int rows);
     /// Stops a run and closes its progress box; fromProgressBox when called from the box's 取消.
@@ -116,6 +118,7 @@ private:
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnUnSelectAll = nullptr;
     QCheckBox* chkPayTime = nullptr;
+    QCheckBox* chkPaidOnly = nullptr;
     QComboBox* cbSortItem = nullptr;
     QComboBox* cbSortType = nullptr;
     QPushButton* btnReport = nullptr;

@@ -195,8 +195,8 @@ void tst_AppMainMenu::menuBarEntries()
         (QStringList {"导入淘宝销售订单", "导入记录", "切换店铺", "—", "更新宝贝标题", "备份与恢复", "数据检查…",
             "成本设置", "—", "系统设置", "—", "退出"}));
     QCOMPARE(captions(top[1]->menu()),
-        (QStringList {
-            "经营概况", "—", "销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总", "下单时段汇总"}));
+        (QStringList {"经营概况", "—", "销售清单汇总", "日期汇总", "区域汇总", "宝贝汇总", "订单状态汇总",
+            "下单时段汇总", "商品明细汇总", "商家编码汇总", "—", "只计已付款订单"}));
     QCOMPARE(captions(top[1]->menu()->actions()[3]->menu()), (QStringList {"天数汇总", "月份汇总", "年汇总"}));
     QCOMPARE(captions(top[1]->menu()->actions()[4]->menu()), (QStringList {"区域排行", "区域汇总"}));
     QCOMPARE(captions(top[2]->menu()), QStringList {"导出数据到文件"});
@@ -212,7 +212,7 @@ void tst_AppMainMenu::menuBarEntries()
         buttons << b->text();
     QCOMPARE(buttons,
         (QStringList {"经营概况", "销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
-            "订单状态汇总", "下单时段汇总", "导出数据"}));
+            "订单状态汇总", "下单时段汇总", "商品明细汇总", "商家编码汇总", "导出数据"}));
     QVERIFY(child<QPushButton>("btnReport_Export")->font().bold());
 }
 
@@ -226,7 +226,8 @@ void tst_AppMainMenu::reportAndExportEntries()
         {"miReport_ByMonth", 3}, {"btnReport_Month", 3}, {"miReport_ByYear", 4}, {"btnReport_Year", 4},
         {"miReport_ByProvince", 6}, {"btnReport_Province", 6}, {"miReport_ByProvinceDetails", 7},
         {"btnReport_ProvinceDetails", 7}, {"miReport_OrderStatus", 8}, {"btnReport_OrderStatus", 8},
-        {"miReport_Hours", 9}, {"btnReport_OrderHours", 9}, {"miExportData", -1}, {"btnReport_Export", -1}};
+        {"miReport_Hours", 9}, {"btnReport_OrderHours", 9}, {"miReport_Sku", 10}, {"btnReport_Sku", 10},
+        {"miReport_MerchantCode", 11}, {"btnReport_MerchantCode", 11}, {"miExportData", -1}, {"btnReport_Export", -1}};
     // The report and export windows are there from the start.
     for (const auto& e : entries)
         QVERIFY2(FForm->findChild<QObject*>(e.first)->property("enabled").toBool(), e.first);

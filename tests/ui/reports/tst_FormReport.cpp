@@ -12,9 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -32,9 +35,11 @@ private slots:
     void quickRangeFillsThePickers();
     void generatingShowsThePreparedReport();
     void payTimeRangeCoversEveryPayment();
+    void paidOnlyIsRememberedAndNarrowsTheReport();
     void progressBoxClosesBeforeThePreview_data();
     void progressBoxClosesBeforeThePreview();
     void mainWindowEntriesOpenTheirKind();
+    void statusBarTotalsShareThePaidOnlyChoice();
 
 private:
     template <typename T> T* child(TFormReport& form, const char* name)
@@ -110,6 +115,13 @@ void tst_FormReport::opensWithTheKindsDefaults_data()
     QTest::newRow("9") << 9 << "统计报表-下单时间报表"
                        << "订单时间"
                        << "升序" << 5;
+    // Item rows carry no time or postage of their own.
+    QTest::newRow("10") << 10 << "统计报表-商品明细汇总报表"
+                        << "订单金额"
+                        << "降序" << 3;
+    QTest::newRow("11") << 11 << "统计报表-商家编码汇总报表"
+                        << "订单金额"
+                        << "降序" << 3;
 }
 
 void tst_FormReport::opensWithTheKindsDefaults()
@@ -280,6 +292,34 @@ void tst_FormReport::payTimeRangeCoversEveryPayment()
     QCOMPARE(shown(), QStringLiteral("2020-06-01 00:00:00 - 2020-06-30 23:59:59"));
 }
 
+void tst_FormReport::paidOnlyIsRememberedAndNarrowsTheReport()
+{
+    // Off by default; the choice reaches the report's selection and the settings file, and the next window (and
+    // the next start) opens with it.
+    TConfig config(FFixture->Dir.filePath(QStringLiteral("paid.ini")));
+    TConfig::SetInstance(&config);
+    {
+        TFormReport form(&FFixture->Store);
+        form.SetReportKind(2);
+        auto* paidOnly = child<QCheckBox>(form, "chkPaidOnly");
+        QVERIFY(paidOnly);
+        QVERIFY(!paidOnly->isChecked());
+        QVERIFY(!form.ReadChoices().PaidOnly);
+        paidOnly->setChecked(true);
+        QVERIFY(form.ReadChoices().PaidOnly);
+        QVERIFY(form.BuildReportWhere().contains(QStringLiteral("OrderPayDate is not null")));
+    }
+    QCOMPARE(TConfig(config.FileName()).Extra(QStringLiteral("PaidOnly")), QStringLiteral("1"));
+    {
+        TFormReport form(&FFixture->Store);
+        form.SetReportKind(2);
+        QVERIFY(child<QCheckBox>(form, "chkPaidOnly")->isChecked());
+        child<QCheckBox>(form, "chkPaidOnly")->setChecked(false);
+    }
+    QCOMPARE(TConfig(config.FileName()).Extra(QStringLiteral("PaidOnly")), QStringLiteral("0"));
+    TConfig::SetInstance(&FFixture->Config);
+}
+
 void tst_FormReport::progressBoxClosesBeforeThePreview_data()
 {
     QTest::addColumn<bool>("boxShown");
@@ -334,23 +374,55 @@ void tst_FormReport::mainWindowEntriesOpenTheirKind()
         TFormReport::SetShowHook([&](TFormReport* form) { opened << int(form->ReportKind()); });
         const char* buttons[] = {"btnReport_Details", "btnReportByItem", "btnReport_Day", "btnReport_Month",
             "btnReport_Year", "btnReport_Province", "btnReport_ProvinceDetails", "btnReport_OrderStatus",
-            "btnReport_OrderHours"};
+            "btnReport_OrderHours", "btnReport_Sku", "btnReport_MerchantCode"};
         for (const char* name : buttons) {
             auto* button = main.findChild<QPushButton*>(QLatin1String(name));
             QVERIFY2(button && button->isEnabled(), name);
             button->click();
         }
-        QCOMPARE(opened, (QList<int> {0, 1, 2, 3, 4, 6, 7, 8, 9}));
+        QCOMPARE(opened, (QList<int> {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
         opened.clear();
         const char* entries[] = {"miReport_Details", "miReport_Item", "miReport_ByDay", "miReport_ByMonth",
             "miReport_ByYear", "miReport_ByProvince", "miReport_ByProvinceDetails", "miReport_OrderStatus",
-            "miReport_Hours"};
+            "miReport_Hours", "miReport_Sku", "miReport_MerchantCode"};
         for (const char* name : entries) {
             auto* action = main.findChild<QAction*>(QLatin1String(name));
             QVERIFY2(action && action->isEnabled(), name);
             action->trigger();
         }
-        QCOMPARE(opened, (QList<int> {0, 1, 2, 3, 4, 6, 7, 8, 9}));
+        QCOMPARE(opened, (QList<int> {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
+    }
+    TConfig::SetInstance(&FFixture->Config);
+}
+
+void tst_FormReport::statusBarTotalsShareThePaidOnlyChoice()
+{
+    // The fixture's one unpaid order: 2 items, 50.00. The menu's toggle leaves it out of the status bar's totals
+    // and is the report window's choice too.
+    TConfig config(FFixture->Dir.filePath(QStringLiteral("status.ini")));
+    config.DataSource = FFixture->File();
+    TConfig::SetInstance(&config);
+    TDataModule1 store;
+    {
+        TAppMainForm main(&store);
+        QVERIFY(main.FormCreate());
+        auto* totals = main.findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+        auto* paidOnly = main.findChild<QAction*>(QStringLiteral("miPaidOnly"));
+        QVERIFY(totals && paidOnly && paidOnly->isCheckable() && !paidOnly->isChecked());
+        // The status bar's own menu offers it beside the totals.
+        QVERIFY(main.statusBar()->actions().contains(paidOnly));
+        const QRegularExpression sold(QStringLiteral("销量:(\\d+) "));
+        const QString all = totals->text();
+        QVERIFY2(sold.match(all).hasMatch(), qPrintable(all));
+        paidOnly->setChecked(true);
+        const QString paid = totals->text();
+        QVERIFY2(paid.startsWith(QStringLiteral("已付款订单 ")), qPrintable(paid));
+        QCOMPARE(sold.match(paid).captured(1).toInt(), sold.match(all).captured(1).toInt() - 2);
+        TFormReport form(&store);
+        form.SetReportKind(1);
+        QVERIFY(child<QCheckBox>(form, "chkPaidOnly")->isChecked());
+        paidOnly->setChecked(false);
+        QCOMPARE(totals->text(), all);
     }
     TConfig::SetInstance(&FFixture->Config);
 }
