@@ -208,8 +208,10 @@ void tst_AppMainMenu::menuBarEntries()
         QVERIFY2(action(name), name);
 
     QStringList buttons;
-    for (QPushButton* b : child<QWidget>("ToolBar1")->findChildren<QPushButton*>())
-        buttons << b->text();
+    // What the window's width leaves out of the first row is on the row below, in order.
+    for (const char* bar : {"ToolBar1", "ToolBar1Wrap"})
+        for (QPushButton* b : child<QWidget>(bar)->findChildren<QPushButton*>())
+            buttons << b->text();
     QCOMPARE(buttons,
         (QStringList {"经营概况", "销售清单汇总", "宝贝汇总", "天数汇总", "月份汇总", "年汇总", "区域排行", "区域汇总",
             "订单状态汇总", "下单时段汇总", "商品明细汇总", "商家编码汇总", "导出数据"}));
