@@ -1,7 +1,9 @@
 #include "ShopFigures.h"
 
 #include "ShopFigureTables.h"
+#include "store/Config.h"
 #include "store/ItemTables.h"
+#include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
 #include "store/OrderSelection.h"
 #include "store/Sqlite.h"
@@ -517,6 +519,25 @@ bool TShopFigures::Compute(
                 return a.Orders > b.Orders;
             return a.NetCents != b.NetCents ? a.NetCents > b.NetCents : a.Name < b.Name;
         });
+    }
+    // 毛利 from the seller's costs, by the one definition the cost window and the reports use; none for a period
+    // where some item sold has no cost.
+    if (FHasCosts) {
+        TProfitOptions options =
+            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+        options.PaidOnly = choices.PaidOnly;
+        for (size_t p = 0; p < 3; ++p) {
+            TOrderSelection where;
+            where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses)
+                .AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, ranges[p].Start, ranges[p].End);
+            TProfitFigures profit;
+            QString error;
+            if (!ComputeProfit(db, ordersTable, where, options, profit, &error, stop)) {
+                FErrorText = error;
+                return false;
+            }
+            FPeriods[p].GrossProfitCents = profit.GrossProfitCents();
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ItemTables.h"
 #include "OrderFields.h"
 #include "Sqlite.h"
+#include "TitleRules.h"
 #include "base/TextCodec.h"
 
 #include <QFileInfo>
@@ -358,10 +359,11 @@ bool TOrderTableSetup::DeleteAllOrders()
     return InTransaction([this] {
         TItemTables beside(FDb, FTable);
         TDayTotals days(FDb, FTable);
+        TTitleRules rules(FDb, FTable);
         return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
-            && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
+            && rules.DropTriggers() && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
             && days.Clear() && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete")))
-            && beside.CreateTriggers();
+            && beside.CreateTriggers() && rules.AfterOrdersEmptied();
     });
 }
