@@ -283,17 +283,6 @@ TScanWay ChooseScanWay(TSqliteDatabase& db, const QString& table, const TReportC
     return way;
 }
 
-bool RowIdSpan(TSqliteDatabase& db, const QString& table, qint64& first, qint64& last)
-{
-    TSqliteStatement span(
-        db, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
-    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
-        return false;
-    first = span.Int64(0);
-    last = span.Int64(1);
-    return true;
-}
-
 // The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
 // and added up here. Where the chosen order is by a table column that only the master statement can give,
 // that statement reads the master rows meanwhile.
@@ -314,7 +303,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
         scanChoices.StartDateTime = scanChoices.EndDateTime = 0;
     std::vector<TScanPart> parts;
     qint64 first = 0, last = -1;
-    if (way.StraightThrough && RowIdSpan(db, table, first, last)) {
+    if (way.StraightThrough && db.RowIdSpan(table, first, last)) {
         if (secondDb && !masterBySql && last > first) {
             const qint64 middle = first + (last - first) / 2;
             parts = {{true, first, middle}, {true, middle + 1, last}};

@@ -164,15 +164,7 @@ bool TOrderRefunds::LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTa
 bool TOrderRefunds::ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last)
 {
     const QString table = TItemTables::ItemsTable(ordersTable);
-    if (!db.HasTable(table))
-        return false;
-    TSqliteStatement span(
-        db, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
-    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
-        return false;
-    first = span.Int64(0);
-    last = span.Int64(1);
-    return true;
+    return db.HasTable(table) && db.RowIdSpan(table, first, last);
 }
 
 void TOrderRefunds::Merge(const TOrderRefunds& other)

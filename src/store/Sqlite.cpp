@@ -217,6 +217,17 @@ bool TSqliteDatabase::HasTable(const QString& name)
     return query.Next();
 }
 
+bool TSqliteDatabase::RowIdSpan(const QString& table, qint64& first, qint64& last)
+{
+    TSqliteStatement span(
+        *this, QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(table));
+    if (!span.Next() || span.IsNull(0) || span.IsNull(1))
+        return false;
+    first = span.Int64(0);
+    last = span.Int64(1);
+    return true;
+}
+
 int TSqliteDatabase::Changes() const
 {
     return FDb ? sqlite3_changes(FDb) : 0;

@@ -37,6 +37,8 @@ public:
     bool Exec(const QString& sql);
     /// Whether the schema holds a table of exactly that name.
     bool HasTable(const QString& name);
+    /// The first and last rowid of a table (a plain name); false when it is empty or cannot be read.
+    bool RowIdSpan(const QString& table, qint64& first, qint64& last);
     int Changes() const;
     /// Whether a transaction is open (SQLite may end one by itself after a disk or I/O error).
     bool InTransaction() const;

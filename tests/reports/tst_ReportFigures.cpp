@@ -31,39 +31,6 @@ QString clean(QString text)
     return text == QLatin1String("null") ? QString() : text;
 }
 
-/// Rows of a CSV of quoted fields that may hold commas, quotes and line ends.
-QList<QStringList> csvRows(const QString& text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool inQuotes = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
-                field += text.at(++i);
-            else if (c == QLatin1Char('"'))
-                inQuotes = false;
-            else
-                field += c;
-        } else if (c == QLatin1Char('"') && field.isEmpty()) {
-            inQuotes = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-        }
-    }
-    return rows;
-}
-
 QList<QStringList> readCsv(const QString& fileName)
 {
     QFile file(fileName);
@@ -72,7 +39,7 @@ QList<QStringList> readCsv(const QString& fileName)
     QString text = QStringDecoder(QStringDecoder::Utf8).decode(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return csvRows(text);
+    return CsvRows(text);
 }
 
 bool writeCsv(const QString& fileName, const QList<QStringList>& rows)

@@ -1,6 +1,7 @@
 // The generator's order report and item report, read back as the program would meet them: the same orders in
 // both, each order's titles, quantities, amounts, refunds and times agreeing with its items.
 #include "ExportGenerator.h"
+#include "common/TestFiles.h"
 #include "import/XlsxSheet.h"
 
 #include <QFile>
@@ -37,39 +38,6 @@ QList<TRecord> records(const QStringList& header, const QList<QStringList>& rows
     return result;
 }
 
-/// A CSV of quoted fields that may hold commas, quotes and line ends.
-QList<QStringList> csvRows(const QString& text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool inQuotes = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
-                field += text.at(++i);
-            else if (c == QLatin1Char('"'))
-                inQuotes = false;
-            else
-                field += c;
-        } else if (c == QLatin1Char('"') && field.isEmpty()) {
-            inQuotes = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-        }
-    }
-    return rows;
-}
-
 QList<TRecord> readFile(const QString& fileName, bool gbk)
 {
     if (fileName.endsWith(QLatin1String(".xlsx"))) {
@@ -92,7 +60,7 @@ QList<TRecord> readFile(const QString& fileName, bool gbk)
     QString text = decoder.decode(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QList<QStringList> rows = csvRows(text);
+    const QList<QStringList> rows = CsvRows(text);
     return rows.isEmpty() ? QList<TRecord>() : records(rows.first(), rows.mid(1));
 }
 
