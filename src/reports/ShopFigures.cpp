@@ -1,3 +1,5 @@
+// One piece: Compute's single read of the orders feeds every figure of the three periods, and its steps share
+// that read's tables; split, each part would take all of them as arguments.
 #include "ShopFigures.h"
 
 #include "ShopFigureTables.h"

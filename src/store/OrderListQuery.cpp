@@ -1,3 +1,5 @@
+// The main list's page, count and totals in one piece (its sorted and keyset paging is OrderListQueryPaging.cpp):
+// the ways of counting and summing share the filter's built conditions and the choice of the index to read.
 #include "OrderListQuery.h"
 
 #include "Config.h"
