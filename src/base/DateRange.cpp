@@ -1,5 +1,6 @@
 #include "DateRange.h"
 
+#include <QTextStream>
 #include <cmath>
 
 namespace {
@@ -89,4 +90,14 @@ bool ParseRangeTime(const QString& text, TRangeEnd end, TDateTime& value)
         return false;
     value = end == TRangeEnd::End ? dayEnd(date) : dayStart(date);
     return true;
+}
+
+bool ReadCommandTime(const QString& text, const char* option, TRangeEnd end, TDateTime& value, QTextStream& err)
+{
+    if (text.isEmpty() || ParseRangeTime(text, end, value))
+        return true;
+    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\" 或 \"yyyy-MM-dd\")")
+               .arg(QLatin1String(option), text)
+        << Qt::endl;
+    return false;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QTextStream;
+
 /// The source of "now"; tests fix it.
 using TClock = std::function<QDateTime()>;
 
@@ -46,3 +48,6 @@ enum class TRangeEnd { Start, End };
 /// A time as every headless command takes it: "yyyy-MM-dd hh:mm:ss", or a date alone, which means the whole
 /// day: its 00:00:00 at the start of a range and its 23:59:59 at the end. False for a text of any other form.
 bool ParseRangeTime(const QString& text, TRangeEnd end, TDateTime& value);
+/// The text of a headless command's --`option` read as ParseRangeTime reads it (an empty text leaves `value`);
+/// false, with the reason on `err`, for a text of another form.
+bool ReadCommandTime(const QString& text, const char* option, TRangeEnd end, TDateTime& value, QTextStream& err);

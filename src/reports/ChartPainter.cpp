@@ -8,7 +8,16 @@
 #include <QTextLayout>
 #include <cmath>
 
+QFont ChartPainter::FontOf(const QString& family, int size, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
 namespace {
+using ChartPainter::FontOf;
 constexpr double kUnitsPerMm = 144 / 25.4; // half points
 constexpr double kPad = 6;
 constexpr int kTitleSize = 20;
@@ -16,14 +25,6 @@ constexpr int kCaptionSize = 15;
 constexpr int kLabelSize = 14;
 constexpr int kSmallestLabel = 10;
 const QColor kBlue(0x2a, 0x6f, 0xb8);
-
-QFont FontOf(const QString& family, int size, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
 
 double TextWidth(const QString& family, int size, const QString& text, bool bold = false)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLineF>
 #include <QList>
 #include <QPolygonF>
@@ -46,6 +47,8 @@ struct TLayout
     QList<TMark> Marks;
 };
 
+/// A font of the family at a pixel size on the canvas, as every text of a chart is drawn.
+QFont FontOf(const QString& family, int size, bool bold = false);
 /// The canvas of a chart printed `widthMm` by `heightMm`.
 QSizeF CanvasOf(double widthMm, double heightMm);
 TLayout Layout(const TReportChart& chart, const QSizeF& canvas, const QString& family);

@@ -13,18 +13,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace {
-bool ReadTime(const QString& text, const char* option, TRangeEnd end, TDateTime& value, QTextStream& err)
-{
-    if (text.isEmpty() || ParseRangeTime(text, end, value))
-        return true;
-    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\" 或 \"yyyy-MM-dd\")")
-               .arg(QLatin1String(option), text)
-        << Qt::endl;
-    return false;
-}
-} // namespace
-
 int RunReportCommand(const TReportRequest& request, const QString& databaseFile, QTextStream& out, QTextStream& err)
 {
     TReportKind kind = TReportKind::SalesList;
@@ -80,8 +68,8 @@ int RunReportCommand(const TReportRequest& request, const QString& databaseFile,
         store.GetFirstLastPayDate(first, last);
     choices.StartDateTime = first;
     choices.EndDateTime = last;
-    if (!ReadTime(request.From, "from", TRangeEnd::Start, choices.StartDateTime, err)
-        || !ReadTime(request.To, "to", TRangeEnd::End, choices.EndDateTime, err))
+    if (!ReadCommandTime(request.From, "from", TRangeEnd::Start, choices.StartDateTime, err)
+        || !ReadCommandTime(request.To, "to", TRangeEnd::End, choices.EndDateTime, err))
         return ecBadOptions;
 
     TReportRunInput input;

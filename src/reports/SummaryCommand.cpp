@@ -3,6 +3,7 @@
 #include "ReportShopName.h"
 #include "ShopFigures.h"
 #include "base/CsvField.h"
+#include "base/DateRange.h"
 #include "base/FileReplacement.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
@@ -17,16 +18,6 @@
 
 namespace {
 using TPeriod = TShopFigures::TPeriod;
-
-bool ReadTime(const QString& text, const char* option, TRangeEnd end, TDateTime& value, QTextStream& err)
-{
-    if (text.isEmpty() || ParseRangeTime(text, end, value))
-        return true;
-    err << QStringLiteral("--%1 的时间格式不正确: %2 (应为 \"yyyy-MM-dd hh:mm:ss\" 或 \"yyyy-MM-dd\")")
-               .arg(QLatin1String(option), text)
-        << Qt::endl;
-    return false;
-}
 
 // The figures a file or the text shows: 毛利 only where the shop has costs.
 QList<TShopFigureInfo> Shown(const TShopFigures& figures)
@@ -153,8 +144,8 @@ int RunSummaryCommand(const TSummaryRequest& request, const QString& databaseFil
     TShopFigureChoices choices;
     choices.PaidOnly = request.PaidOnly;
     TDateTime from = 0, to = 0;
-    if (!ReadTime(request.From, "from", TRangeEnd::Start, from, err)
-        || !ReadTime(request.To, "to", TRangeEnd::End, to, err))
+    if (!ReadCommandTime(request.From, "from", TRangeEnd::Start, from, err)
+        || !ReadCommandTime(request.To, "to", TRangeEnd::End, to, err))
         return ecBadOptions;
 
     TDataModule1 store;

@@ -24,14 +24,6 @@ const QColor kBad(0xd0, 0x30, 0x30);
 const QColor kText(0x33, 0x33, 0x33);
 const QColor kMuted(0x77, 0x77, 0x77);
 
-QFont FontOf(const QString& family, int size, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
 // A rectangle in millimetres on the page's canvas (ChartPainter's half points).
 QRectF Mm(double x, double y, double w, double h)
 {
@@ -68,21 +60,22 @@ void PaintCard(QPainter& painter, const DashboardPage::TCard& card, const QRectF
     const QRectF inner = box.adjusted(pad, pad / 2, -pad, -pad / 2);
     const double row = inner.height() / 4;
     painter.setPen(kMuted);
-    painter.setFont(FontOf(family, 15));
+    painter.setFont(ChartPainter::FontOf(family, 15));
     painter.drawText(
         QRectF(inner.left(), inner.top(), inner.width(), row), Qt::AlignLeft | Qt::AlignVCenter, card.Caption);
     painter.setPen(kText);
     // The value as large as fits the card's width.
     int size = 26;
-    while (size > 14 && QFontMetricsF(FontOf(family, size, true)).horizontalAdvance(card.Value) > inner.width())
+    while (size > 14
+        && QFontMetricsF(ChartPainter::FontOf(family, size, true)).horizontalAdvance(card.Value) > inner.width())
         --size;
-    painter.setFont(FontOf(family, size, true));
+    painter.setFont(ChartPainter::FontOf(family, size, true));
     painter.drawText(QRectF(inner.left(), inner.top() + row, inner.width(), row * 1.4),
         Qt::AlignLeft | Qt::AlignVCenter, card.Value);
     const QString arrow = card.Change.startsWith(QLatin1Char('+')) ? QStringLiteral("▲ ")
         : card.Change.startsWith(QLatin1Char('-'))                 ? QStringLiteral("▼ ")
                                                                    : QString();
-    painter.setFont(FontOf(family, 13));
+    painter.setFont(ChartPainter::FontOf(family, 13));
     painter.setPen(card.Tone > 0 ? kGood : card.Tone < 0 ? kBad : kMuted);
     painter.drawText(QRectF(inner.left(), inner.top() + row * 2.4, inner.width(), row * 0.8),
         Qt::AlignLeft | Qt::AlignVCenter,
@@ -150,7 +143,7 @@ void DashboardPage::Paint(
 
     const double width = kWidthMm - 2 * kMarginMm;
     painter.setPen(kText);
-    painter.setFont(FontOf(family, 26, true));
+    painter.setFont(ChartPainter::FontOf(family, 26, true));
     painter.drawText(
         Mm(kMarginMm, 6, width, 9), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("经营概况  %1").arg(shopTitle));
     const TShopFigureChoices& choices = figures.Choices();
@@ -160,7 +153,7 @@ void DashboardPage::Paint(
         range += QStringLiteral("  只计已付款订单");
     if (!choices.Statuses.isEmpty())
         range += QStringLiteral("  订单状态: %1").arg(choices.Statuses.join(QStringLiteral(", ")));
-    painter.setFont(FontOf(family, 14));
+    painter.setFont(ChartPainter::FontOf(family, 14));
     painter.drawText(Mm(kMarginMm, 15, width, 5), Qt::AlignLeft | Qt::AlignVCenter, range);
     painter.setPen(kMuted);
     QString compared = QStringLiteral("环比: %1   同比: %2")
