@@ -169,7 +169,8 @@ bool LoadRefunds(
     // The item table is the larger read: its two halves on the two connections, the order report's refunds
     // beside the first.
     qint64 first = 0, last = -1;
-    const bool split = secondDb && TOrderRefunds::ItemRowIdSpan(db, table, first, last) && last > first;
+    const bool split = secondDb && !TOrderRefunds::HasItemRefundIndex(db, table)
+        && TOrderRefunds::ItemRowIdSpan(db, table, first, last) && last > first;
     TOrderRefunds other;
     bool otherOk = true;
     QString otherError;

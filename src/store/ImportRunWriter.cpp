@@ -129,6 +129,9 @@ bool TImportRunWriter::Begin(const QString& fileName, TFileKind kind, const QDat
     TSqliteTransaction transaction(db);
     if (!transaction.IsActive())
         return false;
+    // Stores made before the refund indexes get them with their next import, which reads the tables anyway.
+    if (!TItemTables(db, FTable).CreateRefundIndexes())
+        return false;
     // Only the newest run can be taken back: what older runs overwrote goes.
     for (const QString& table : {TItemTables::PriorOrdersTable(FTable), TItemTables::PriorInfoTable(FTable),
              TItemTables::PriorItemsTable(FTable)})

@@ -99,6 +99,16 @@ QString TItemTables::PriorItemsTable(const QString& ordersTable)
     return Prefixed("QmRunPriorItems_", ordersTable);
 }
 
+QString TItemTables::ItemRefundsIndex(const QString& ordersTable)
+{
+    return Prefixed("QmItemRefunds_", ordersTable);
+}
+
+QString TItemTables::OrderRefundsIndex(const QString& ordersTable)
+{
+    return Prefixed("QmOrderRefunds_", ordersTable);
+}
+
 const QString& TItemTables::RunsTable()
 {
     static const QString name = QStringLiteral("QuillmarkImportRuns");
@@ -176,7 +186,24 @@ bool TItemTables::Create()
     for (const QString& statement : statements)
         if (!Run(statement))
             return false;
-    return CreateTriggers() && transaction.Commit();
+    bool empty = false;
+    {
+        TSqliteStatement rows(
+            FDb, QStringLiteral("select exists (select 1 from %1) or exists (select 1 from %2)").arg(items, info));
+        if (!rows.Next())
+            return false;
+        empty = rows.Int64(0) == 0;
+    }
+    return (!empty || CreateRefundIndexes()) && CreateTriggers() && transaction.Commit();
+}
+
+bool TItemTables::CreateRefundIndexes()
+{
+    return Run(QStringLiteral("create index if not exists %1 on %2 (MainOrderID, Refund) where Refund is not null")
+                   .arg(ItemRefundsIndex(FTable), ItemsTable(FTable)))
+        && Run(QStringLiteral("create index if not exists %1 on %2 (OrderID, OrderCreateDate, Refund) "
+                              "where Refund is not null")
+                   .arg(OrderRefundsIndex(FTable), OrderInfoTable(FTable)));
 }
 
 bool TItemTables::CreateTriggers()

@@ -34,6 +34,11 @@ public:
     static QString PriorItemsTable(const QString& ordersTable);
     static const QString& RunsTable();
     static const QString& ShopsTable();
+    /// The indexes of only the refunded items (MainOrderID, Refund) and refunded orders (OrderID, OrderCreateDate,
+    /// Refund): a report reads the store's refunds from them instead of every item and order. Few items are
+    /// refunded, so both stay small.
+    static QString ItemRefundsIndex(const QString& ordersTable);
+    static QString OrderRefundsIndex(const QString& ordersTable);
 
     /// The item columns after ItemKey, in table order.
     static const QStringList& ItemColumns();
@@ -43,8 +48,12 @@ public:
     /// file's order.
     static QString ItemKeyWithoutSubOrder(const QString& orderId, int place, const QString& title, const QString& sku);
 
-    /// Creates whatever is missing (tables, indexes, triggers); true when all is in place.
+    /// Creates whatever is missing (tables, indexes, triggers); true when all is in place. The refund indexes
+    /// only while the tables are empty: on a large store they cost a second or more, which the window's start
+    /// must not pay; an import makes them (CreateRefundIndexes) and the readers do without until then.
     bool Create();
+    /// Creates the refund indexes where they are missing, reading the tables once.
+    bool CreateRefundIndexes();
     /// Whether the item table is there (a file no import of items has touched yet may lack it).
     bool Exists();
     /// Empties every table beside the orders table and its runs' records in one go, without a trigger per row.

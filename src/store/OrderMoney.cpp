@@ -59,39 +59,33 @@ size_t TOrderNumberMap::Slot(quint64 key) const
 {
     // Fibonacci hashing, the product's top bits: order numbers that differ in a few digits alone would crowd
     // together in any part of the number itself.
-    const size_t mask = FKeys.size() - 1;
+    const size_t mask = FSlots.size() - 1;
     size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> FShift);
-    while (FKeys[at] != 0 && FKeys[at] != key)
+    while (FSlots[at].Key != 0 && FSlots[at].Key != key)
         at = (at + 1) & mask;
     return at;
 }
 
 void TOrderNumberMap::Grow()
 {
-    std::vector<quint64> keys(std::max<size_t>(64, FKeys.size() * 2), 0);
+    const std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<size_t>(64, old.size() * 2), TSlot());
     FShift = 64;
-    for (size_t size = keys.size(); size > 1; size >>= 1)
+    for (size_t size = FSlots.size(); size > 1; size >>= 1)
         --FShift;
-    std::vector<qint64> values(keys.size(), 0);
-    keys.swap(FKeys);
-    values.swap(FValues);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == 0)
-            continue;
-        const size_t at = Slot(keys[i]);
-        FKeys[at] = keys[i];
-        FValues[at] = values[i];
-    }
+    for (const TSlot& slot : old)
+        if (slot.Key != 0)
+            FSlots[Slot(slot.Key)] = slot;
 }
 
 const qint64* TOrderNumberMap::Find(QByteArrayView number) const
 {
     quint64 n = 0;
     if (Digits(number, n)) {
-        if (FKeys.empty())
+        if (FSlots.empty())
             return nullptr;
-        const size_t at = Slot(n + 1);
-        return FKeys[at] == 0 ? nullptr : &FValues[at];
+        const TSlot& slot = FSlots[Slot(n + 1)];
+        return slot.Key == 0 ? nullptr : &slot.Value;
     }
     const auto it = FTexts.find(View(number));
     return it == FTexts.end() ? nullptr : &it->second;
@@ -102,15 +96,14 @@ qint64& TOrderNumberMap::Value(QByteArrayView number)
     quint64 n = 0;
     if (Digits(number, n)) {
         // At most half full, so a search ends soon at a free slot.
-        if (2 * (FCount + 1) > int(FKeys.size()))
+        if (2 * (FCount + 1) > int(FSlots.size()))
             Grow();
-        const size_t at = Slot(n + 1);
-        if (FKeys[at] == 0) {
-            FKeys[at] = n + 1;
-            FValues[at] = 0;
+        TSlot& slot = FSlots[Slot(n + 1)];
+        if (slot.Key == 0) {
+            slot = {n + 1, 0};
             ++FCount;
         }
-        return FValues[at];
+        return slot.Value;
     }
     const auto it = FTexts.find(View(number));
     if (it != FTexts.end())
@@ -133,8 +126,11 @@ bool TOrderRefunds::LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersT
     const QString table = TItemTables::OrderInfoTable(ordersTable);
     if (!db.HasTable(table))
         return true; // a store no import of that kind has reached yet
-    TSqliteStatement q(
-        db, QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null").arg(table));
+    // The partial index holds the refunded orders alone; without it every order's row is read.
+    const QString index = TItemTables::OrderRefundsIndex(ordersTable);
+    TSqliteStatement q(db,
+        QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 %2 where Refund is not null")
+            .arg(table, db.HasIndex(index) ? QStringLiteral("indexed by ") + index : QStringLiteral("not indexed")));
     if (!q.IsValid())
         return false;
     while (q.Next())
@@ -147,18 +143,29 @@ bool TOrderRefunds::LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTa
     const QString table = TItemTables::ItemsTable(ordersTable);
     if (!db.HasTable(table))
         return true; // a store no import of that kind has reached yet
-    // Straight through the table: most items have no refund, and an index would be read for every one of them.
+    // The partial index holds the refunded items alone. Without it, straight through the table: most items have
+    // no refund, and the order index would be read for every one of them.
+    const bool indexed = HasItemRefundIndex(db, ordersTable);
     TSqliteStatement q(db,
-        QStringLiteral("select MainOrderID, Refund from %1 not indexed where Refund is not null "
-                       "and rowid between ? and ?")
-            .arg(table));
+        indexed ? QStringLiteral("select MainOrderID, Refund from %1 indexed by %2 where Refund is not null")
+                      .arg(table, TItemTables::ItemRefundsIndex(ordersTable))
+                : QStringLiteral("select MainOrderID, Refund from %1 not indexed where Refund is not null "
+                                 "and rowid between ? and ?")
+                      .arg(table));
     if (!q.IsValid())
         return false;
-    q.Bind(1, from);
-    q.Bind(2, to);
+    if (!indexed) {
+        q.Bind(1, from);
+        q.Bind(2, to);
+    }
     while (q.Next())
         FItems.Value(q.TextView(0)) += Cents(q, 1);
     return !q.HasError();
+}
+
+bool TOrderRefunds::HasItemRefundIndex(TSqliteDatabase& db, const QString& ordersTable)
+{
+    return db.HasIndex(TItemTables::ItemRefundsIndex(ordersTable));
 }
 
 bool TOrderRefunds::ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last)

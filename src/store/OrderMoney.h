@@ -51,9 +51,9 @@ public:
     int Count() const { return FCount + int(FTexts.size()); }
     template <typename F> void ForEach(F visit) const
     {
-        for (size_t i = 0; i < FKeys.size(); ++i)
-            if (FKeys[i] != 0)
-                visit(Text(FKeys[i] - 1), FValues[i]);
+        for (const TSlot& slot : FSlots)
+            if (slot.Key != 0)
+                visit(Text(slot.Key - 1), slot.Value);
         for (const auto& [text, value] : FTexts)
             visit(QByteArray(text.data(), qsizetype(text.size())), value);
     }
@@ -65,8 +65,13 @@ private:
     size_t Slot(quint64 key) const;
     void Grow();
 
-    std::vector<quint64> FKeys; ///< number + 1; 0 for a free slot
-    std::vector<qint64> FValues;
+    struct TSlot
+    {
+        quint64 Key = 0; ///< number + 1; 0 for a free slot
+        qint64 Value = 0;
+    };
+    /// A key beside its value: a search of a table too large for the cache then misses it once, not twice.
+    std::vector<TSlot> FSlots;
     int FCount = 0;
     int FShift = 64; ///< 64 less the table's size in bits
     std::vector<QByteArray> FKept; ///< the other texts' bytes (a QByteArray keeps its buffer when moved)
@@ -82,10 +87,13 @@ class TOrderRefunds
 public:
     /// The order report's refunds. False when SQLite failed; a store without the table has none.
     bool LoadOrderRefunds(TSqliteDatabase& db, const QString& ordersTable);
-    /// The refunds of the items whose rowid lies from `from` to `to` (both inclusive), added up per order. False
-    /// when SQLite failed; a store without the item table has none.
+    /// The refunds of the items whose rowid lies from `from` to `to` (both inclusive), added up per order; with the
+    /// refund index (HasItemRefundIndex), of every item whatever the span. False when SQLite failed; a store
+    /// without the item table has none.
     bool LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTable,
         qint64 from = std::numeric_limits<qint64>::min(), qint64 to = std::numeric_limits<qint64>::max());
+    /// Whether the store has the index of refunded items: reading them then takes no second connection.
+    static bool HasItemRefundIndex(TSqliteDatabase& db, const QString& ordersTable);
     /// The first and last rowid of the item table, to split LoadItemRefunds between connections; false when it is
     /// empty or missing.
     static bool ItemRowIdSpan(TSqliteDatabase& db, const QString& ordersTable, qint64& first, qint64& last);

@@ -135,7 +135,10 @@ bool TSqliteDatabase::Open(const QString& fileName, TOpenMode mode)
     // journal stays: slower to share, still correct.
     if (mode == TOpenMode::Shared)
         sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
-    FDb = db;
+    {
+        const std::lock_guard<std::mutex> lock(FHandleLock);
+        FDb = db;
+    }
     FOwner = QThread::currentThread();
     if (!sqlite3_db_readonly(db, "main")) {
         FCountedFile = QFileInfo(fileName).absoluteFilePath();
@@ -154,8 +157,12 @@ void TSqliteDatabase::Close()
         // While another connection is open the switch is refused at once, and that one does it later.
         const bool lastHere = !FCountedFile.isEmpty() && countOpen(FCountedFile, -1) == 0;
         const bool logLeft = lastHere && JournalMode(FDb) == QLatin1String("wal") && !endLog(FDb);
-        sqlite3_close_v2(FDb);
-        FDb = nullptr;
+        sqlite3* db = FDb;
+        {
+            const std::lock_guard<std::mutex> lock(FHandleLock);
+            FDb = nullptr;
+        }
+        sqlite3_close_v2(db);
         FOwner = nullptr;
         if (logLeft)
             endLogOnceAlone(FCountedFile);
@@ -213,6 +220,13 @@ bool TSqliteDatabase::Exec(const QString& sql)
 bool TSqliteDatabase::HasTable(const QString& name)
 {
     TSqliteStatement query(*this, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+    query.Bind(1, name);
+    return query.Next();
+}
+
+bool TSqliteDatabase::HasIndex(const QString& name)
+{
+    TSqliteStatement query(*this, QStringLiteral("select 1 from sqlite_master where type = 'index' and name = ?"));
     query.Bind(1, name);
     return query.Next();
 }
@@ -479,6 +493,7 @@ qint64 TSqliteStatement::Int64(int column) const
 void TSqliteDatabase::Interrupt()
 {
     // sqlite3_interrupt is the one call SQLite allows from any thread while the connection is open.
+    const std::lock_guard<std::mutex> lock(FHandleLock);
     if (FDb)
         sqlite3_interrupt(FDb);
 }

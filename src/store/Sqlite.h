@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <mutex>
 
 class QThread;
 struct sqlite3;
@@ -37,6 +38,8 @@ public:
     bool Exec(const QString& sql);
     /// Whether the schema holds a table of exactly that name.
     bool HasTable(const QString& name);
+    /// Whether the schema holds an index of exactly that name.
+    bool HasIndex(const QString& name);
     /// The first and last rowid of a table (a plain name); false when it is empty or cannot be read.
     bool RowIdSpan(const QString& table, qint64& first, qint64& last);
     int Changes() const;
@@ -71,11 +74,13 @@ public:
 
     /// Any thread, even while another one runs a statement on the connection: that statement and the ones
     /// started before it returns fail soon after with SQLITE_INTERRUPT. The caller keeps the connection from
-    /// being closed meanwhile.
+    /// being closed meanwhile. Safe against this connection's Open and Close on its own thread: interrupting a
+    /// connection that has closed, or not opened yet, does nothing.
     void Interrupt();
 
 private:
     sqlite3* FDb = nullptr;
+    std::mutex FHandleLock; ///< FDb's changes against Interrupt from another thread
     QThread* FOwner = nullptr;
     QString FCountedFile; ///< the file, while this connection counts among the process's open on it
     QString FLastError;

@@ -1,5 +1,6 @@
 #include "DataModuleFixture.h"
 #include "store/ItemTables.h"
+#include "store/OrderMoney.h"
 #include "store/ShopRegistry.h"
 #include "store/Sqlite.h"
 
@@ -63,6 +64,43 @@ class TItemTablesTest : public QObject
     }
 
 private slots:
+    void refundsReadAlikeWithOrWithoutTheirIndexes()
+    {
+        // The order report's refund wins over its items'; an item's counts for an order not stored yet.
+        TStoreFixture f;
+        Fill(f);
+        const QString t = GetOrderTableName();
+        QVERIFY(Db(f).Exec(QStringLiteral("update %1 set Refund = 2 where MainOrderID in ('900002', '900099')")
+                               .arg(TItemTables::ItemsTable(t))));
+        const auto found = [&] {
+            TOrderRefunds refunds;
+            QStringList seen;
+            if (!refunds.LoadOrderRefunds(Db(f), t) || !refunds.LoadItemRefunds(Db(f), t))
+                return QStringList {QStringLiteral("failed")};
+            for (int i : {1, 2, 3, 99}) {
+                const TDBOrderDetailModel o = MarchOrder(i);
+                const QByteArray id = QByteArray::number(900000 + i);
+                qint64 cents = -1;
+                seen << (refunds.Find(id, o.OrderCreateDate.toUtf8(), cents) ? QString::number(cents)
+                                                                             : QStringLiteral("-"));
+            }
+            return seen;
+        };
+        const QStringList expected {"150", "150", "-", "200"};
+        // A new shop's tables are empty when made, so they get the indexes at once.
+        QVERIFY(TOrderRefunds::HasItemRefundIndex(Db(f), t));
+        QCOMPARE(found(), expected);
+        for (const QString& index : {TItemTables::ItemRefundsIndex(t), TItemTables::OrderRefundsIndex(t)})
+            QVERIFY(Db(f).Exec(QStringLiteral("drop index %1").arg(index)));
+        QCOMPARE(found(), expected);
+        // Over rows already stored, only an import makes them: a window's start would wait for it.
+        QVERIFY(TItemTables(Db(f), t).Create());
+        QVERIFY(!TOrderRefunds::HasItemRefundIndex(Db(f), t));
+        QVERIFY(TItemTables(Db(f), t).CreateRefundIndexes());
+        QVERIFY(TOrderRefunds::HasItemRefundIndex(Db(f), t));
+        QVERIFY(Db(f).HasIndex(TItemTables::OrderRefundsIndex(t)));
+        QCOMPARE(found(), expected);
+    }
     void removingOrdersRemovesWhatIsBesideThem()
     {
         TStoreFixture f;

@@ -6,6 +6,7 @@
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 #include "store/StoreWriteSession.h"
 #include "ui/common/WidgetBuilders.h"
 
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <atomic>
+#include <thread>
 
 const QString TCostForm::Caption = QStringLiteral("成本设置");
 
@@ -31,6 +34,17 @@ namespace {
 // A message lists this many failed lines; the rest are counted.
 constexpr int kFailuresShown = 20;
 } // namespace
+
+struct TCostForm::TSoldRead
+{
+    QString File;
+    QString Table;
+    TSqliteDatabase Db; ///< opened on the reading thread; interrupted from the window's
+    QList<TSoldKey> Sold;
+    bool Ok = false;
+    std::atomic_bool Stopped {false};
+    std::thread Thread;
+};
 
 TCostForm::TCostForm(TDataModule1* dataModule, TConfig* config, QWidget* parent)
     : QDialog(parent)
@@ -123,8 +137,55 @@ TCostForm::TCostForm(TDataModule1* dataModule, TConfig* config, QWidget* parent)
     connect(edtPackaging, &QLineEdit::editingFinished, this, &TCostForm::SettingsChanged);
     connect(chkPostage, &QCheckBox::toggled, this, &TCostForm::SettingsChanged);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    TCostTable(FDataModule->Database(), GetOrderTableName()).SoldKeys(FSold);
     FillCostList();
+    StartSoldRead();
+}
+
+TCostForm::~TCostForm()
+{
+    StopSoldRead();
+}
+
+void TCostForm::StartSoldRead()
+{
+    auto read = std::make_shared<TSoldRead>();
+    read->File = FDataModule->DatabaseFile();
+    read->Table = GetOrderTableName();
+    FSoldRead = read;
+    read->Thread = std::thread([this, read] {
+        // Asked to stop before the connection was open, the interrupt found nothing to stop: look once more.
+        if (read->Db.Open(read->File)) {
+            read->Ok = !read->Stopped && TCostTable(read->Db, read->Table).SoldKeys(read->Sold);
+            read->Db.Close();
+        }
+        // Not delivered when the window has gone first: StopSoldRead ends the thread before that.
+        QMetaObject::invokeMethod(
+            this,
+            [this, read] {
+                if (read != FSoldRead)
+                    return;
+                read->Thread.join();
+                FSoldRead.reset();
+                FSold = read->Sold;
+                FSoldKnown = true;
+                if (!read->Ok)
+                    lblUncosted->setText(QStringLiteral("无法统计已售商品"));
+                else
+                    ShowUncosted();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TCostForm::StopSoldRead()
+{
+    if (!FSoldRead)
+        return;
+    FSoldRead->Stopped = true;
+    FSoldRead->Db.Interrupt();
+    if (FSoldRead->Thread.joinable())
+        FSoldRead->Thread.join();
+    FSoldRead.reset();
 }
 
 void TCostForm::FillCostList()
@@ -150,6 +211,11 @@ void TCostForm::FillCostList()
 
 void TCostForm::ShowUncosted()
 {
+    if (!FSoldKnown) {
+        lblUncosted->setText(QStringLiteral("正在统计已售商品…"));
+        btnAddUncosted->setEnabled(false);
+        return;
+    }
     FUncosted = TCostTable::Uncosted(FSold, FEntries);
     qint64 quantity = 0;
     for (const TUncostedKey& k : FUncosted)

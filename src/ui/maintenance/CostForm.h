@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +32,7 @@ public:
     static const QString Caption; ///< "成本设置"
 
     TCostForm(TDataModule1* dataModule, TConfig* config, QWidget* parent = nullptr);
+    ~TCostForm() override;
 
     /// Tests choose the file: `save` for 导出; an empty name cancels.
     void SetFileChooser(std::function<QString(bool save)> chooser) { FChooseFile = std::move(chooser); }
@@ -56,6 +58,10 @@ private:
     /// Takes the writer's lock for a change; false, having said why, when another writer has it.
     bool BeginChange(TStoreWriteSession& session);
     void ShowUncosted();
+    /// Reads the sold items on a thread and connection of its own: a read of every item, seconds on a large
+    /// store, which the window must not wait for. The line says so until they are there.
+    void StartSoldRead();
+    void StopSoldRead();
     QString ChooseFile(bool save);
     QList<int> SelectedRows() const;
 
@@ -63,6 +69,9 @@ private:
     TConfig* FConfig;
     QList<TCostEntry> FEntries;
     QList<TSoldKey> FSold; ///< read once when the window opens: a read of every item
+    bool FSoldKnown = false;
+    struct TSoldRead;
+    std::shared_ptr<TSoldRead> FSoldRead;
     QList<TUncostedKey> FUncosted;
     std::function<QString(bool)> FChooseFile;
 

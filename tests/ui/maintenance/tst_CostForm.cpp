@@ -48,6 +48,8 @@ private slots:
                 .arg(TItemTables::ItemsTable(GetOrderTableName()))));
         FMessages.clear();
         FForm = std::make_unique<TCostForm>(&FFixture->Store, &FFixture->Config);
+        // The sold items are counted on a thread of the window's own.
+        QTRY_VERIFY(!label("lblUncosted").startsWith(QStringLiteral("正在统计")));
     }
     void cleanup()
     {
@@ -98,6 +100,14 @@ private slots:
         QCOMPARE(FMessages[0].Icon, TMessageBox::miWarning);
     }
 
+    void closedWhileCountingSoldItems()
+    {
+        // Closed before its count arrives, a window ends the count's thread and hears nothing of it after.
+        for (int i = 0; i < 20; ++i)
+            TCostForm(&FFixture->Store, &FFixture->Config);
+        QTest::qWait(20);
+        QVERIFY(FMessages.isEmpty());
+    }
     void uncostedItemsBecomeRowsToFillIn()
     {
         click("btnAddUncosted");
