@@ -7,10 +7,11 @@
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). --grouping times the grouping kinds
-// only; their figures read the store's refunds and the item kinds its item rows, so give it a store with items
-// (bench_mainwindow --items) for the figures that count. --costs fills the shop's cost table first (a cost for
-// every 商家编码 and title sold, so every row has its 成本, 毛利 and 毛利率) to time the reports with costs; without
-// it the cost table is emptied, so the figures are those of a shop without costs. Either way the file is changed.
+// only (and the by-day and by-month kinds over the last 30 and 365 days); their figures read the store's refunds and
+// the item kinds its item rows, so give it a store with items (bench_mainwindow --items) for the figures that count.
+// --costs fills the shop's cost table first (a cost for every 商家编码 and title sold, so every row has its 成本, 毛利
+// and 毛利率) to time the reports with costs; without it the cost table is emptied, so the figures are those of a shop
+// without costs. Either way the file is changed.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/PreparedReport.h"
@@ -266,6 +267,25 @@ int main(int argc, char** argv)
         // threads ran, summed, is what it costs.
         Line(QStringLiteral("processor time of the report's threads, summed"), cpu, "s", 0);
         Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
+    }
+    // A range reads the year before it too, for the 环比 and 同比 of its first rows.
+    out << "The comparing kinds over a part of the range:" << Qt::endl;
+    for (const auto& [kind, days] : {std::pair {2, 30}, std::pair {3, 365}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = ProcessCpuSeconds();
+        TReportJob job(file, Input(kind, last - days, last));
+        const TReportRunOutcome outcome = job.Run();
+        if (!outcome.Report) {
+            out << outcome.Message << Qt::endl;
+            return 1;
+        }
+        Line(QStringLiteral("kind %1, the last %2 days (%3 rows), prepared")
+                 .arg(kind)
+                 .arg(days)
+                 .arg(outcome.Report->Data().Master.RowCount()),
+            timer.nsecsElapsed() / 1e9, "s", 1);
+        Line(QStringLiteral("processor time, summed"), ProcessCpuSeconds() - cpuBefore, "s", 0);
     }
     store.Close();
     if (groupingOnly)
