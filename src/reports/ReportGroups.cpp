@@ -1,10 +1,8 @@
 #include "ReportGroups.h"
 
-#include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
-#include <QDate>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -237,56 +235,7 @@ void AppendFigure(TReportDataset& set, const TReportGroups::TSums& sums, TRole r
     }
 }
 
-// The label of the period before a time label ("yyyy-MM-dd", "yyyy-MM" or "yyyy"), or of the same period a year
-// before; empty for a label of another form.
-QByteArray EarlierLabel(const QByteArray& label, bool yearBack)
-{
-    const QString text = QString::fromLatin1(label);
-    if (label.size() == 10) {
-        QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid())
-            return {};
-        day = yearBack ? day.addYears(-1) : day.addDays(-1);
-        return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() : QByteArray();
-    }
-    bool yearOk = false, monthOk = true;
-    int year = text.left(4).toInt(&yearOk);
-    int month = label.size() == 7 && label[4] == '-' ? text.mid(5, 2).toInt(&monthOk) : 0;
-    if (!yearOk || !monthOk || (label.size() != 4 && label.size() != 7)
-        || (label.size() == 7 && (month < 1 || month > 12)))
-        return {};
-    if (label.size() == 4 || yearBack)
-        --year;
-    else if (--month == 0)
-        month = 12, --year;
-    if (year < 1)
-        return {};
-    return label.size() == 4 ? QByteArray::number(year).rightJustified(4, '0')
-                             : QString::asprintf("%04d-%02d", year, month).toLatin1();
-}
-
 } // namespace
-
-void TOrderCostShares::Add(const TOrderCost& cost)
-{
-    FShares.push_back({cost.RowId, cost.GoodsCents + cost.PackagingCents + cost.PostageCents, cost.UncostedItems});
-}
-
-void TOrderCostShares::Seal()
-{
-    std::sort(FShares.begin(), FShares.end(), [](const TShare& a, const TShare& b) { return a.RowId < b.RowId; });
-}
-
-bool TOrderCostShares::Find(qint64 rowId, qint64& costCents, qint64& uncostedItems) const
-{
-    const auto it = std::lower_bound(
-        FShares.begin(), FShares.end(), rowId, [](const TShare& share, qint64 id) { return share.RowId < id; });
-    if (it == FShares.end() || it->RowId != rowId)
-        return false;
-    costCents = it->CostCents;
-    uncostedItems = it->Uncosted;
-    return true;
-}
 
 void TReportGroups::TSums::Add(const TSums& other)
 {
@@ -606,7 +555,7 @@ QString TReportGroups::ChangeText(int key, bool yearBack) const
     const TValue& label = FKeys.At(key);
     if (label.Type != TType::Text)
         return {};
-    const QByteArray earlier = EarlierLabel(label.Bytes, yearBack);
+    const QByteArray earlier = ReportEarlierLabel(label.Bytes, yearBack);
     if (earlier.isEmpty())
         return {};
     // The report's own rows first: the earlier read holds only what lies before the range.

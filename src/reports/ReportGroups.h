@@ -1,36 +1,15 @@
 #pragma once
 
+#include "ReportCosts.h"
 #include "ReportQuery.h"
 #include "store/Sqlite.h"
 
 class TOrderRefunds;
-struct TOrderCost;
 #include <QByteArray>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-/// Each selected order's cost (goods, packaging and postage where the seller counts them) and its items without a
-/// cost, by rowid, as the profit scan (ComputeProfit) tells them. Filled on one thread, then read from any.
-class TOrderCostShares
-{
-public:
-    void Add(const TOrderCost& cost);
-    /// After the last Add, before the first Find.
-    void Seal();
-    /// False for an order the scan did not hear of (it costs nothing then).
-    bool Find(qint64 rowId, qint64& costCents, qint64& uncostedItems) const;
-
-private:
-    struct TShare
-    {
-        qint64 RowId;
-        qint64 CostCents;
-        qint64 Uncosted;
-    };
-    std::vector<TShare> FShares; ///< by rowid once sealed
-};
 
 /// The grouped rows of a report added up here from one read of the selected orders (the rows of ScanSql),
 /// giving what MasterSql gives and, per group, its orders grouped by item title: groups and item titles told apart byte

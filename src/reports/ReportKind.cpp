@@ -1,5 +1,6 @@
 #include "ReportKind.h"
 
+#include <QDate>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -238,6 +239,34 @@ const std::vector<TReportKindInfo>& Kinds()
     return kinds;
 }
 } // namespace
+
+QByteArray ReportEarlierLabel(const QByteArray& label, bool yearBack)
+{
+    const QString text = QString::fromLatin1(label);
+    if (label.size() == 10) {
+        QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return {};
+        day = yearBack ? day.addYears(-1) : day.addDays(-1);
+        return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() : QByteArray();
+    }
+    bool yearOk = false, monthOk = true;
+    int year = text.left(4).toInt(&yearOk);
+    int month = label.size() == 7 && label[4] == '-' ? text.mid(5, 2).toInt(&monthOk) : 0;
+    if (!yearOk || !monthOk || (label.size() != 4 && label.size() != 7)
+        || (label.size() == 7 && (month < 1 || month > 12)))
+        return {};
+    if (label.size() == 4 || yearBack)
+        --year;
+    else if (--month == 0) {
+        month = 12;
+        --year;
+    }
+    if (year < 1)
+        return {};
+    return label.size() == 4 ? QByteArray::number(year).rightJustified(4, '0')
+                             : QString::asprintf("%04d-%02d", year, month).toLatin1();
+}
 
 QString ReportMarginText(qint64 profitCents, qint64 netCents)
 {

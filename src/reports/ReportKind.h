@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,9 @@ enum class TReportKind {
     MerchantCodes = 11, ///< 商家编码汇总: the item rows by 商家编码
 };
 
+/// The label of the period before a time label ("yyyy-MM-dd", "yyyy-MM" or "yyyy"), or (`yearBack`) of the same
+/// period a year before; empty for a label of another form.
+QByteArray ReportEarlierLabel(const QByteArray& label, bool yearBack);
 /// 毛利率 as the reports show it: 毛利 over 净额 in per cent with two decimals ("12.50%"); empty for no 净额.
 QString ReportMarginText(qint64 profitCents, qint64 netCents);
 /// A change against an earlier figure in per cent with one decimal and its sign ("+12.5%", "-3.0%", "0.0%"), as
