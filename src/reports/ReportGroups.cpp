@@ -558,12 +558,14 @@ QString TReportGroups::ChangeText(int key, bool yearBack) const
     const QByteArray earlier = ReportEarlierLabel(label.Bytes, yearBack);
     if (earlier.isEmpty())
         return {};
-    // The report's own rows first: the earlier read holds only what lies before the range.
-    qint64 orders = 0, then = 0;
-    if (!LabelFigures(earlier, orders, then) && !(FEarlier && FEarlier->LabelFigures(earlier, orders, then)))
+    // The earlier period whole: a period the range's start cuts lies partly among the report's rows and partly in
+    // the read of what lies before the range.
+    qint64 orders = 0, then = 0, ordersBefore = 0, thenBefore = 0;
+    const bool here = LabelFigures(earlier, orders, then);
+    const bool before = FEarlier && FEarlier->LabelFigures(earlier, ordersBefore, thenBefore);
+    if ((!here && !before) || orders + ordersBefore == 0)
         return {};
-    if (orders == 0)
-        return {};
+    then += thenBefore;
     const TSums& now = FGroups[size_t(key)];
     return ReportChangeText(now.PaidCents - now.RefundCents, then);
 }

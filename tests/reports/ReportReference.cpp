@@ -155,8 +155,8 @@ TReportQueryResult QueryReportDataByStatements(
     QHash<QString, TFigures> figures;
     if (!QueryFigures(db, table, choices, figures, data.OrdersWithoutRefund))
         return TReportQueryResult::Failed;
-    // An earlier period that is no row of the report: the selection's orders of that period, whatever the range
-    // (it lies before the range's first row).
+    // An earlier period whole: the selection's orders of that period, whatever the range (it ends before the
+    // range's last period begins).
     QHash<QString, TFigures> everFigures = figures;
     if (choices.StartDateTime != 0 && choices.EndDateTime != 0) {
         TReportChoices ever = choices;
@@ -167,7 +167,7 @@ TReportQueryResult QueryReportDataByStatements(
     }
     auto change = [&](const QString& label, const TFigures& now, bool yearBack) -> QString {
         const QString earlier = EarlierLabel(label, info.TimeFormat, yearBack);
-        const TFigures then = figures.contains(earlier) ? figures.value(earlier) : everFigures.value(earlier);
+        const TFigures then = everFigures.value(earlier);
         return then.Orders == 0 ? QString() : ReportChangeText(now.Paid - now.Refund, then.Paid - then.Refund);
     };
     const int keyColumn = int(info.MasterRoles.indexOf(TReportRole::Key));

@@ -484,11 +484,11 @@ void tst_ReportFigures::figuresAreTheFilesSums()
         if (net != 0)
             QCOMPARE(set.Text(row, c + 2), QString::number(100.0 * double(net - g.Cost) / double(net), 'f', 2) + '%');
     };
-    // 净额环比 and 净额同比: an earlier period among the report's rows, else the selection's orders of it.
-    int fromOutside = 0, noEarlier = 0;
+    // 净额环比 and 净额同比: against the selection's orders of the whole earlier period, whatever the range.
+    int fromOutside = 0, noEarlier = 0, cutByRange = 0;
     auto checkChange = [&](const TReportDataset& set, int row, int c, const QString& label, bool yearBack) {
         const QString earlier = earlierLabel(label, yearBack);
-        const TExpected then = groups.contains(earlier) ? groups.value(earlier) : ever.value(earlier);
+        const TExpected then = ever.value(earlier);
         const TExpected now = groups.value(label);
         if (then.Orders == 0 || then.Paid == then.Refund) {
             ++noEarlier;
@@ -496,6 +496,7 @@ void tst_ReportFigures::figuresAreTheFilesSums()
             return;
         }
         fromOutside += groups.contains(earlier) ? 0 : 1;
+        cutByRange += groups.contains(earlier) && groups.value(earlier).Orders != then.Orders ? 1 : 0;
         const double change = 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund))
             / std::abs(double(then.Paid - then.Refund));
         QString text = set.Text(row, c);
@@ -560,6 +561,9 @@ void tst_ReportFigures::figuresAreTheFilesSums()
         if (choices.StartDateTime != 0)
             QVERIFY(fromOutside > 0 && noEarlier > 0);
     }
+    // A month the range's start cuts: the next row compares with the whole month, not the report's part of it.
+    if (choices.Kind == TReportKind::Months && choices.StartDateTime != 0)
+        QVERIFY(cutByRange > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)
