@@ -3,19 +3,24 @@
 // each in a process of its own), turning a page, exporting a 1,000-page report to PDF and Excel, and the
 // headless command writing the by-day CSV.
 //
-//   bench_reports [COUNT] [--db FILE] [--grouping]
+//   bench_reports [COUNT] [--db FILE] [--grouping] [--costs]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). --grouping times the grouping kinds
-// only; their figures read the store's refunds and the item kinds its item rows, so give it a store with items
-// (bench_mainwindow --items) for the figures that count.
+// only (and the by-day and by-month kinds over the last 30 and 365 days); their figures read the store's refunds and
+// the item kinds its item rows, so give it a store with items (bench_mainwindow --items) for the figures that count.
+// --costs fills the shop's cost table first (a cost for every 商家编码 and title sold, so every row has its 成本, 毛利
+// and 毛利率) to time the reports with costs; without it the cost table is emptied, so the figures are those of a shop
+// without costs. Either way the file is changed.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/PreparedReport.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportRun.h"
+#include "store/CostTable.h"
 #include "store/DataModule1.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
 
 #include <QApplication>
@@ -76,6 +81,34 @@ void NewestRange(TDataModule1& store, int orders, TDateTime& start, TDateTime& e
             .arg(GetOrderTableName()));
     q.Bind(1, orders - 1);
     start = q.Next() ? StoreTextToDateTime(q.Text(0)) : first;
+}
+
+// The cost table filled (a cost for every code and title sold) or emptied.
+bool SetCosts(TDataModule1& store, bool filled)
+{
+    TSqliteDatabase& db = store.Database();
+    const QString table = GetOrderTableName();
+    const QString costs = TCostTable::CostsTable(table);
+    const QString items = TItemTables::ItemsTable(table);
+    TCostTable costTable(db, table);
+    if (!costTable.Create() || !db.Exec(QStringLiteral("delete from %1").arg(costs)))
+        return false;
+    if (!filled)
+        return true;
+    const QString insert = QStringLiteral(
+        "insert or ignore into %1 (KeyKind, KeyText, UnitCost, FromDate, Note) select %2, %3, %4, '', '' from %5 "
+        "where %3 is not null and %3 <> '' group by %3");
+    bool ok = db.Exec(
+        insert.arg(costs).arg(int(TCostKind::Title)).arg(QStringLiteral("ItemTitle"), QStringLiteral("800"), table));
+    if (ok && db.HasTable(items)) {
+        ok = db.Exec(insert.arg(costs)
+                         .arg(int(TCostKind::MerchantCode))
+                         .arg(QStringLiteral("MerchantCode"), QStringLiteral("500 + length(MerchantCode)"), items))
+            && db.Exec(insert.arg(costs)
+                           .arg(int(TCostKind::Title))
+                           .arg(QStringLiteral("Title"), QStringLiteral("700"), items));
+    }
+    return ok && db.Exec(QStringLiteral("analyze %1").arg(costs));
 }
 
 TReportRunInput Input(int kind, TDateTime start, TDateTime end)
@@ -180,6 +213,7 @@ int main(int argc, char** argv)
         return SalesList(args[1], args[2].toInt(), args[3] == QLatin1String("exports"));
 
     const bool groupingOnly = args.removeAll(QStringLiteral("--grouping")) > 0;
+    const bool withCosts = args.removeAll(QStringLiteral("--costs")) > 0;
     const TBenchOptions options = ParseBenchArgs(args);
     const int count = options.Count;
     QString file = options.Database;
@@ -195,10 +229,15 @@ int main(int argc, char** argv)
     TDataModule1 store;
     if (!store.Open(file))
         return 1;
+    if (!SetCosts(store, withCosts)) {
+        out << "Setting the costs failed: " << store.Database().LastError() << Qt::endl;
+        return 1;
+    }
     TDateTime first = 0, last = 0;
     store.GetFirstLastOrderDate(first, last);
     out << "Reports on " << store.GetOrderCount() << " orders, " << DateTimeToStoreText(first) << " to "
-        << DateTimeToStoreText(last) << ", load average " << LoadAverage() << Qt::endl;
+        << DateTimeToStoreText(last) << (withCosts ? ", with costs" : ", without costs") << ", load average "
+        << LoadAverage() << Qt::endl;
     out << "Every grouping kind over the whole range:" << Qt::endl;
     for (TReportKind reportKind : ReportKinds()) {
         if (!ReportKindInfo(reportKind).Groups())
@@ -228,6 +267,25 @@ int main(int argc, char** argv)
         // threads ran, summed, is what it costs.
         Line(QStringLiteral("processor time of the report's threads, summed"), cpu, "s", 0);
         Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
+    }
+    // A range reads the year before it too, for the 环比 and 同比 of its first rows.
+    out << "The comparing kinds over a part of the range:" << Qt::endl;
+    for (const auto& [kind, days] : {std::pair {2, 30}, std::pair {3, 365}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = ProcessCpuSeconds();
+        TReportJob job(file, Input(kind, last - days, last));
+        const TReportRunOutcome outcome = job.Run();
+        if (!outcome.Report) {
+            out << outcome.Message << Qt::endl;
+            return 1;
+        }
+        Line(QStringLiteral("kind %1, the last %2 days (%3 rows), prepared")
+                 .arg(kind)
+                 .arg(days)
+                 .arg(outcome.Report->Data().Master.RowCount()),
+            timer.nsecsElapsed() / 1e9, "s", 1);
+        Line(QStringLiteral("processor time, summed"), ProcessCpuSeconds() - cpuBefore, "s", 0);
     }
     store.Close();
     if (groupingOnly)

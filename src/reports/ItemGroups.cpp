@@ -1,11 +1,16 @@
 #include "ItemGroups.h"
 
+#include "store/Config.h"
+#include "store/CostTable.h"
 #include "store/ItemTables.h"
+#include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +65,17 @@ struct TSums
     qint64 Orders = 0;
     qint64 PaidCents = 0;
     qint64 RefundCents = 0;
+    qint64 CostCents = 0; ///< of its items that have a cost
+    qint64 Uncosted = 0; ///< items without a cost: no 成本 for the line then
+
+    void Add(const TSums& row)
+    {
+        Quantity += row.Quantity;
+        PaidCents += row.PaidCents;
+        RefundCents += row.RefundCents;
+        CostCents += row.CostCents;
+        Uncosted += row.Uncosted;
+    }
 };
 
 /// A selected order as the item rows need it.
@@ -71,6 +87,50 @@ struct TOrder
     qint64 RefundCents = 0;
     bool HasRefund = false; ///< the order report's refund, or any of its items' refunds
     bool HasItems = false;
+    /// Where the shop has costs: whether it cost anything (a payment time), its date and its items for the cost
+    /// of an order without item rows (1 where ItemCount is empty, as the profit scan counts it).
+    bool Paid = false;
+    QByteArray Date;
+    qint64 CostCount = 1;
+};
+
+/// The costs of item lines, by the profit scan's rules (OrderCosts.h) but per item rather than per order: the
+/// packaging and postage the seller counts as cost belong to no one item.
+class TItemCosts
+{
+public:
+    bool Load(TSqliteDatabase& db, const QString& table) { return FLookup.Load(db, table); }
+    /// `quantity` items of that code and title on `date`, into `row`: their cost, or as items without one.
+    void Add(TSums& row, QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity)
+    {
+        if (const auto cost = FLookup.UnitCost(code, title, date)) {
+            row.CostCents += quantity * *cost;
+            return;
+        }
+        row.Uncosted += quantity;
+        const TCostKind kind = code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode;
+        const QByteArrayView name = code.isEmpty() ? title : code;
+        const QByteArray key = (kind == TCostKind::Title ? QByteArray("t") : QByteArray("c")) + name.toByteArray();
+        auto it = FIndex.constFind(key);
+        if (it == FIndex.constEnd()) {
+            it = FIndex.insert(key, int(FMissing.size()));
+            FMissing << TMissingCost {kind, QString::fromUtf8(name), QString::fromUtf8(title), 0};
+        }
+        FMissing[*it].Quantity += quantity;
+    }
+    /// Most items first.
+    QList<TMissingCost> Missing() const
+    {
+        QList<TMissingCost> missing = FMissing;
+        std::stable_sort(missing.begin(), missing.end(),
+            [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
+        return missing;
+    }
+
+private:
+    TCostLookup FLookup;
+    QHash<QByteArray, int> FIndex;
+    QList<TMissingCost> FMissing;
 };
 
 qint64 CentsOf(const TSqliteStatement& row, int column)
@@ -124,10 +184,26 @@ qint64 Figure(const TSums& s, TReportRole role)
     }
 }
 
-void AppendRow(TReportDataset& set, const QList<TReportRole>& roles, const TTexts& keys, int key, const TSums& s)
+// 成本, 毛利 and 毛利率 of a line: NULL without costs or where an item of it has none.
+void AppendCost(TReportDataset& set, bool costs, const TSums& s, TReportRole role)
+{
+    const qint64 net = s.PaidCents - s.RefundCents;
+    const QString margin = role == TReportRole::Margin ? ReportMarginText(net - s.CostCents, net) : QString();
+    if (!costs || s.Uncosted > 0 || (role == TReportRole::Margin && margin.isEmpty()))
+        set.AppendNull();
+    else if (role == TReportRole::Margin)
+        set.AppendText(margin);
+    else
+        set.AppendCents(role == TReportRole::Cost ? s.CostCents : net - s.CostCents);
+}
+
+void AppendRow(
+    TReportDataset& set, const QList<TReportRole>& roles, const TTexts& keys, int key, const TSums& s, bool costs)
 {
     for (TReportRole role : roles) {
-        if (role != TReportRole::Key) {
+        if (role == TReportRole::Cost || role == TReportRole::Profit || role == TReportRole::Margin) {
+            AppendCost(set, costs, s, role);
+        } else if (role != TReportRole::Key) {
             if (role == TReportRole::Count || role == TReportRole::Orders)
                 set.AppendInteger(Figure(s, role));
             else
@@ -149,6 +225,13 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     TOrderRefunds refunds;
     if (!refunds.LoadOrderRefunds(db, table))
         return Fail(db, error);
+    // The cost columns only where the shop has costs: otherwise nothing more is read.
+    std::unique_ptr<TItemCosts> costs;
+    if (ShopHasCosts(db, table)) {
+        costs = std::make_unique<TItemCosts>();
+        if (!costs->Load(db, table))
+            return Fail(db, error);
+    }
 
     // The selected orders, found by number.
     TTexts keys;
@@ -174,6 +257,11 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             order.Count = scan.Int64(3);
             order.PaidCents = CentsOf(scan, 4);
             order.HasRefund = refunds.Find(number, scan.TextView(1), order.RefundCents);
+            if (costs) {
+                order.Paid = OrderMoney::IsPaid(scan.TextView(5), scan.IsNull(5));
+                order.Date = scan.Bytes(1);
+                order.CostCount = scan.IsNull(3) ? 1 : order.Count;
+            }
             orders.push_back(order);
             if (orders.size() % kProgressEvery == 0) {
                 if (progress.Stopped())
@@ -214,8 +302,8 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     if (db.HasTable(items)) {
         const int keyColumn = bySku ? 1 : 3;
         TSqliteStatement scan(db,
-            QStringLiteral("select MainOrderID, Title, Sku, MerchantCode, Quantity, Paid, Refund from %1 not indexed")
-                .arg(items));
+            QStringLiteral("select MainOrderID, Title, Sku, MerchantCode, Quantity, Paid, Refund%1 from %2 not indexed")
+                .arg(costs ? QStringLiteral(", CreateDate") : QString(), items));
         if (!scan.IsValid())
             return Fail(db, error);
         int rows = 0;
@@ -235,10 +323,12 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             row.Quantity = scan.Int64(4);
             row.PaidCents = CentsOf(scan, 5);
             row.RefundCents = CentsOf(scan, 6);
-            TSums& sums = group(key);
-            sums.Quantity += row.Quantity;
-            sums.PaidCents += row.PaidCents;
-            sums.RefundCents += row.RefundCents;
+            // An unpaid order's items never left the shop; an item without its own date has its order's.
+            if (costs && order.Paid)
+                costs->Add(row, scan.TextView(3), scan.TextView(1),
+                    scan.TextView(7).isEmpty() ? QByteArrayView(order.Date) : scan.TextView(7),
+                    scan.IsNull(4) ? 1 : row.Quantity);
+            group(key).Add(row);
             const quint64 pair = quint64(at) << 32 | quint32(key);
             if (pair != lastGroupPair)
                 groupOrders.push_back(lastGroupPair = pair);
@@ -246,10 +336,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
                 continue;
             // No SKU and an empty one are one line: the seller sees no difference.
             const int d = detail(key, skus.Find(false, scan.TextView(2)));
-            TSums& line = details[size_t(d)];
-            line.Quantity += row.Quantity;
-            line.PaidCents += row.PaidCents;
-            line.RefundCents += row.RefundCents;
+            details[size_t(d)].Add(row);
             const quint64 detailPair = quint64(at) << 32 | quint32(d);
             if (detailPair != lastDetailPair)
                 detailOrders.push_back(lastDetailPair = detailPair);
@@ -270,18 +357,14 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         row.Quantity = order.Count;
         row.PaidCents = order.PaidCents;
         row.RefundCents = order.RefundCents;
-        TSums& sums = group(order.TitleId);
-        sums.Quantity += row.Quantity;
-        sums.PaidCents += row.PaidCents;
-        sums.RefundCents += row.RefundCents;
+        if (costs && order.Paid)
+            costs->Add(row, {}, keys.Bytes(order.TitleId), order.Date, order.CostCount);
+        group(order.TitleId).Add(row);
         groupOrders.push_back(quint64(o) << 32 | quint32(order.TitleId));
         if (!bySku)
             continue;
         const int d = detail(order.TitleId, noSku);
-        TSums& line = details[size_t(d)];
-        line.Quantity += row.Quantity;
-        line.PaidCents += row.PaidCents;
-        line.RefundCents += row.RefundCents;
+        details[size_t(d)].Add(row);
         detailOrders.push_back(quint64(o) << 32 | quint32(d));
     }
     CountOrders(groupOrders, groups);
@@ -310,7 +393,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     for (int d = 0; d < int(details.size()); ++d)
         linesOf[size_t(detailKeys[size_t(d)].first)].push_back(d);
     for (int key : order) {
-        AppendRow(data.Master, roles, keys, key, groups[size_t(key)]);
+        AppendRow(data.Master, roles, keys, key, groups[size_t(key)], bool(costs));
         if (!bySku)
             continue;
         std::vector<int>& lines = linesOf[size_t(key)];
@@ -333,8 +416,20 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             data.Detail.AppendCents(s.PaidCents);
             data.Detail.AppendCents(s.RefundCents);
             data.Detail.AppendCents(s.PaidCents - s.RefundCents);
+            for (TReportRole costRole : {TReportRole::Cost, TReportRole::Profit, TReportRole::Margin})
+                AppendCost(data.Detail, bool(costs), s, costRole);
         }
         data.DetailRange.emplace_back(begin, data.Detail.RowCount());
+    }
+    if (costs) {
+        TSums all;
+        for (const TSums& sums : groups)
+            all.Add(sums);
+        SetCostTotals(data, all.CostCents, all.Uncosted, all.PaidCents - all.RefundCents);
+        SetUncosted(data, all.Uncosted, costs->Missing());
+        const TProfitOptions options =
+            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+        data.OrderCostsLeftOut = options.PackagingCents != 0 || options.PostageIsCost;
     }
     return TReportQueryResult::Ok;
 }

@@ -235,12 +235,6 @@ void AppendFigure(TReportDataset& set, const TReportGroups::TSums& sums, TRole r
     }
 }
 
-bool IsFigure(TRole role)
-{
-    return role == TRole::Orders || role == TRole::Paid || role == TRole::Refund || role == TRole::Net
-        || role == TRole::PerOrder;
-}
-
 } // namespace
 
 void TReportGroups::TSums::Add(const TSums& other)
@@ -253,7 +247,15 @@ void TReportGroups::TSums::Add(const TSums& other)
     PaidOrders += other.PaidOrders;
     PaidCents += other.PaidCents;
     RefundCents += other.RefundCents;
+    CostCents += other.CostCents;
+    UncostedItems += other.UncostedItems;
     Seen |= other.Seen;
+}
+
+int TReportGroups::TValueIds::Lookup(QByteArrayView text) const
+{
+    const auto it = FTexts.find(std::string_view(text.data(), size_t(text.size())));
+    return it == FTexts.end() ? -1 : it->second;
 }
 
 int TReportGroups::TValueIds::Find(TType type, QByteArrayView bytes)
@@ -277,10 +279,12 @@ int TReportGroups::TValueIds::Find(TType type, QByteArrayView bytes)
     return id;
 }
 
-TReportGroups::TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds)
+TReportGroups::TReportGroups(
+    const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds, const TOrderCostShares* costs)
     : FInfo(info)
     , FDb(db)
     , FRefunds(refunds)
+    , FCosts(costs)
     , FFormat(info.TimeFormat.toLatin1())
 {
     // A day report of three years holds some 200,000 day and title pairs: spare it most of the regrowing.
@@ -353,10 +357,12 @@ bool TReportGroups::Add(const TSqliteStatement& row)
     TSums sums = RowSums(row);
     if (!FRefunds.Find(row.TextView(5), row.TextView(6), sums.RefundCents))
         ++FNoRefund;
+    if (FCosts)
+        FCosts->Find(row.Int64(9), sums.CostCents, sums.UncostedItems);
     if (key >= int(FGroups.size()))
         FGroups.resize(size_t(key) + 1);
     FGroups[size_t(key)].Add(sums);
-    if (!FInfo.HasDetail())
+    if (!FInfo.HasDetail() || FGroupsOnly)
         return true;
     const int title = ValueOf(FTitles, row, 1);
     if (title >= int(FTitleLast.size()))
@@ -453,7 +459,7 @@ void TReportGroups::Fill(const TReportChoices& choices, TReportData& data) const
             if (r == TRole::Key)
                 AppendValue(master, FKeys.At(key));
             else
-                AppendFigure(master, FGroups[size_t(key)], r);
+                AppendRole(master, key, FGroups[size_t(key)], r);
         }
         if (FInfo.HasDetail())
             data.DetailRange.push_back(ranges[size_t(key)]);
@@ -482,8 +488,8 @@ void TReportGroups::FillFromMaster(const TReportDataset& sqlMaster, TReportData&
         // The statement's columns come first, in the dataset's order; the figures after them.
         int c = 0;
         for (TRole r : roles) {
-            if (IsFigure(r)) {
-                AppendFigure(master, key >= 0 ? FGroups[size_t(key)] : none, r);
+            if (IsFigureRole(r)) {
+                AppendRole(master, key, key >= 0 ? FGroups[size_t(key)] : none, r);
                 continue;
             }
             if (sqlMaster.IsNull(m, c))
@@ -499,4 +505,77 @@ void TReportGroups::FillFromMaster(const TReportDataset& sqlMaster, TReportData&
         if (FInfo.HasDetail())
             data.DetailRange.push_back(key >= 0 ? ranges[size_t(key)] : std::pair<int, int> {0, 0});
     }
+}
+
+void TReportGroups::AppendRole(TReportDataset& set, int key, const TSums& sums, TRole role) const
+{
+    const qint64 net = sums.PaidCents - sums.RefundCents;
+    switch (role) {
+    case TRole::Cost:
+    case TRole::Profit:
+    case TRole::Margin: {
+        // A group with an item of unknown cost has no cost, as the dashboard has no 毛利 then.
+        const QString margin = role == TRole::Margin ? ReportMarginText(net - sums.CostCents, net) : QString();
+        if (!FCosts || sums.UncostedItems > 0 || (role == TRole::Margin && margin.isEmpty()))
+            set.AppendNull();
+        else if (role == TRole::Margin)
+            set.AppendText(margin);
+        else
+            set.AppendCents(role == TRole::Cost ? sums.CostCents : net - sums.CostCents);
+        break;
+    }
+    case TRole::NetChange:
+    case TRole::NetYearChange: {
+        const QString change = key >= 0 ? ChangeText(key, role == TRole::NetYearChange) : QString();
+        if (change.isEmpty())
+            set.AppendNull();
+        else
+            set.AppendText(change);
+        break;
+    }
+    default:
+        AppendFigure(set, sums, role);
+        break;
+    }
+}
+
+bool TReportGroups::LabelFigures(QByteArrayView label, qint64& orders, qint64& netCents) const
+{
+    const int id = FKeys.Lookup(label);
+    if (id < 0 || id >= int(FGroups.size()))
+        return false;
+    const TSums& sums = FGroups[size_t(id)];
+    orders = sums.Orders;
+    netCents = sums.PaidCents - sums.RefundCents;
+    return true;
+}
+
+QString TReportGroups::ChangeText(int key, bool yearBack) const
+{
+    const TValue& label = FKeys.At(key);
+    if (label.Type != TType::Text)
+        return {};
+    const QByteArray earlier = ReportEarlierLabel(label.Bytes, yearBack);
+    if (earlier.isEmpty())
+        return {};
+    // The earlier period whole: a period the range's start cuts lies partly among the report's rows and partly in
+    // the read of what lies before the range.
+    qint64 orders = 0, then = 0, ordersBefore = 0, thenBefore = 0;
+    const bool here = LabelFigures(earlier, orders, then);
+    const bool before = FEarlier && FEarlier->LabelFigures(earlier, ordersBefore, thenBefore);
+    if ((!here && !before) || orders + ordersBefore == 0)
+        return {};
+    then += thenBefore;
+    const TSums& now = FGroups[size_t(key)];
+    return ReportChangeText(now.PaidCents - now.RefundCents, then);
+}
+
+void TReportGroups::FillCostTotals(TReportData& data) const
+{
+    if (!FCosts)
+        return;
+    TSums all;
+    for (const TSums& sums : FGroups)
+        all.Add(sums);
+    SetCostTotals(data, all.CostCents, all.UncostedItems, all.PaidCents - all.RefundCents);
 }

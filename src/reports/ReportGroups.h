@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCosts.h"
 #include "ReportQuery.h"
 #include "store/Sqlite.h"
 
@@ -20,7 +21,9 @@ class TReportGroups
 public:
     /// `db`: the connection the scan runs on, for a time the quick reading of the group label leaves to SQLite.
     /// `refunds`: the store's refunds, loaded before the first row is added and kept while this lives.
-    TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds);
+    /// `costs`: the orders' costs, for the cost columns; null where the shop has none (the columns stay blank).
+    TReportGroups(const TReportKindInfo& info, TSqliteDatabase& db, const TOrderRefunds& refunds,
+        const TOrderCostShares* costs = nullptr);
     ~TReportGroups();
     TReportGroups(const TReportGroups&) = delete;
     TReportGroups& operator=(const TReportGroups&) = delete;
@@ -40,6 +43,16 @@ public:
     void FillFromMaster(const TReportDataset& sqlMaster, TReportData& data) const;
     /// Orders added without refund data.
     qint64 OrdersWithoutRefund() const { return FNoRefund; }
+    /// The 合计 row's cost figures into `data` (nothing where there are no costs).
+    void FillCostTotals(TReportData& data) const;
+
+    /// Groups only, no detail rows: the earlier periods a time kind compares its rows with.
+    void SetGroupsOnly() { FGroupsOnly = true; }
+    /// The groups of the periods before the report's range (read with the same selection), for 环比 and 同比 of
+    /// rows whose earlier period lies outside the report's own rows; null where the range has nothing before it.
+    void SetEarlier(const TReportGroups* earlier) { FEarlier = earlier; }
+    /// 订单数 and 净额 of the group of that label; false where there is no such group.
+    bool LabelFigures(QByteArrayView label, qint64& orders, qint64& netCents) const;
 
     /// Item count, postage and amount of a group, as sum() gives them.
     struct TSums
@@ -52,6 +65,8 @@ public:
         qint64 PaidOrders = 0; ///< orders with a payment time, 客单价's divisor
         qint64 PaidCents = 0;
         qint64 RefundCents = 0;
+        qint64 CostCents = 0;
+        qint64 UncostedItems = 0;
         quint8 Seen = 0; ///< which sums have a value that is not NULL; kCountReal: CountFraction is in use
         void Add(const TSums& other);
     };
@@ -68,6 +83,8 @@ private:
     {
     public:
         int Find(TSqliteStatement::TType type, QByteArrayView bytes);
+        /// The id of a text, -1 for none.
+        int Lookup(QByteArrayView text) const;
         const TValue& At(int id) const { return FValues[size_t(id)]; }
         const std::vector<TValue>& Values() const { return FValues; }
         int Count() const { return int(FValues.size()); }
@@ -86,10 +103,16 @@ private:
     int TimeKeyOf(const TSqliteStatement& row, bool& ok);
     std::vector<std::pair<int, int>> AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const;
     std::vector<int> KeyOrder() const;
+    void AppendRole(TReportDataset& set, int key, const TSums& sums, TReportRole role) const;
+    /// 环比 (or, `yearBack`, 同比) of a group's 净额; empty where the earlier period has none.
+    QString ChangeText(int key, bool yearBack) const;
 
     const TReportKindInfo& FInfo;
     TSqliteDatabase& FDb;
     const TOrderRefunds& FRefunds;
+    const TOrderCostShares* FCosts;
+    const TReportGroups* FEarlier = nullptr;
+    bool FGroupsOnly = false;
     qint64 FNoRefund = 0;
     const QByteArray FFormat; ///< the time kinds' strftime format
     std::unique_ptr<TSqliteStatement> FStrftime; ///< for labels the quick reading leaves to SQLite

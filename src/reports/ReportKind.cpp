@@ -1,5 +1,8 @@
 #include "ReportKind.h"
 
+#include <QDate>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -17,9 +20,28 @@ const QStringList kProvinceColumns {QStringLiteral("province"), QStringLiteral("
 const QStringList kFigureColumns {QStringLiteral("OrderCount"), QStringLiteral("PaidTotal"),
     QStringLiteral("RefundTotal"), QStringLiteral("NetTotal"), QStringLiteral("NetPerOrder")};
 const QList<TReportRole> kFigureRoles {R::Orders, R::Paid, R::Refund, R::Net, R::PerOrder};
-const QStringList kTimeMasterColumns = kTimeColumns + kFigureColumns;
-const QStringList kProvinceMasterColumns = kProvinceColumns + kFigureColumns;
-const QList<TReportRole> kKeyFirst = QList<TReportRole> {R::Key, R::Count, R::Postage, R::Total} + kFigureRoles;
+// The cost side, last: blank where the shop has no costs.
+const QStringList kCostColumns {
+    QStringLiteral("CostTotal"), QStringLiteral("GrossProfit"), QStringLiteral("GrossMargin")};
+const QList<TReportRole> kCostRoles {R::Cost, R::Profit, R::Margin};
+const QStringList kTimeMasterColumns = kTimeColumns + kFigureColumns + kCostColumns;
+const QStringList kProvinceMasterColumns = kProvinceColumns + kFigureColumns + kCostColumns;
+const QList<TReportRole> kKeyFirst =
+    QList<TReportRole> {R::Key, R::Count, R::Postage, R::Total} + kFigureRoles + kCostRoles;
+const QStringList kPercentColumns {QStringLiteral("GrossMargin"), QStringLiteral("SubMargin"),
+    QStringLiteral("NetChange"), QStringLiteral("NetYearChange")};
+
+// The comparisons of the by-day, by-month and by-year kinds after all else. A year before a year is the year
+// before: that kind shows 环比 alone.
+void AddComparisons(TReportKindInfo& info, bool yearToo)
+{
+    info.MasterColumns << QStringLiteral("NetChange");
+    info.MasterRoles << R::NetChange;
+    if (!yearToo)
+        return;
+    info.MasterColumns << QStringLiteral("NetYearChange");
+    info.MasterRoles << R::NetYearChange;
+}
 
 // The order-by heads keep the spacing the templates' users have always seen in them.
 TReportSort Sort(const char* orderBy, int masterColumn)
@@ -124,12 +146,14 @@ TReportKindInfo ItemKind(TReportKind kind, const char16_t* caption, const char* 
     info.Group = group;
     info.MasterColumns = QStringList {QString::fromLatin1(keyColumn), QStringLiteral("Quantity")} + kFigureColumns;
     info.MasterColumns.removeLast();
-    info.MasterRoles = {R::Key, R::Count, R::Orders, R::Paid, R::Refund, R::Net};
+    info.MasterColumns += kCostColumns;
+    info.MasterRoles = QList<TReportRole> {R::Key, R::Count, R::Orders, R::Paid, R::Refund, R::Net} + kCostRoles;
     if (detail[0] != '\0') {
         info.KeyColumn = info.MasterColumns[0];
         info.DetailColumns =
             QStringList {QStringLiteral("Sku"), QStringLiteral("SubQuantity"), QStringLiteral("SubOrders"),
-                QStringLiteral("SubPaid"), QStringLiteral("SubRefund"), QStringLiteral("SubNet")};
+                QStringLiteral("SubPaid"), QStringLiteral("SubRefund"), QStringLiteral("SubNet"),
+                QStringLiteral("SubCost"), QStringLiteral("SubProfit"), QStringLiteral("SubMargin")};
     }
     info.Sorts = {{Sort(" order by PaidTotal ", 3), Sort(" order by Quantity ", 1), Sort(" order by PaidTotal ", 3),
         Sort(" order by 1 ", 0), Sort(" order by PaidTotal ", 3)}};
@@ -156,8 +180,8 @@ std::vector<TReportKindInfo> BuildKinds()
     items.Group = TReportGroup::ItemTitle;
     items.MasterColumns = QStringList {QStringLiteral("Total"), QStringLiteral("PostageTotal"),
                               QStringLiteral("ItemTotal"), QStringLiteral("ItemTitle")}
-        + kFigureColumns;
-    items.MasterRoles = QList<TReportRole> {R::Total, R::Postage, R::Count, R::Key} + kFigureRoles;
+        + kFigureColumns + kCostColumns;
+    items.MasterRoles = QList<TReportRole> {R::Total, R::Postage, R::Count, R::Key} + kFigureRoles + kCostRoles;
     // 订单时间 orders by the creation time of some order of each title.
     items.Sorts = {{Sort(" order by OrderCreateDate ", -1), Sort(" order by ItemTotal ", 2),
         Sort(" order by  Total ", 0), Sort(" order by itemtitle ", 3), Sort(" order by PostageTotal ", 1)}};
@@ -168,6 +192,13 @@ std::vector<TReportKindInfo> BuildKinds()
     TReportKindInfo days = TimeKind(TReportKind::Days, u"统计报表-按天统计报表", "OrderByDayReport.fr3",
         "Dataset_byDay", "Dataset_byDay2", "%Y-%m-%d", byLabel);
     days.ByDayAlias = true;
+    AddComparisons(days, true);
+    TReportKindInfo months = TimeKind(TReportKind::Months, u"统计报表-按月统计报表", "OrderByMonthReport.fr3",
+        "Dataset_ByMonth", "Dataset_ByMonth2", "%Y-%m", byLabel);
+    AddComparisons(months, true);
+    TReportKindInfo years = TimeKind(TReportKind::Years, u"统计报表-按年统计报表", "OrderByYearReport.fr3",
+        "Dataset_byYear", "Dataset_byYear2", "%Y", byLabel);
+    AddComparisons(years, false);
     TReportKindInfo hours = TimeKind(TReportKind::Hours, u"统计报表-下单时间报表", "OrderByHoursReport.fr3",
         "Dataset_Hours", "Dataset_Hours2", "%H:00", Sort(" order by Province ", -1));
     hours.DefaultAscending = true;
@@ -175,10 +206,8 @@ std::vector<TReportKindInfo> BuildKinds()
         sales,
         items,
         days,
-        TimeKind(TReportKind::Months, u"统计报表-按月统计报表", "OrderByMonthReport.fr3", "Dataset_ByMonth",
-            "Dataset_ByMonth2", "%Y-%m", byLabel),
-        TimeKind(TReportKind::Years, u"统计报表-按年统计报表", "OrderByYearReport.fr3", "Dataset_byYear",
-            "Dataset_byYear2", "%Y", byLabel),
+        months,
+        years,
         PlaceKind(TReportKind::Provinces, u"统计报表-区域销量统计报表", "OrderReportByProvince.fr3", "Dataset_Province",
             "", TReportGroup::Province, 0),
         PlaceKind(TReportKind::ProvinceDetails, u"统计报表-区域销量详细报表", "OrderReportByProvinceDetails.fr3",
@@ -210,6 +239,55 @@ const std::vector<TReportKindInfo>& Kinds()
     return kinds;
 }
 } // namespace
+
+QByteArray ReportEarlierLabel(const QByteArray& label, bool yearBack)
+{
+    const QString text = QString::fromLatin1(label);
+    if (label.size() == 10) {
+        QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return {};
+        day = yearBack ? day.addYears(-1) : day.addDays(-1);
+        return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() : QByteArray();
+    }
+    bool yearOk = false, monthOk = true;
+    int year = text.left(4).toInt(&yearOk);
+    int month = label.size() == 7 && label[4] == '-' ? text.mid(5, 2).toInt(&monthOk) : 0;
+    if (!yearOk || !monthOk || (label.size() != 4 && label.size() != 7)
+        || (label.size() == 7 && (month < 1 || month > 12)))
+        return {};
+    if (label.size() == 4 || yearBack)
+        --year;
+    else if (--month == 0) {
+        month = 12;
+        --year;
+    }
+    if (year < 1)
+        return {};
+    return label.size() == 4 ? QByteArray::number(year).rightJustified(4, '0')
+                             : QString::asprintf("%04d-%02d", year, month).toLatin1();
+}
+
+QString ReportMarginText(qint64 profitCents, qint64 netCents)
+{
+    if (netCents == 0)
+        return {};
+    return QString::number(100.0 * double(profitCents) / double(netCents), 'f', 2) + QLatin1Char('%');
+}
+
+QString ReportChangeText(qint64 now, qint64 then)
+{
+    if (then == 0)
+        return {};
+    const double rounded = std::round(1000.0 * double(now - then) / double(std::llabs(then))) / 10;
+    return (rounded > 0 ? QStringLiteral("+") : QString()) + QString::number(rounded == 0 ? 0.0 : rounded, 'f', 1)
+        + QLatin1Char('%');
+}
+
+bool ReportPercentColumn(const QString& column)
+{
+    return kPercentColumns.contains(column, Qt::CaseInsensitive);
+}
 
 bool ReportKindFromNumber(int number, TReportKind& kind)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,18 @@ enum class TReportKind {
     MerchantCodes = 11, ///< 商家编码汇总: the item rows by 商家编码
 };
 
+/// The label of the period before a time label ("yyyy-MM-dd", "yyyy-MM" or "yyyy"), or (`yearBack`) of the same
+/// period a year before; empty for a label of another form.
+QByteArray ReportEarlierLabel(const QByteArray& label, bool yearBack);
+/// 毛利率 as the reports show it: 毛利 over 净额 in per cent with two decimals ("12.50%"); empty for no 净额.
+QString ReportMarginText(qint64 profitCents, qint64 netCents);
+/// A change against an earlier figure in per cent with one decimal and its sign ("+12.5%", "-3.0%", "0.0%"), as
+/// the dashboard shows 环比 and 同比; empty when the earlier figure is 0.
+QString ReportChangeText(qint64 now, qint64 then);
+/// Whether a master or detail column of some kind holds per-cent texts (ReportMarginText, ReportChangeText): the
+/// program's own text, not the marketplace's.
+bool ReportPercentColumn(const QString& column);
+
 /// The entries of the report window's sort list, in the list's order.
 enum class TSortItem { OrderTime, OrderCount, OrderAmount, ItemTitle, Postage };
 constexpr int kSortItemCount = 5;
@@ -38,8 +51,36 @@ enum class TReportGroup {
 
 /// What a master column of a grouping kind holds: the group's key or one of its sums. The seller's figures
 /// (OrderMoney): Orders 订单数, Paid 实付, Refund 退款, Net 净额 (paid minus refunded) and PerOrder 客单价 (net per
-/// order with a payment time; NULL for a group without one).
-enum class TReportRole { Key, Count, Postage, Total, Orders, Paid, Refund, Net, PerOrder };
+/// order with a payment time; NULL for a group without one). Where the shop has costs (OrderCosts.h): Cost 成本,
+/// Profit 毛利 and Margin 毛利率, NULL for a group where some item has no cost. The by-day, by-month and by-year
+/// kinds: NetChange 净额环比 against the period before, NetYearChange 净额同比 against the same period a year before,
+/// in per cent, NULL where the earlier period has no orders or no 净额.
+enum class TReportRole {
+    Key,
+    Count,
+    Postage,
+    Total,
+    Orders,
+    Paid,
+    Refund,
+    Net,
+    PerOrder,
+    Cost,
+    Profit,
+    Margin,
+    NetChange,
+    NetYearChange
+};
+/// Whether a role's values are a per-cent text ("12.50%", "+3.1%") rather than a number.
+inline bool IsPercentRole(TReportRole role)
+{
+    return role == TReportRole::Margin || role == TReportRole::NetChange || role == TReportRole::NetYearChange;
+}
+/// Whether a role is added up from the one read of the orders rather than by the master statement.
+inline bool IsFigureRole(TReportRole role)
+{
+    return role >= TReportRole::Orders;
+}
 
 /// What one sort entry does to a kind's master rows.
 struct TReportSort

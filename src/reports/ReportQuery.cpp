@@ -2,11 +2,16 @@
 
 #include "ItemGroups.h"
 #include "ReportGroups.h"
+#include "store/Config.h"
+#include "store/CostTable.h"
+#include "store/OrderCosts.h"
 #include "store/OrderFields.h"
 #include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
+#include <QDate>
 #include <QHash>
+#include <QTime>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -45,22 +50,16 @@ QList<TReportColumnType> MasterTypes(const TReportKindInfo& info)
         return types;
     }
     for (TReportRole role : info.MasterRoles)
-        types << (role == TReportRole::Key                                  ? T::Text
+        types << (role == TReportRole::Key || IsPercentRole(role)           ? T::Text
                 : role == TReportRole::Count || role == TReportRole::Orders ? T::Integer
                                                                             : T::Money);
     return types;
 }
 
-bool IsFigure(TReportRole role)
-{
-    return role == TReportRole::Orders || role == TReportRole::Paid || role == TReportRole::Refund
-        || role == TReportRole::Net || role == TReportRole::PerOrder;
-}
-
 QList<TReportColumnType> DetailTypes(const TReportKindInfo& info)
 {
     if (info.ByItemRows())
-        return {T::Text, T::Integer, T::Integer, T::Money, T::Money, T::Money};
+        return {T::Text, T::Integer, T::Integer, T::Money, T::Money, T::Money, T::Money, T::Money, T::Text};
     if (!info.TimeFormat.isEmpty())
         return {T::Text, T::Money, T::Money, T::Integer, T::Text};
     return {T::Money, T::Money, T::Integer, T::Text};
@@ -116,7 +115,7 @@ TReportDataset EmptyStatementMaster(TReportKind kind)
     QStringList columns;
     QList<TReportColumnType> types;
     for (int c = 0; c < info.MasterRoles.size(); ++c) {
-        if (IsFigure(info.MasterRoles.at(c)))
+        if (IsFigureRole(info.MasterRoles.at(c)))
             continue;
         columns << info.MasterColumns.at(c);
         types << all.at(c);
@@ -134,7 +133,47 @@ QString ReportNoteText(const TReportData& data, TReportKind kind)
         notes << QStringLiteral("%1 笔订单没有商品明细, 按订单的宝贝标题和数量计入").arg(data.OrdersWithoutItems);
     if (data.OrdersWithoutRefund > 0)
         notes << QStringLiteral("%1 笔订单没有退款数据, 退款按 0 计").arg(data.OrdersWithoutRefund);
+    if (data.HasCosts && data.UncostedItems > 0)
+        notes << QStringLiteral("%1 件商品没有成本 (%2), 含它们的行不计成本、毛利和毛利率")
+                     .arg(data.UncostedItems)
+                     .arg(data.UncostedNames.join(QStringLiteral("、")));
+    if (data.HasCosts && data.OrderCostsLeftOut)
+        notes << QStringLiteral("包装成本和邮费按订单计, 不在商品的成本中");
     return notes.join(QStringLiteral("; "));
+}
+
+bool ShopHasCosts(TSqliteDatabase& db, const QString& table)
+{
+    const QString costs = TCostTable::CostsTable(table);
+    if (!db.HasTable(costs))
+        return false;
+    TSqliteStatement q(db, QStringLiteral("select exists (select 1 from %1 where UnitCost is not null)").arg(costs));
+    return q.Next() && q.Int(0) != 0;
+}
+
+void SetCostTotals(TReportData& data, qint64 costCents, qint64 uncostedItems, qint64 netCents)
+{
+    data.HasCosts = true;
+    if (uncostedItems > 0)
+        return;
+    data.CostTotalCents = costCents;
+    data.ProfitTotalCents = netCents - costCents;
+    data.MarginTotalText = ReportMarginText(netCents - costCents, netCents);
+}
+
+void SetUncosted(TReportData& data, qint64 uncostedItems, const QList<TMissingCost>& missing)
+{
+    // Enough names to recognise the commonest; the 成本设置 window lists them all.
+    constexpr int kNamed = 3;
+    data.UncostedItems = uncostedItems;
+    data.UncostedNames.clear();
+    for (const TMissingCost& m : missing) {
+        if (data.UncostedNames.size() == kNamed) {
+            data.UncostedNames.last() += QStringLiteral(" 等");
+            break;
+        }
+        data.UncostedNames << (m.Kind == TCostKind::MerchantCode ? QStringLiteral("商家编码 %1").arg(m.Key) : m.Key);
+    }
 }
 
 TReportQueryResult QueryReportMaster(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
@@ -284,6 +323,30 @@ TScanWay ChooseScanWay(TSqliteDatabase& db, const QString& table, const TReportC
     return way;
 }
 
+// The selection of the year before a time kind's range, to its first period's start: every period a row of the range
+// compares with that is not itself a row. False for a kind without comparisons and for no range.
+bool EarlierChoices(const TReportChoices& choices, TReportChoices& before)
+{
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    if (!info.MasterRoles.contains(TReportRole::NetChange) || choices.StartDateTime == 0 || choices.EndDateTime == 0)
+        return false;
+    QDate day;
+    QTime time;
+    SplitDateTime(choices.StartDateTime, day, time);
+    day = day.addYears(-1);
+    if (info.TimeFormat == QLatin1String("%Y-%m"))
+        day = QDate(day.year(), day.month(), 1);
+    else if (info.TimeFormat == QLatin1String("%Y"))
+        day = QDate(day.year(), 1, 1);
+    if (!day.isValid())
+        return false;
+    before = choices;
+    before.StartDateTime = DateTimeFromParts(day, QTime(0, 0));
+    // The range's ends are whole seconds, both inclusive.
+    before.EndDateTime = WholeSeconds(choices.StartDateTime - 1.0 / 86400);
+    return before.EndDateTime >= before.StartDateTime;
+}
+
 // The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
 // and added up here. Where the chosen order is by a table column that only the master statement can give,
 // that statement reads the master rows meanwhile.
@@ -297,6 +360,19 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
         return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
     if (progress.Stopped())
         return TReportQueryResult::Cancelled;
+    // The orders' costs first, by the one definition of 成本 and 毛利; a shop without costs reads nothing more.
+    std::unique_ptr<TOrderCostShares> costs;
+    TProfitFigures profit;
+    if (ShopHasCosts(db, table)) {
+        costs = std::make_unique<TOrderCostShares>();
+        TProfitOptions options =
+            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+        options.PaidOnly = choices.PaidOnly;
+        if (!ComputeProfit(db, table, BuildReportWhere(choices), options, profit, error, progress.Stop,
+                [&](const TOrderCost& cost) { costs->Add(cost); }))
+            return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        costs->Seal();
+    }
     TReportDataset sqlMaster = EmptyStatementMaster(info.Kind);
     const TScanWay way = ChooseScanWay(db, table, choices);
     TReportChoices scanChoices = choices;
@@ -316,7 +392,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     }
 
     std::atomic_int rowsRead {0};
-    TReportGroups groups(info, db, refunds);
+    TReportGroups groups(info, db, refunds, costs.get());
     std::unique_ptr<TReportGroups> otherGroups;
     TReportQueryResult result = TReportQueryResult::Ok;
     TReportQueryResult otherResult = TReportQueryResult::Ok;
@@ -326,7 +402,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     auto other = [&](TSqliteDatabase& otherDb) {
         if (masterBySql)
             return QueryReportMaster(otherDb, table, choices, sqlMaster, quiet, &otherError);
-        otherGroups = std::make_unique<TReportGroups>(info, otherDb, refunds);
+        otherGroups = std::make_unique<TReportGroups>(info, otherDb, refunds, costs.get());
         return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
     };
     if (secondDb && (masterBySql || parts.size() == 2)) {
@@ -351,11 +427,32 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     }
     if (otherGroups)
         groups.Merge(*otherGroups);
+    // The periods before the range, for the comparisons of the rows whose earlier period lies there. Without a
+    // range the report's own rows hold every earlier period the selection has.
+    std::unique_ptr<TReportGroups> earlier;
+    TReportChoices before;
+    if (EarlierChoices(choices, before)) {
+        earlier = std::make_unique<TReportGroups>(info, db, refunds);
+        earlier->SetGroupsOnly();
+        const TScanWay beforeWay = ChooseScanWay(db, table, before);
+        TScanPart part;
+        qint64 from = 0, to = -1;
+        if (beforeWay.StraightThrough && db.RowIdSpan(table, from, to))
+            part = {true, from, to};
+        result = ScanOrders(db, table, before, part, *earlier, progress, rowsRead, false, error);
+        if (result != TReportQueryResult::Ok)
+            return result;
+        groups.SetEarlier(earlier.get());
+    }
     if (masterBySql)
         groups.FillFromMaster(sqlMaster, data);
     else
         groups.Fill(choices, data);
     data.OrdersWithoutRefund = groups.OrdersWithoutRefund();
+    if (costs) {
+        groups.FillCostTotals(data);
+        SetUncosted(data, profit.UncostedItems, profit.Missing);
+    }
     return TReportQueryResult::Ok;
 }
 } // namespace

@@ -50,8 +50,18 @@ TReportRunOutcome RunReport(
         return outcome;
     }
     const QString note = ReportNoteText(data, input.Choices.Kind);
+    // The 合计 row's cost figures: a sum of the rows would add up the known part of an incomplete one.
+    const auto money = [](const std::optional<qint64>& cents) {
+        return cents ? TReportDataset::MoneyText(*cents) : QString();
+    };
+    const QString costTotal = money(data.CostTotalCents);
+    const QString profitTotal = money(data.ProfitTotalCents);
+    const QString marginTotal = data.MarginTotalText;
     auto report = std::make_shared<TPreparedReport>(std::move(reportTemplate), std::move(data));
     report->SetMemoText(QStringLiteral("mmReportNote"), note);
+    report->SetMemoText(QStringLiteral("mmCostTotal"), costTotal);
+    report->SetMemoText(QStringLiteral("mmProfitTotal"), profitTotal);
+    report->SetMemoText(QStringLiteral("mmMarginTotal"), marginTotal);
     report->SetMemoText(QStringLiteral("mmReportTitle"), input.ShopTitle);
     report->SetMemoText(QStringLiteral("mmReportDateRange"),
         DateRangeText(input.Choices.Kind, input.PickerStart, input.PickerEnd, input.Choices.ByPayTime));

@@ -82,6 +82,11 @@ QString MasterSelect(const TReportKindInfo& info, const TReportChoices& choices)
         case TReportRole::Refund:
         case TReportRole::Net:
         case TReportRole::PerOrder:
+        case TReportRole::Cost:
+        case TReportRole::Profit:
+        case TReportRole::Margin:
+        case TReportRole::NetChange:
+        case TReportRole::NetYearChange:
             // The seller's figures come from the one read of the orders (ScanSql): a refund looked up per order
             // in this statement would cost seconds at a million orders.
             break;
@@ -141,7 +146,7 @@ QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdR
         return {};
     const QStringList columns {KeySource(info, choices), FieldColumn("ItemTitle"), FieldColumn("ItemCount"),
         FieldColumn("Postage"), FieldColumn("TotalAmount"), FieldColumn("OrderID"), FieldColumn("OrderCreateDate"),
-        FieldColumn("ActuallyPaid"), FieldColumn("OrderPayDate")};
+        FieldColumn("ActuallyPaid"), FieldColumn("OrderPayDate"), QStringLiteral("rowid")};
     return QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), table)
         + (rowIdRange ? QStringLiteral(" not indexed") : QString()) + BuildReportWhere(choices).Where()
         + PaidCondition(choices) + (rowIdRange ? QStringLiteral(" and rowid between ? and ? ") : QString());

@@ -50,7 +50,8 @@ QString MasterSql(const TReportChoices& choices, const QString& table);
 
 /// The selected orders of a grouping kind, one row each, to be added up by the caller: the source of the
 /// group key (the time column, province, status or item title), ItemTitle, ItemCount, Postage, TotalAmount,
-/// and for the seller's figures OrderID, OrderCreateDate, ActuallyPaid, OrderPayDate;
+/// and for the seller's figures OrderID, OrderCreateDate, ActuallyPaid, OrderPayDate, then the rowid (an order's cost
+/// is found by it);
 /// "?" for the values of BuildReportWhere. With `rowIdRange` the table is read straight through (no index)
 /// between two more "?" of rowid after those values. Empty for the sales list.
 QString ScanSql(const TReportChoices& choices, const QString& table, bool rowIdRange);

@@ -121,7 +121,9 @@ void TReportTable::MakeRow(
                 continue;
             }
             cell.Text = set.Text(r, part.Column);
-            cell.Outside = set.Type(part.Column) == TReportColumnType::Text;
+            // A per-cent of the program's own ("-3.1%") is no outside text that a spreadsheet might run.
+            cell.Outside =
+                set.Type(part.Column) == TReportColumnType::Text && !ReportPercentColumn(set.Columns().at(part.Column));
             cell.DateTime = set.Type(part.Column) == TReportColumnType::DateTime && cell.Text.size() == 19;
             continue;
         }

@@ -7,6 +7,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReportDataset.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportQuery.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportQuery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportCosts.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportCosts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReportGroups.h
     ${CMAKE_CURRENT_LIST_DIR}/ReportGroups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemGroups.h

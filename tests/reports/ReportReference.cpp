@@ -5,6 +5,7 @@
 #include "store/OrderMoney.h"
 #include "store/Sqlite.h"
 
+#include <QDate>
 #include <QHash>
 #include <QIODevice>
 #include <charconv>
@@ -127,6 +128,21 @@ bool QueryFigures(TSqliteDatabase& db, const QString& table, const TReportChoice
 }
 } // namespace
 
+namespace {
+// The label of the period before a time label, or of the same one a year before, by the calendar.
+QString EarlierLabel(const QString& label, const QString& format, bool yearBack)
+{
+    if (format == QLatin1String("%Y"))
+        return QString::number(label.toInt() - 1);
+    if (format == QLatin1String("%Y-%m")) {
+        const QDate month = QDate::fromString(label + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        return (yearBack ? month.addYears(-1) : month.addMonths(-1)).toString(QStringLiteral("yyyy-MM"));
+    }
+    const QDate day = QDate::fromString(label, QStringLiteral("yyyy-MM-dd"));
+    return (yearBack ? day.addYears(-1) : day.addDays(-1)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
 TReportQueryResult QueryReportDataByStatements(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, TReportData& data)
 {
@@ -139,6 +155,21 @@ TReportQueryResult QueryReportDataByStatements(
     QHash<QString, TFigures> figures;
     if (!QueryFigures(db, table, choices, figures, data.OrdersWithoutRefund))
         return TReportQueryResult::Failed;
+    // An earlier period whole: the selection's orders of that period, whatever the range (it ends before the
+    // range's last period begins).
+    QHash<QString, TFigures> everFigures = figures;
+    if (choices.StartDateTime != 0 && choices.EndDateTime != 0) {
+        TReportChoices ever = choices;
+        ever.StartDateTime = ever.EndDateTime = 0;
+        qint64 ignored = 0;
+        if (!QueryFigures(db, table, ever, everFigures, ignored))
+            return TReportQueryResult::Failed;
+    }
+    auto change = [&](const QString& label, const TFigures& now, bool yearBack) -> QString {
+        const QString earlier = EarlierLabel(label, info.TimeFormat, yearBack);
+        const TFigures then = everFigures.value(earlier);
+        return then.Orders == 0 ? QString() : ReportChangeText(now.Paid - now.Refund, then.Paid - then.Refund);
+    };
     const int keyColumn = int(info.MasterRoles.indexOf(TReportRole::Key));
     for (int m = 0; m < statement.RowCount(); ++m) {
         const TFigures f =
@@ -164,6 +195,23 @@ TReportQueryResult QueryReportDataByStatements(
                 else
                     data.Master.AppendCents(std::llround(double(f.Paid - f.Refund) / double(f.PaidOrders)));
                 break;
+            case TReportRole::Cost:
+            case TReportRole::Profit:
+            case TReportRole::Margin:
+                // The fixtures have no costs.
+                data.Master.AppendNull();
+                break;
+            case TReportRole::NetChange:
+            case TReportRole::NetYearChange: {
+                const QString text = statement.IsNull(m, keyColumn)
+                    ? QString()
+                    : change(statement.Text(m, keyColumn), f, role == TReportRole::NetYearChange);
+                if (text.isEmpty())
+                    data.Master.AppendNull();
+                else
+                    data.Master.AppendText(text);
+                break;
+            }
             default:
                 if (statement.IsNull(m, c))
                     data.Master.AppendNull();
@@ -208,8 +256,9 @@ public:
     void Field(const TReportDataset& set, int row, int column)
     {
         if (set.IsNull(row, column) || !set.IsNumeric(column)) {
-            Field(
-                set.Text(row, column), set.Type(column) == TReportColumnType::Text ? TCsvText::Outside : TCsvText::Own);
+            const bool outside =
+                set.Type(column) == TReportColumnType::Text && !ReportPercentColumn(set.Columns().at(column));
+            Field(set.Text(row, column), outside ? TCsvText::Outside : TCsvText::Own);
             return;
         }
         const qint64 value = set.Number(row, column);

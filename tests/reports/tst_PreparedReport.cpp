@@ -35,6 +35,9 @@ TReportData ByDayData(int days)
             data.Master.AppendNull();
         else
             data.Master.AppendCents(total / (d % 5));
+        // No costs and no comparisons.
+        for (int blank = 0; blank < 5; ++blank)
+            data.Master.AppendNull();
         data.DetailRange.emplace_back(first, data.Detail.RowCount());
     }
     return data;

@@ -50,6 +50,13 @@ std::shared_ptr<TPreparedReport> Report(TReportKind kind, const QList<TRowValue>
             case TReportRole::Refund:
                 data.Master.AppendCents(0);
                 break;
+            case TReportRole::Cost:
+            case TReportRole::Profit:
+            case TReportRole::Margin:
+            case TReportRole::NetChange:
+            case TReportRole::NetYearChange:
+                data.Master.AppendNull();
+                break;
             }
         }
         if (info.HasDetail())

@@ -38,6 +38,9 @@ TReportData StatusData()
             data.Master.AppendCents(figure == 0 ? row.Cents : 0);
         data.Master.AppendCents(row.Cents);
         data.Master.AppendCents(row.Cents);
+        // No costs: 成本, 毛利 and 毛利率 blank.
+        for (int cost = 0; cost < 3; ++cost)
+            data.Master.AppendNull();
         const int detail = data.Detail.RowCount();
         data.Detail.AppendCents(row.Cents);
         data.Detail.AppendCents(0);

@@ -1,21 +1,27 @@
-// The seller's figures of the reports (订单数, 实付, 退款, 净额, 客单价, the item kinds' lines and the notes) against
-// sums worked out here from a generated order report and item report, for the whole store, a range, some statuses
-// and paid orders only. The pair is altered so that every way of finding a refund occurs: some orders' refunds
-// only in the item report, some orders without item rows.
+// The seller's figures of the reports (订单数, 实付, 退款, 净额, 客单价, 成本, 毛利, 毛利率, 净额环比, 净额同比, the
+// item kinds' lines and the notes) against sums worked out here from a generated order report, item report and
+// cost list, for the whole store, a range, some statuses and paid orders only. The pair is altered so that every
+// way of finding a refund occurs: some orders' refunds only in the item report, some orders without item rows.
+// The costs leave one 商家编码 without a cost and change another's from a date inside the range; packaging and
+// postage count as cost.
 #include "ExportGenerator.h"
 #include "common/FreshStore.h"
 #include "common/TestFiles.h"
 #include "import/CSVReader.h"
 #include "reports/ReportQuery.h"
+#include "store/Config.h"
+#include "store/CostTable.h"
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
 Q_DECLARE_METATYPE(TReportChoices)
 
@@ -62,7 +68,7 @@ qint64 cents(const QString& amount)
 struct TOrderFacts
 {
     QString Id, Created, Paid, Status, Title, Province;
-    qint64 Count = 0, PaidCents = 0;
+    qint64 Count = 0, PaidCents = 0, PostageCents = 0;
     bool HasOrderRefund = false;
     qint64 OrderRefund = 0;
 };
@@ -77,7 +83,36 @@ struct TItemFacts
 struct TExpected
 {
     qint64 Count = 0, Orders = 0, Paid = 0, Refund = 0, PaidOrders = 0;
+    qint64 Cost = 0, Uncosted = 0;
     QSet<QString> OrderIds;
+};
+
+constexpr qint64 kPackagingCents = 120;
+/// The day from which the changed code's second cost holds, inside the range case.
+const QString kCostChange = QStringLiteral("2025-04-25");
+
+/// The cost rows as a list: per kind and key, (from-date, cents) by date.
+struct TCosts
+{
+    QMap<QString, QList<std::pair<QString, qint64>>> ByCode, ByTitle;
+
+    static std::optional<qint64> Find(
+        const QMap<QString, QList<std::pair<QString, qint64>>>& map, const QString& key, const QString& day)
+    {
+        std::optional<qint64> cost;
+        for (const auto& [from, cents] : map.value(key))
+            if (from <= day)
+                cost = cents;
+        return cost;
+    }
+    /// The unit cost on a day: by code first, else by title.
+    std::optional<qint64> Unit(const QString& code, const QString& title, const QString& day) const
+    {
+        if (!code.isEmpty())
+            if (auto cost = Find(ByCode, code, day))
+                return cost;
+        return Find(ByTitle, title, day);
+    }
 };
 } // namespace
 
@@ -86,6 +121,7 @@ class tst_ReportFigures : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void figuresAreTheFilesSums_data();
     void figuresAreTheFilesSums();
 
@@ -94,8 +130,11 @@ private:
     QString Key(const TReportChoices& c, const TOrderFacts& o) const;
 
     std::unique_ptr<TFreshStore> FStore;
+    std::unique_ptr<TConfig> FConfig;
     QList<TOrderFacts> FOrders;
     QList<TItemFacts> FItems;
+    TCosts FCosts;
+    QString FUncostedCode;
 };
 
 void tst_ReportFigures::initTestCase()
@@ -143,9 +182,9 @@ void tst_ReportFigures::initTestCase()
     // (the province read from the address, the order's title and status without commas).
     QHash<QString, QStringList> names;
     TSqliteStatement stored(FStore->Store.Database(),
-        QStringLiteral("select OrderID, province, ItemTitle, OrderStatus from %1").arg(GetOrderTableName()));
+        QStringLiteral("select OrderID, province, ItemTitle, OrderStatus, Postage from %1").arg(GetOrderTableName()));
     while (stored.Next())
-        names.insert(stored.Text(0), {stored.Text(1), stored.Text(2), stored.Text(3)});
+        names.insert(stored.Text(0), {stored.Text(1), stored.Text(2), stored.Text(3), stored.Text(4)});
     for (int r = 1; r < orders.size(); ++r) {
         const QStringList& row = orders[r];
         TOrderFacts o;
@@ -155,6 +194,7 @@ void tst_ReportFigures::initTestCase()
         o.Province = names.value(o.Id).value(0);
         o.Title = names.value(o.Id).value(1);
         o.Status = names.value(o.Id).value(2);
+        o.PostageCents = cents(names.value(o.Id).value(3));
         o.Count = clean(row[oc("宝贝总数量")]).toLongLong();
         o.PaidCents = cents(row[oc("买家实付金额")]);
         o.HasOrderRefund = !clean(row[oc("退款金额")]).isEmpty();
@@ -175,6 +215,86 @@ void tst_ReportFigures::initTestCase()
         i.RefundCents = i.HasRefund ? cents(row[ic("退款金额")]) : 0;
         FItems << i;
     }
+
+    // The costs: every code but the least sold one, and the titles (for the orders without item rows) but that
+    // code's; the most sold code costs more from a day inside the range on.
+    QMap<QString, qint64> sold;
+    for (const TItemFacts& i : FItems)
+        sold[i.Code] += i.Quantity;
+    QVERIFY(sold.size() > 3);
+    QString most = sold.firstKey();
+    FUncostedCode = sold.firstKey();
+    for (auto it = sold.begin(); it != sold.end(); ++it) {
+        most = it.value() > sold.value(most) ? it.key() : most;
+        FUncostedCode = it.value() < sold.value(FUncostedCode) ? it.key() : FUncostedCode;
+    }
+    QList<TCostEntry> entries;
+    qint64 unit = 300;
+    for (const QString& code : sold.keys()) {
+        unit += 37;
+        if (code == FUncostedCode || code.isEmpty())
+            continue;
+        entries << TCostEntry {0, TCostKind::MerchantCode, code, unit, QString(), QString()};
+        FCosts.ByCode[code] << std::pair {QString(), unit};
+        if (code == most) {
+            entries << TCostEntry {0, TCostKind::MerchantCode, code, unit + 250, kCostChange, QString()};
+            FCosts.ByCode[code] << std::pair {kCostChange, unit + 250};
+        }
+    }
+    QSet<QString> titles;
+    for (const TOrderFacts& o : FOrders)
+        titles << o.Title;
+    for (const TItemFacts& i : FItems)
+        if (i.Code.isEmpty())
+            titles << i.Title;
+    // The uncosted code's titles have no cost either, or they would stand in for it.
+    for (const TItemFacts& i : FItems)
+        if (i.Code == FUncostedCode)
+            titles.remove(i.Title);
+    for (const QString& title : titles) {
+        unit += 11;
+        entries << TCostEntry {0, TCostKind::Title, title, unit, QString(), QString()};
+        FCosts.ByTitle[title] << std::pair {QString(), unit};
+    }
+    TCostTable costs(FStore->Store.Database(), GetOrderTableName());
+    TCostTable::TStoreCounts counts;
+    QVERIFY(costs.Create());
+    QVERIFY2(costs.StoreAll(entries, counts), qPrintable(costs.LastError()));
+    // The changed cost matters: the code sells on both sides of the day.
+    QHash<QString, QString> created;
+    for (const TOrderFacts& o : FOrders)
+        created.insert(o.Id, o.Created.left(10));
+    bool before = false, after = false;
+    for (const TItemFacts& i : FItems) {
+        if (i.Code == most) {
+            before = before || created.value(i.Order) < kCostChange;
+            after = after || created.value(i.Order) >= kCostChange;
+        }
+    }
+    QVERIFY(before && after);
+
+    FConfig = std::make_unique<TConfig>(FStore->Dir.filePath(QStringLiteral("Quillmark.ini")));
+    FConfig->SetPackagingCostCents(kPackagingCents);
+    FConfig->SetPostageIsCost(true);
+    TConfig::SetInstance(FConfig.get());
+}
+
+void tst_ReportFigures::cleanupTestCase()
+{
+    TConfig::SetInstance(nullptr);
+}
+
+// The label of the period before a time label, or of the same period a year before.
+QString earlierLabel(const QString& label, bool yearBack)
+{
+    if (label.size() == 4)
+        return QString::number(label.toInt() - 1);
+    if (label.size() == 7) {
+        const QDate month = QDate::fromString(label + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        return (yearBack ? month.addYears(-1) : month.addMonths(-1)).toString(QStringLiteral("yyyy-MM"));
+    }
+    const QDate day = QDate::fromString(label, QStringLiteral("yyyy-MM-dd"));
+    return (yearBack ? day.addYears(-1) : day.addDays(-1)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool tst_ReportFigures::Selected(const TReportChoices& c, const TOrderFacts& o) const
@@ -249,9 +369,13 @@ void tst_ReportFigures::figuresAreTheFilesSums()
     for (const TItemFacts& i : FItems)
         itemsOf[i.Order] << &i;
     QMap<QString, TExpected> groups, lines;
-    qint64 withoutRefund = 0, withoutItems = 0;
+    // The groups of the selection without its range: the earlier periods the comparisons read.
+    QMap<QString, TExpected> ever;
+    qint64 withoutRefund = 0, withoutItems = 0, uncosted = 0;
+    TReportChoices rangeless = choices;
+    rangeless.StartDateTime = rangeless.EndDateTime = 0;
     for (const TOrderFacts& o : FOrders) {
-        if (!Selected(choices, o))
+        if (!Selected(rangeless, o))
             continue;
         const QList<const TItemFacts*> items = itemsOf.value(o.Id);
         bool hasRefund = o.HasOrderRefund;
@@ -262,36 +386,124 @@ void tst_ReportFigures::figuresAreTheFilesSums()
                 refund += i->RefundCents;
             }
         }
+        if (!info.ByItemRows()) {
+            TExpected& e = ever[Key(choices, o)];
+            e.Orders += 1;
+            e.Paid += o.PaidCents;
+            e.Refund += refund;
+        }
+        if (!Selected(choices, o))
+            continue;
         withoutRefund += hasRefund ? 0 : 1;
+        // An unpaid order costs nothing; a paid one its goods on its day, its packaging and its postage.
+        const bool paid = !o.Paid.isEmpty();
+        const QString day = o.Created.left(10);
+        auto goods = [&](const QString& code, const QString& title, qint64 quantity, TExpected& into) {
+            if (!paid)
+                return;
+            if (const std::optional<qint64> unit = FCosts.Unit(code, title, day))
+                into.Cost += quantity * *unit;
+            else
+                into.Uncosted += quantity;
+        };
         if (!info.ByItemRows()) {
             TExpected& g = groups[Key(choices, o)];
             g.Count += o.Count;
             g.Orders += 1;
             g.Paid += o.PaidCents;
             g.Refund += refund;
-            g.PaidOrders += o.Paid.isEmpty() ? 0 : 1;
+            g.PaidOrders += paid ? 1 : 0;
+            TExpected cost;
+            if (items.isEmpty())
+                goods(QString(), o.Title, o.Count, cost);
+            for (const TItemFacts* i : items)
+                goods(i->Code, i->Title, i->Quantity, cost);
+            g.Cost += cost.Cost + (paid ? kPackagingCents + o.PostageCents : 0);
+            g.Uncosted += cost.Uncosted;
+            uncosted += cost.Uncosted;
             continue;
         }
-        auto add = [&](const QString& key, const QString& sku, qint64 count, qint64 paid, qint64 refunded) {
+        // The item kinds cost their items alone.
+        auto add = [&](const QString& key, const QString& sku, qint64 count, qint64 paidCents, qint64 refunded,
+                       const QString& code, const QString& title) {
+            TExpected cost;
+            goods(code, title, count, cost);
+            uncosted += cost.Uncosted;
             for (TExpected* g : {&groups[key], &lines[key + QLatin1Char('|') + sku]}) {
                 g->Count += count;
-                g->Paid += paid;
+                g->Paid += paidCents;
                 g->Refund += refunded;
                 g->OrderIds << o.Id;
+                g->Cost += cost.Cost;
+                g->Uncosted += cost.Uncosted;
             }
         };
         if (items.isEmpty()) {
             ++withoutItems;
-            add(o.Title, QString(), o.Count, o.PaidCents, refund);
+            add(o.Title, QString(), o.Count, o.PaidCents, refund, QString(), o.Title);
         }
         for (const TItemFacts* i : items)
             add(choices.Kind == TReportKind::Skus ? i->Title : i->Code, i->Sku, i->Quantity, i->PaidCents,
-                i->RefundCents);
+                i->RefundCents, i->Code, i->Title);
     }
     QVERIFY(!groups.isEmpty());
     QCOMPARE(data.OrdersWithoutRefund, withoutRefund);
     QCOMPARE(data.OrdersWithoutItems, withoutItems);
     QVERIFY2(withoutRefund > 0 || choices.PaidOnly, "no order without refund data: the note is untested");
+    QVERIFY(data.HasCosts);
+    QCOMPARE(data.UncostedItems, uncosted);
+    QCOMPARE(data.UncostedNames.isEmpty(), uncosted == 0);
+    if (uncosted > 0)
+        QCOMPARE(data.UncostedNames.first(), QStringLiteral("商家编码 ") + FUncostedCode);
+    QCOMPARE(data.CostTotalCents.has_value(), uncosted == 0);
+    if (uncosted == 0) {
+        // 合计: the rows' costs added up, only when every row has one.
+        qint64 cost = 0, net = 0;
+        for (const TExpected& g : groups) {
+            cost += g.Cost;
+            net += g.Paid - g.Refund;
+        }
+        QCOMPARE(*data.CostTotalCents, cost);
+        QCOMPARE(*data.ProfitTotalCents, net - cost);
+    }
+    QCOMPARE(data.OrderCostsLeftOut, info.ByItemRows());
+
+    // 成本, 毛利 and 毛利率 of a row: blank where an item of it has no cost.
+    int costed = 0, blank = 0;
+    auto checkCost = [&](const TReportDataset& set, int row, int c, const TExpected& g) {
+        const qint64 net = g.Paid - g.Refund;
+        if (g.Uncosted > 0) {
+            ++blank;
+            QVERIFY(set.IsNull(row, c) && set.IsNull(row, c + 1) && set.IsNull(row, c + 2));
+            return;
+        }
+        ++costed;
+        QCOMPARE(set.Number(row, c), g.Cost);
+        QCOMPARE(set.Number(row, c + 1), net - g.Cost);
+        QCOMPARE(set.IsNull(row, c + 2), net == 0);
+        if (net != 0)
+            QCOMPARE(set.Text(row, c + 2), QString::number(100.0 * double(net - g.Cost) / double(net), 'f', 2) + '%');
+    };
+    // 净额环比 and 净额同比: against the selection's orders of the whole earlier period, whatever the range.
+    int fromOutside = 0, noEarlier = 0, cutByRange = 0;
+    auto checkChange = [&](const TReportDataset& set, int row, int c, const QString& label, bool yearBack) {
+        const QString earlier = earlierLabel(label, yearBack);
+        const TExpected then = ever.value(earlier);
+        const TExpected now = groups.value(label);
+        if (then.Orders == 0 || then.Paid == then.Refund) {
+            ++noEarlier;
+            QVERIFY2(set.IsNull(row, c), qPrintable(label + QLatin1Char(' ') + set.Text(row, c)));
+            return;
+        }
+        fromOutside += groups.contains(earlier) ? 0 : 1;
+        cutByRange += groups.contains(earlier) && groups.value(earlier).Orders != then.Orders ? 1 : 0;
+        const double change = 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund))
+            / std::abs(double(then.Paid - then.Refund));
+        QString text = set.Text(row, c);
+        QVERIFY2(text.endsWith(QLatin1Char('%')), qPrintable(text));
+        text.chop(1);
+        QCOMPARE(text.toDouble(), std::round(change * 10) / 10);
+    };
 
     // Every master row against its group, and for the SKU report every line against its SKU.
     const TReportDataset& master = data.Master;
@@ -316,6 +528,12 @@ void tst_ReportFigures::figuresAreTheFilesSums()
                 QCOMPARE(master.Number(m, column(TReportRole::PerOrder)),
                     qint64(std::llround(double(g.Paid - g.Refund) / double(g.PaidOrders))));
         }
+        checkCost(master, m, column(TReportRole::Cost), g);
+        for (TReportRole change : {TReportRole::NetChange, TReportRole::NetYearChange})
+            if (column(change) >= 0)
+                checkChange(master, m, column(change), k, change == TReportRole::NetYearChange);
+        if (QTest::currentTestFailed())
+            return;
         if (choices.Kind != TReportKind::Skus)
             continue;
         for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d) {
@@ -327,11 +545,25 @@ void tst_ReportFigures::figuresAreTheFilesSums()
             QCOMPARE(data.Detail.Number(d, 3), l.Paid);
             QCOMPARE(data.Detail.Number(d, 4), l.Refund);
             QCOMPARE(data.Detail.Number(d, 5), l.Paid - l.Refund);
+            checkCost(data.Detail, d, 6, l);
+            if (QTest::currentTestFailed())
+                return;
             lines.remove(line);
         }
     }
     if (choices.Kind == TReportKind::Skus)
         QVERIFY2(lines.isEmpty(), qPrintable(lines.keys().join(QLatin1Char(','))));
+    // The fixture has rows both ways (the statuses taken may leave out the uncosted code's orders): with a cost,
+    // and with an item lacking one; in the range, days whose day before lies before the range and days a year back
+    // with no orders.
+    if (choices.Kind == TReportKind::Days && choices.StatusList.isEmpty()) {
+        QVERIFY(costed > 0 && blank > 0);
+        if (choices.StartDateTime != 0)
+            QVERIFY(fromOutside > 0 && noEarlier > 0);
+    }
+    // A month the range's start cuts: the next row compares with the whole month, not the report's part of it.
+    if (choices.Kind == TReportKind::Months && choices.StartDateTime != 0)
+        QVERIFY(cutByRange > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)

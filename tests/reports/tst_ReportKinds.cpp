@@ -144,6 +144,9 @@ private slots:
     void unusableTemplateIsRefusedWithItsName_data();
     void unusableTemplateIsRefusedWithItsName();
     void jobTellsItsSinkAndStops();
+    void earlierPeriodsByTheCalendar_data();
+    void earlierPeriodsByTheCalendar();
+    void changesAsTheDashboardShowsThem();
 
 private:
     TReportRunOutcome Run(const TReportChoices& choices, const QString& folder = kTemplates);
@@ -487,6 +490,69 @@ void tst_ReportKinds::jobTellsItsSinkAndStops()
     input.TemplateFolder = kTemplates;
     TReportJob job(FFixture->File(), input);
     QVERIFY(job.Run().Report);
+}
+
+void tst_ReportKinds::earlierPeriodsByTheCalendar_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("before"); ///< the period before
+    QTest::addColumn<QString>("yearBefore"); ///< the same period a year before
+    QTest::newRow("day") << "2025-03-15"
+                         << "2025-03-14"
+                         << "2024-03-15";
+    QTest::newRow("first of a leap March") << "2024-03-01"
+                                           << "2024-02-29"
+                                           << "2023-03-01";
+    QTest::newRow("leap day") << "2024-02-29"
+                              << "2024-02-28"
+                              << "2023-02-28";
+    QTest::newRow("new year's day") << "2025-01-01"
+                                    << "2024-12-31"
+                                    << "2024-01-01";
+    QTest::newRow("month") << "2025-07"
+                           << "2025-06"
+                           << "2024-07";
+    QTest::newRow("January") << "2025-01"
+                             << "2024-12"
+                             << "2024-01";
+    QTest::newRow("year") << "2025"
+                          << "2024"
+                          << "2024";
+    QTest::newRow("the first year") << "0001"
+                                    << ""
+                                    << "";
+    QTest::newRow("no month") << "2025-13"
+                              << ""
+                              << "";
+    QTest::newRow("no day") << "2025-02-30"
+                            << ""
+                            << "";
+    QTest::newRow("an hour") << "13:00"
+                             << ""
+                             << "";
+}
+
+void tst_ReportKinds::earlierPeriodsByTheCalendar()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, before);
+    QFETCH(QString, yearBefore);
+    QCOMPARE(QString::fromLatin1(ReportEarlierLabel(label.toLatin1(), false)), before);
+    QCOMPARE(QString::fromLatin1(ReportEarlierLabel(label.toLatin1(), true)), yearBefore);
+}
+
+void tst_ReportKinds::changesAsTheDashboardShowsThem()
+{
+    // One decimal with its sign, against the earlier figure's size (a loss growing is a fall), none against 0.
+    QCOMPARE(ReportChangeText(15000, 10000), QStringLiteral("+50.0%"));
+    QCOMPARE(ReportChangeText(10000, 15000), QStringLiteral("-33.3%"));
+    QCOMPARE(ReportChangeText(-2000, -1000), QStringLiteral("-100.0%"));
+    QCOMPARE(ReportChangeText(10000, 10000), QStringLiteral("0.0%"));
+    QCOMPARE(ReportChangeText(1, 100000), QStringLiteral("-100.0%"));
+    QCOMPARE(ReportChangeText(500, 0), QString());
+    QCOMPARE(ReportMarginText(2500, 10000), QStringLiteral("25.00%"));
+    QCOMPARE(ReportMarginText(-500, 10000), QStringLiteral("-5.00%"));
+    QCOMPARE(ReportMarginText(100, 0), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_ReportKinds)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+#include <vector>
+
+struct TOrderCost;
+
+/// Each selected order's cost (goods, packaging and postage where the seller counts them) and its items without a
+/// cost, by rowid, as the profit scan (ComputeProfit) tells them. Filled on one thread, then read from any.
+class TOrderCostShares
+{
+public:
+    void Add(const TOrderCost& cost);
+    /// After the last Add, before the first Find.
+    void Seal();
+    /// False for an order the scan did not hear of (it costs nothing then).
+    bool Find(qint64 rowId, qint64& costCents, qint64& uncostedItems) const;
+
+private:
+    struct TShare
+    {
+        qint64 RowId;
+        qint64 CostCents;
+        qint64 Uncosted;
+    };
+    std::vector<TShare> FShares; ///< by rowid once sealed
+};
