@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -129,6 +127,8 @@ struct TOrderRow
     qint64 ItemRefund = 0;
     qint64 Count = 1;
     int Next = -1; ///< the next selected order of the same number (items link by number alone)
+    quint64 Number = 0; ///< the number + 1 where it is digits alone, else 0
+    bool Chained = false; ///< an earlier selected order has the same number: its chain holds this one
     bool HasInfoRefund = false;
     bool HasItemRefund = false;
     bool HasItems = false;
@@ -193,19 +193,39 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         if (q.HasError())
             return fail(db.LastError());
     }
-    std::unordered_map<std::string_view, int> byId;
-    byId.reserve(orders.size());
+    // Order numbers are digits: found by their value, without hashing or comparing texts.
+    TOrderNumberMap byId; ///< number -> the index + 1 of its first order; the others chained by Next
     for (size_t i = orders.size(); i-- > 0;) {
-        const std::string_view id(ids.data() + idSpans[i].first, idSpans[i].second);
-        auto [it, added] = byId.try_emplace(id, int(i));
-        if (!added) {
-            orders[i].Next = it->second;
-            it->second = int(i);
+        const QByteArrayView id(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second));
+        if (quint64 digits = 0; TOrderNumberMap::Digits(id, digits))
+            orders[i].Number = digits + 1;
+        qint64& first = byId.Value(id);
+        if (first != 0) {
+            orders[i].Next = int(first - 1);
+            orders[size_t(first - 1)].Chained = true;
         }
+        first = qint64(i) + 1;
     }
+    // Items mostly come in their orders' order, an order's together: the order of the item before and the one after
+    // it are tried first, as the search misses the processor's cache on a large store.
+    int lastFound = -1;
     auto eachOrder = [&](QByteArrayView id, auto&& act) {
-        const auto it = byId.find(std::string_view(id.data(), size_t(id.size())));
-        for (int i = it == byId.end() ? -1 : it->second; i >= 0; i = orders[size_t(i)].Next)
+        int first = -1;
+        quint64 digits = 0;
+        if (TOrderNumberMap::Digits(id, digits)) {
+            for (const int guess : {lastFound, lastFound + 1})
+                if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1
+                    && !orders[size_t(guess)].Chained) {
+                    first = guess;
+                    break;
+                }
+        }
+        if (first < 0) {
+            const qint64* found = byId.Find(id);
+            first = found ? int(*found - 1) : -1;
+        }
+        lastFound = first;
+        for (int i = first; i >= 0; i = orders[size_t(i)].Next)
             act(orders[size_t(i)]);
     };
     const bool scanAll = orders.size() >= options.ScanAllItemsFrom;

@@ -58,9 +58,10 @@ public:
             visit(QByteArray(text.data(), qsizetype(text.size())), value);
     }
 
-private:
     /// The number of a text of 1 to 19 digits without a leading zero (or "0"); false for any other text.
     static bool Digits(QByteArrayView text, quint64& number);
+
+private:
     static QByteArray Text(quint64 number) { return QByteArray::number(number); }
     size_t Slot(quint64 key) const;
     void Grow();

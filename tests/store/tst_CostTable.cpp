@@ -414,6 +414,51 @@ private slots:
         }
     }
 
+    void itemsFindTheirOrdersInAnyOrder()
+    {
+        // Numbers of digits, one of them on two orders (items link by number alone: both take its items), and
+        // items that come in no order: read one by one or in one pass, every order costs its own items.
+        TStoreFixture f;
+        QVERIFY(f.Open());
+        const QString t = GetOrderTableName();
+        const char* const orders[][2] = {{"1101", "2024-03-01 10:00:00"}, {"1102", "2024-03-02 10:00:00"},
+            {"1101", "2024-03-03 10:00:00"}, {"1103", "2024-03-04 10:00:00"}};
+        QHash<qint64, QString> byRow;
+        for (const auto& [id, created] : orders) {
+            TDBOrderDetailModel o = BuildOrder(QLatin1String(id), QLatin1String(created), 10, {}, "帽子");
+            o.OrderPayDate = QLatin1String(created);
+            QCOMPARE(f.Store.InsertOrder(o).Kind, TWriteResult::wrDone);
+            TSqliteStatement row(Db(f), QStringLiteral("select max(rowid) from %1").arg(t));
+            QVERIFY(row.Next());
+            byRow.insert(row.Int64(0), QLatin1String(id) + QLatin1Char('@') + QLatin1String(created).left(10));
+        }
+        int key = 0;
+        for (const char* id : {"1103", "1101", "1102", "1101", "1103", "1103"}) {
+            TSqliteStatement q(Db(f),
+                QStringLiteral("insert into %1 (ItemKey, MainOrderID, Title, Quantity) values (?, ?, '帽子', 1)")
+                    .arg(TItemTables::ItemsTable(t)));
+            q.Bind(1, QString::number(++key));
+            q.Bind(2, QLatin1String(id));
+            QVERIFY(q.Exec());
+        }
+        TCostEntry hat {0, TCostKind::Title, QStringLiteral("帽子"), 100, {}, {}};
+        QVERIFY(TCostTable(Db(f), t).Add(hat));
+        for (const size_t scanAllFrom : {size_t(0), size_t(1000)}) {
+            TProfitOptions options;
+            options.ScanAllItemsFrom = scanAllFrom;
+            QStringList costs;
+            TProfitFigures figures;
+            QVERIFY(ComputeProfit(
+                Db(f), t, TOrderSelection(), options, figures, nullptr, nullptr, [&](const TOrderCost& c) {
+                    costs << byRow.value(c.RowId) + QLatin1Char('=') + QString::number(c.GoodsCents);
+                }));
+            costs.sort();
+            QCOMPARE(costs,
+                (QStringList {
+                    "1101@2024-03-01=200", "1101@2024-03-03=200", "1102@2024-03-02=100", "1103@2024-03-04=300"}));
+        }
+    }
+
     void profitWithoutSideTables()
     {
         // A store as an older program left it, without the tables beside the orders: costed by titles, no refunds.
