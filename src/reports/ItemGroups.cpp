@@ -9,10 +9,12 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numeric>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -110,13 +112,15 @@ public:
         row.Uncosted += quantity;
         const TCostKind kind = code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode;
         const QByteArrayView name = code.isEmpty() ? title : code;
-        const QByteArray key = (kind == TCostKind::Title ? QByteArray("t") : QByteArray("c")) + name.toByteArray();
-        auto it = FIndex.constFind(key);
-        if (it == FIndex.constEnd()) {
-            it = FIndex.insert(key, int(FMissing.size()));
-            FMissing << TMissingCost {kind, QString::fromUtf8(name), QString::fromUtf8(title), 0};
-        }
-        FMissing[*it].Quantity += quantity;
+        Note(
+            kind, name, [title] { return QString::fromUtf8(title); }, quantity);
+    }
+    /// Adds the items another read found without a cost.
+    void Merge(const TItemCosts& other)
+    {
+        for (const TMissingCost& m : other.FMissing)
+            Note(
+                m.Kind, m.Key.toUtf8(), [&m] { return m.Title; }, m.Quantity);
     }
     /// Most items first.
     QList<TMissingCost> Missing() const
@@ -128,6 +132,17 @@ public:
     }
 
 private:
+    template <typename TTitle> void Note(TCostKind kind, QByteArrayView name, TTitle title, qint64 quantity)
+    {
+        const QByteArray key = (kind == TCostKind::Title ? QByteArray("t") : QByteArray("c")) + name.toByteArray();
+        auto it = FIndex.constFind(key);
+        if (it == FIndex.constEnd()) {
+            it = FIndex.insert(key, int(FMissing.size()));
+            FMissing << TMissingCost {kind, QString::fromUtf8(name), title(), 0};
+        }
+        FMissing[*it].Quantity += quantity;
+    }
+
     TCostLookup FLookup;
     QHash<QByteArray, int> FIndex;
     QList<TMissingCost> FMissing;
@@ -215,26 +230,150 @@ void AppendRow(
         }
     }
 }
+
+/// What one read of item rows adds up, with key and SKU numbers of its own: two reads on two connections run at
+/// once and are merged into the report's afterwards.
+struct TItemPart
+{
+    TTexts Keys, Skus;
+    std::vector<TSums> Groups;
+    std::unordered_map<quint64, int> DetailIds; ///< key id << 32 | SKU id
+    std::vector<std::pair<int, int>> DetailKeys;
+    std::vector<TSums> Details;
+    std::vector<quint64> GroupOrders, DetailOrders; ///< order << 32 | group or detail
+    std::vector<quint8> OrderFlags; ///< per selected order: kHasItems, kItemRefunded
+    std::unique_ptr<TItemCosts> Costs;
+
+    static constexpr quint8 kHasItems = 1;
+    static constexpr quint8 kItemRefunded = 2;
+
+    TSums& Group(int key)
+    {
+        if (key >= int(Groups.size()))
+            Groups.resize(size_t(key) + 1);
+        return Groups[size_t(key)];
+    }
+    int Detail(int key, int sku)
+    {
+        const quint64 at = quint64(key) << 32 | quint32(sku);
+        const auto it = DetailIds.find(at);
+        if (it != DetailIds.end())
+            return it->second;
+        const int id = int(Details.size());
+        DetailIds.emplace(at, id);
+        DetailKeys.emplace_back(key, sku);
+        Details.emplace_back();
+        return id;
+    }
+
+    /// Adds up the item rows of the rowids `from` to `to` whose order is selected; orders and byNumber are read only.
+    TReportQueryResult Read(TSqliteDatabase& db, const QString& items, qint64 from, qint64 to, bool bySku,
+        const std::vector<TOrder>& orders, const TOrderNumberMap& byNumber, const TReportProgress& progress)
+    {
+        OrderFlags.assign(orders.size(), 0);
+        const int keyColumn = bySku ? 1 : 3;
+        TSqliteStatement scan(db,
+            QStringLiteral("select MainOrderID, Title, Sku, MerchantCode, Quantity, Paid, Refund%1 from %2 not indexed "
+                           "where rowid between ? and ?")
+                .arg(Costs ? QStringLiteral(", CreateDate") : QString(), items));
+        if (!scan.IsValid())
+            return TReportQueryResult::Failed;
+        scan.Bind(1, from);
+        scan.Bind(2, to);
+        // An order's rows mostly come together: a pair already noted for the row before is not noted again.
+        quint64 lastGroupPair = ~quint64(0), lastDetailPair = ~quint64(0);
+        int rows = 0;
+        while (scan.Next()) {
+            if (++rows % kProgressEvery == 0 && progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            const qint64* found = byNumber.Find(scan.TextView(0));
+            if (!found)
+                continue;
+            const qint64 at = *found - 1;
+            const TOrder& order = orders[size_t(at)];
+            OrderFlags[size_t(at)] |= kHasItems | (scan.IsNull(6) ? 0 : kItemRefunded);
+            const int key = Keys.Find(scan.IsNull(keyColumn), scan.TextView(keyColumn));
+            TSums row;
+            row.Quantity = scan.Int64(4);
+            row.PaidCents = CentsOf(scan, 5);
+            row.RefundCents = CentsOf(scan, 6);
+            // An unpaid order's items never left the shop; an item without its own date has its order's.
+            if (Costs && order.Paid)
+                Costs->Add(row, scan.TextView(3), scan.TextView(1),
+                    scan.TextView(7).isEmpty() ? QByteArrayView(order.Date) : scan.TextView(7),
+                    scan.IsNull(4) ? 1 : row.Quantity);
+            Group(key).Add(row);
+            const quint64 pair = quint64(at) << 32 | quint32(key);
+            if (pair != lastGroupPair)
+                GroupOrders.push_back(lastGroupPair = pair);
+            if (!bySku)
+                continue;
+            // No SKU and an empty one are one line: the seller sees no difference.
+            const int d = Detail(key, Skus.Find(false, scan.TextView(2)));
+            Details[size_t(d)].Add(row);
+            const quint64 detailPair = quint64(at) << 32 | quint32(d);
+            if (detailPair != lastDetailPair)
+                DetailOrders.push_back(lastDetailPair = detailPair);
+        }
+        if (scan.HasError())
+            return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        return TReportQueryResult::Ok;
+    }
+
+    /// Adds another part's sums, pairs and flags under this part's numbers.
+    void Merge(const TItemPart& other)
+    {
+        std::vector<int> keyOf(size_t(other.Keys.Count())), skuOf(size_t(other.Skus.Count()));
+        for (int k = 0; k < other.Keys.Count(); ++k)
+            keyOf[size_t(k)] = Keys.Find(other.Keys.IsNull(k), other.Keys.Bytes(k));
+        for (int k = 0; k < other.Skus.Count(); ++k)
+            skuOf[size_t(k)] = Skus.Find(other.Skus.IsNull(k), other.Skus.Bytes(k));
+        for (size_t k = 0; k < other.Groups.size(); ++k)
+            Group(keyOf[k]).Add(other.Groups[k]);
+        std::vector<int> detailOf(other.Details.size());
+        for (size_t d = 0; d < other.Details.size(); ++d) {
+            const auto [key, sku] = other.DetailKeys[d];
+            detailOf[d] = Detail(keyOf[size_t(key)], skuOf[size_t(sku)]);
+            Details[size_t(detailOf[d])].Add(other.Details[d]);
+        }
+        const auto renumbered = [](quint64 pair, const std::vector<int>& to) {
+            return (pair & ~quint64(0xffffffffu)) | quint32(to[size_t(pair & 0xffffffffu)]);
+        };
+        for (quint64 pair : other.GroupOrders)
+            GroupOrders.push_back(renumbered(pair, keyOf));
+        for (quint64 pair : other.DetailOrders)
+            DetailOrders.push_back(renumbered(pair, detailOf));
+        if (OrderFlags.size() < other.OrderFlags.size())
+            OrderFlags.resize(other.OrderFlags.size(), 0);
+        for (size_t o = 0; o < other.OrderFlags.size(); ++o)
+            OrderFlags[o] |= other.OrderFlags[o];
+        if (Costs && other.Costs)
+            Costs->Merge(*other.Costs);
+    }
+};
 } // namespace
 
 TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase*)
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
 {
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
     const bool bySku = info.HasDetail();
     TOrderRefunds refunds;
     if (!refunds.LoadOrderRefunds(db, table))
         return Fail(db, error);
+    // The report's own sums; the item rows are read into parts of their own and merged into it.
+    TItemPart total;
     // The cost columns only where the shop has costs: otherwise nothing more is read.
-    std::unique_ptr<TItemCosts> costs;
-    if (ShopHasCosts(db, table)) {
+    std::unique_ptr<TItemCosts>& costs = total.Costs;
+    const bool hasCosts = ShopHasCosts(db, table);
+    if (hasCosts) {
         costs = std::make_unique<TItemCosts>();
         if (!costs->Load(db, table))
             return Fail(db, error);
     }
 
     // The selected orders, found by number.
-    TTexts keys;
+    TTexts& keys = total.Keys;
     std::vector<TOrder> orders;
     TOrderNumberMap byNumber; // order index + 1
     {
@@ -273,77 +412,64 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     }
 
-    // Their item rows, straight through the item table.
-    std::vector<TSums> groups;
-    TTexts skus;
-    std::unordered_map<quint64, int> detailIds; // key id << 32 | SKU id
-    std::vector<std::pair<int, int>> detailKeys;
-    std::vector<TSums> details;
-    std::vector<quint64> groupOrders, detailOrders; // order << 32 | group or detail
-    // An order's rows mostly come together: a pair already noted for the row before is not noted again.
-    quint64 lastGroupPair = ~quint64(0), lastDetailPair = ~quint64(0);
-    auto group = [&](int key) -> TSums& {
-        if (key >= int(groups.size()))
-            groups.resize(size_t(key) + 1);
-        return groups[size_t(key)];
-    };
-    auto detail = [&](int key, int sku) -> int {
-        const quint64 at = quint64(key) << 32 | quint32(sku);
-        const auto it = detailIds.find(at);
-        if (it != detailIds.end())
-            return it->second;
-        const int id = int(details.size());
-        detailIds.emplace(at, id);
-        detailKeys.emplace_back(key, sku);
-        details.emplace_back();
-        return id;
-    };
+    // Their item rows, straight through the item table: in two halves of its rowids on two connections where
+    // there is a second one (used by no other thread meanwhile), each half's sums merged into the report's.
     const QString items = TItemTables::ItemsTable(table);
-    if (db.HasTable(items)) {
-        const int keyColumn = bySku ? 1 : 3;
-        TSqliteStatement scan(db,
-            QStringLiteral("select MainOrderID, Title, Sku, MerchantCode, Quantity, Paid, Refund%1 from %2 not indexed")
-                .arg(costs ? QStringLiteral(", CreateDate") : QString(), items));
-        if (!scan.IsValid())
-            return Fail(db, error);
-        int rows = 0;
-        while (scan.Next()) {
-            if (++rows % kProgressEvery == 0 && progress.Stopped())
-                return TReportQueryResult::Cancelled;
-            const qint64* found = byNumber.Find(scan.TextView(0));
-            if (!found)
-                continue;
-            const qint64 at = *found - 1;
-            TOrder& order = orders[size_t(at)];
-            order.HasItems = true;
-            const bool refunded = !scan.IsNull(6);
-            order.HasRefund = order.HasRefund || refunded;
-            const int key = keys.Find(scan.IsNull(keyColumn), scan.TextView(keyColumn));
-            TSums row;
-            row.Quantity = scan.Int64(4);
-            row.PaidCents = CentsOf(scan, 5);
-            row.RefundCents = CentsOf(scan, 6);
-            // An unpaid order's items never left the shop; an item without its own date has its order's.
-            if (costs && order.Paid)
-                costs->Add(row, scan.TextView(3), scan.TextView(1),
-                    scan.TextView(7).isEmpty() ? QByteArrayView(order.Date) : scan.TextView(7),
-                    scan.IsNull(4) ? 1 : row.Quantity);
-            group(key).Add(row);
-            const quint64 pair = quint64(at) << 32 | quint32(key);
-            if (pair != lastGroupPair)
-                groupOrders.push_back(lastGroupPair = pair);
-            if (!bySku)
-                continue;
-            // No SKU and an empty one are one line: the seller sees no difference.
-            const int d = detail(key, skus.Find(false, scan.TextView(2)));
-            details[size_t(d)].Add(row);
-            const quint64 detailPair = quint64(at) << 32 | quint32(d);
-            if (detailPair != lastDetailPair)
-                detailOrders.push_back(lastDetailPair = detailPair);
+    qint64 first = 0, last = -1;
+    if (db.HasTable(items) && db.RowIdSpan(items, first, last)) {
+        const bool split = secondDb && last > first;
+        const qint64 middle = split ? first + (last - first) / 2 : last;
+        std::array<TItemPart, 2> parts;
+        TReportQueryResult otherResult = TReportQueryResult::Ok;
+        QString otherError;
+        std::thread other;
+        if (split) {
+            other = std::thread([&] {
+                secondDb->AdoptByCurrentThread();
+                if (hasCosts) {
+                    parts[1].Costs = std::make_unique<TItemCosts>();
+                    if (!parts[1].Costs->Load(*secondDb, table))
+                        otherResult = TReportQueryResult::Failed;
+                }
+                if (otherResult == TReportQueryResult::Ok)
+                    otherResult = parts[1].Read(*secondDb, items, middle + 1, last, bySku, orders, byNumber, progress);
+                if (otherResult == TReportQueryResult::Failed)
+                    otherError = secondDb->LastError();
+            });
         }
-        if (scan.HasError())
-            return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+        if (hasCosts)
+            parts[0].Costs = std::make_unique<TItemCosts>();
+        TReportQueryResult result = hasCosts && !parts[0].Costs->Load(db, table)
+            ? TReportQueryResult::Failed
+            : parts[0].Read(db, items, first, middle, bySku, orders, byNumber, progress);
+        if (result == TReportQueryResult::Failed && error)
+            *error = db.LastError();
+        if (other.joinable()) {
+            other.join();
+            secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+            if (result == TReportQueryResult::Ok) {
+                result = otherResult;
+                if (error)
+                    *error = otherError;
+            }
+        }
+        if (result != TReportQueryResult::Ok)
+            return progress.Stopped() ? TReportQueryResult::Cancelled : result;
+        for (const TItemPart& part : parts)
+            total.Merge(part);
+        for (size_t o = 0; o < orders.size() && o < total.OrderFlags.size(); ++o) {
+            orders[o].HasItems = total.OrderFlags[o] & TItemPart::kHasItems;
+            orders[o].HasRefund = orders[o].HasRefund || (total.OrderFlags[o] & TItemPart::kItemRefunded);
+        }
     }
+    std::vector<TSums>& groups = total.Groups;
+    std::vector<TSums>& details = total.Details;
+    std::vector<std::pair<int, int>>& detailKeys = total.DetailKeys;
+    TTexts& skus = total.Skus;
+    std::vector<quint64>& groupOrders = total.GroupOrders;
+    std::vector<quint64>& detailOrders = total.DetailOrders;
+    auto group = [&](int key) -> TSums& { return total.Group(key); };
+    auto detail = [&](int key, int sku) { return total.Detail(key, sku); };
 
     // Orders without item rows: under their own title, on the line of no SKU.
     const int noSku = skus.Find(false, {});
