@@ -380,7 +380,10 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         return FetchOrderPage(table, rowIds, orders);
     }
     if (fromListIndex) {
-        if (!ReadListPage(source, sql.All, selection, page, count, rowIds))
+        // The day totals count by status only: a title or a search places pages from the known ones alone.
+        const TDaySource days {table, &sql.Groups, sql.RangeStart, sql.RangeEnd};
+        const bool byDays = !sql.SearchColumn && filter.ItemTitle.isEmpty();
+        if (!ReadListPage(source, sql.All, selection, page, count, byDays ? &days : nullptr, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }

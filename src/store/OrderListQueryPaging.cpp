@@ -1,5 +1,6 @@
 // The main list's pages in an order: the list's own order read on from known page boundaries, and a column's
 // order sorted once per selection and kept. Part of TOrderListQuery, apart from its counts and lookups.
+#include "DayTotals.h"
 #include "OrderFields.h"
 #include "OrderListQuery.h"
 #include "OrderSelection.h"
@@ -23,15 +24,101 @@ QString TOrderListQuery::StoreVersion()
     return QStringLiteral("%1/%2").arg(own).arg(others);
 }
 
+namespace {
+// The first text after every "yyyy-MM-dd hh:mm:ss" of that day: its last digit one higher. Empty when the day is
+// not ten ASCII characters, where a text bound could not tell that day's orders from the next one's.
+QString DayEndBound(const QString& day)
+{
+    if (day.size() != 10)
+        return QString();
+    for (const QChar c : day)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+            return QString();
+    QString bound = day;
+    bound[9] = QChar(bound[9].unicode() + 1);
+    return bound;
+}
+} // namespace
+
+bool TOrderListQuery::ReadDayCounts(
+    const QString& source, const TOrderSelection& where, const TDaySource& days, const QString& selection, qint64 count)
+{
+    if (selection == FDaySelection)
+        return FDaysUsable;
+    FDaySelection = selection;
+    FDaysUsable = false;
+    FDayCounts.clear();
+    // A day of the totals is the first ten characters of the creation time, so the list's order (creation time
+    // descending) runs through the days in the totals' key order, newest first.
+    const bool ranged = days.RangeStart != 0 && days.RangeEnd != 0;
+    const QString firstDay = ranged ? DateTimeToStoreText(days.RangeStart).left(10) : QString();
+    const QString lastDay = ranged ? DateTimeToStoreText(days.RangeEnd).left(10) : QString();
+    TSqliteStatement read(Db(),
+        QStringLiteral("select Day, sum(OrderCount) from %1 where %2")
+                .arg(TDayTotals::TableName(days.Table),
+                    ranged ? QStringLiteral("Day > ? and Day < ?") : QStringLiteral("1=1"))
+            + days.Groups->Conditions() + QStringLiteral(" group by Day having sum(OrderCount) > 0 order by Day desc"));
+    int next = 1;
+    if (ranged) {
+        read.Bind(next++, firstDay);
+        read.Bind(next++, lastDay);
+    }
+    days.Groups->Bind(read, next);
+    QVector<TDayCount> counts;
+    while (read.Next())
+        counts.append({read.Text(0), read.Int64(1)});
+    if (read.HasError())
+        return false;
+    if (ranged) {
+        // The range's first and last day may hold orders outside it: those two days are counted from the index.
+        const auto edgeCount = [&](const QString& day, qint64& n) {
+            const QString end = DayEndBound(day);
+            if (end.isEmpty())
+                return false;
+            TSqliteStatement edge(Db(),
+                QStringLiteral("select count(*) from %1").arg(source) + where.Where()
+                    + QStringLiteral(" and OrderCreateDate >= ? and OrderCreateDate < ?"));
+            const int at = where.Bind(edge);
+            edge.Bind(at, day);
+            edge.Bind(at + 1, end);
+            if (!edge.Next())
+                return false;
+            n = edge.Int64(0);
+            return true;
+        };
+        qint64 n = 0;
+        if (!edgeCount(lastDay, n))
+            return false;
+        if (n > 0)
+            counts.prepend({lastDay, n});
+        if (firstDay < lastDay) {
+            if (!edgeCount(firstDay, n))
+                return false;
+            if (n > 0)
+                counts.append({firstDay, n});
+        }
+    }
+    qint64 sum = 0;
+    for (const TDayCount& d : qAsConst(counts))
+        sum += d.Count;
+    // Totals out of step with the orders (until the next check rebuilds them) would place pages wrongly.
+    if (sum != count)
+        return false;
+    FDayCounts = std::move(counts);
+    FDaysUsable = true;
+    return true;
+}
+
 bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection,
-    int page, qint64 count, QList<qint64>& rowIds)
+    int page, qint64 count, const TDaySource* days, QList<qint64>& rowIds)
 {
     if (selection != FBoundsSelection) {
         FBounds.clear();
         FBoundsSelection = selection;
     }
-    // Start from whichever known place lies nearest: either end of the list, or the page after or before
-    // a page already read. Paging on from the page shown skips nothing at all.
+    // Start from whichever known place lies nearest: either end of the list, the page after or before a page
+    // already read, or the start (or end) of the day the page begins (or ends) in. Paging on from the page shown
+    // skips nothing at all; a jump anywhere skips at most the orders of one day.
     const qint64 size = PageSize();
     const qint64 offset = (page - 1) * size;
     const qint64 take = qMin(size, count - offset);
@@ -40,23 +127,43 @@ bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection&
         qint64 Skip;
         bool Backward;
         const TPageBounds* From; ///< read after its last key (or, backward, before its first key)
-    } start = {offset, false, nullptr};
+        QString Day; ///< or read from the start of that day on (backward: from its end)
+    } start = {offset, false, nullptr, QString()};
     if (const qint64 fromEnd = count - offset - take; fromEnd < start.Skip)
-        start = {fromEnd, true, nullptr};
+        start = {fromEnd, true, nullptr, QString()};
     const auto later = FBounds.upperBound(page);
     if (later != FBounds.end() && (later.key() - page - 1) * size < start.Skip)
-        start = {(later.key() - page - 1) * size, true, &later.value()};
+        start = {(later.key() - page - 1) * size, true, &later.value(), QString()};
     auto earlier = FBounds.lowerBound(page);
     if (earlier != FBounds.begin()) {
         --earlier;
         if ((page - earlier.key() - 1) * size < start.Skip)
-            start = {(page - earlier.key() - 1) * size, false, &earlier.value()};
+            start = {(page - earlier.key() - 1) * size, false, &earlier.value(), QString()};
+    }
+    if (days && start.Skip > size && ReadDayCounts(source, where, *days, selection, count)) {
+        // The days holding the page's first and last order, and how far into them those lie.
+        qint64 before = 0;
+        for (const TDayCount& day : qAsConst(FDayCounts)) {
+            if (offset >= before && offset < before + day.Count && offset - before < start.Skip
+                && !DayEndBound(day.Day).isEmpty())
+                start = {offset - before, false, nullptr, day.Day};
+            const qint64 last = offset + take - 1;
+            if (last >= before && last < before + day.Count) {
+                if (before + day.Count - last - 1 < start.Skip && !DayEndBound(day.Day).isEmpty())
+                    start = {before + day.Count - last - 1, true, nullptr, day.Day};
+                break;
+            }
+            before += day.Count;
+        }
     }
 
     QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + where.Where();
     if (start.From)
         sql += start.Backward ? QStringLiteral(" and OrderCreateDate >= ? and (OrderCreateDate > ? or OrderID < ?)")
                               : QStringLiteral(" and OrderCreateDate <= ? and (OrderCreateDate < ? or OrderID > ?)");
+    else if (!start.Day.isEmpty())
+        sql +=
+            start.Backward ? QStringLiteral(" and OrderCreateDate >= ?") : QStringLiteral(" and OrderCreateDate < ?");
     sql += start.Backward ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
                           : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
     TSqliteStatement keys(Db(), sql);
@@ -66,6 +173,8 @@ bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection&
         keys.Bind(next++, date);
         keys.Bind(next++, date);
         keys.Bind(next++, start.Backward ? start.From->FirstId : start.From->LastId);
+    } else if (!start.Day.isEmpty()) {
+        keys.Bind(next++, start.Backward ? start.Day : DayEndBound(start.Day));
     }
     keys.Bind(next, take);
     keys.Bind(next + 1, start.Skip);
