@@ -143,8 +143,7 @@ private:
     /// The selection's number of orders per day of creation, newest day first, read from the day totals (the
     /// partial days at a range's ends from the list index) and kept for the selection; false when they cannot
     /// answer or do not add up to `count`.
-    bool ReadDayCounts(const QString& source, const TOrderSelection& where, const TDaySource& days,
-        const QString& selection, qint64 count);
+    bool ReadDayCounts(const QString& source, const TDaySource& days, const QString& selection, qint64 count);
     /// The row ids of one page in a column's order, from the selection's sorted row ids (read from source and
     /// sorted first when not kept yet); false when a statement failed.
     bool ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column, bool descending,

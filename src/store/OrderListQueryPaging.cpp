@@ -38,10 +38,40 @@ QString DayEndBound(const QString& day)
     bound[9] = QChar(bound[9].unicode() + 1);
     return bound;
 }
+// Creation-time bounds as one condition each side, so the list index is read from the one place they give:
+// SQLite seeks by a single bound per side and would only test a second one, walking from the wider bound.
+// `From` inclusive, and the lower of `UpTo` (inclusive) and `Before` (exclusive); an empty text is no bound.
+struct TTimeBounds
+{
+    QString From, UpTo, Before;
+
+    bool ByUpTo() const { return !UpTo.isEmpty() && (Before.isEmpty() || UpTo < Before); }
+    QString Conditions() const
+    {
+        QString sql;
+        if (!From.isEmpty())
+            sql += QStringLiteral(" and OrderCreateDate >= ?");
+        if (ByUpTo())
+            sql += QStringLiteral(" and OrderCreateDate <= ?");
+        else if (!Before.isEmpty())
+            sql += QStringLiteral(" and OrderCreateDate < ?");
+        return sql;
+    }
+    int Bind(TSqliteStatement& statement, int next) const
+    {
+        if (!From.isEmpty())
+            statement.Bind(next++, From);
+        if (ByUpTo())
+            statement.Bind(next++, UpTo);
+        else if (!Before.isEmpty())
+            statement.Bind(next++, Before);
+        return next;
+    }
+};
 } // namespace
 
 bool TOrderListQuery::ReadDayCounts(
-    const QString& source, const TOrderSelection& where, const TDaySource& days, const QString& selection, qint64 count)
+    const QString& source, const TDaySource& days, const QString& selection, qint64 count)
 {
     if (selection == FDaySelection)
         return FDaysUsable;
@@ -51,8 +81,10 @@ bool TOrderListQuery::ReadDayCounts(
     // A day of the totals is the first ten characters of the creation time, so the list's order (creation time
     // descending) runs through the days in the totals' key order, newest first.
     const bool ranged = days.RangeStart != 0 && days.RangeEnd != 0;
-    const QString firstDay = ranged ? DateTimeToStoreText(days.RangeStart).left(10) : QString();
-    const QString lastDay = ranged ? DateTimeToStoreText(days.RangeEnd).left(10) : QString();
+    const QString rangeStart = ranged ? DateTimeToStoreText(days.RangeStart) : QString();
+    const QString rangeEnd = ranged ? DateTimeToStoreText(days.RangeEnd) : QString();
+    const QString firstDay = rangeStart.left(10);
+    const QString lastDay = rangeEnd.left(10);
     TSqliteStatement read(Db(),
         QStringLiteral("select Day, sum(OrderCount) from %1 where %2")
                 .arg(TDayTotals::TableName(days.Table),
@@ -75,12 +107,10 @@ bool TOrderListQuery::ReadDayCounts(
             const QString end = DayEndBound(day);
             if (end.isEmpty())
                 return false;
+            const TTimeBounds bounds {qMax(rangeStart, day), rangeEnd, end};
             TSqliteStatement edge(Db(),
-                QStringLiteral("select count(*) from %1").arg(source) + where.Where()
-                    + QStringLiteral(" and OrderCreateDate >= ? and OrderCreateDate < ?"));
-            const int at = where.Bind(edge);
-            edge.Bind(at, day);
-            edge.Bind(at + 1, end);
+                QStringLiteral("select count(*) from %1").arg(source) + days.Groups->Where() + bounds.Conditions());
+            bounds.Bind(edge, days.Groups->Bind(edge));
             if (!edge.Next())
                 return false;
             n = edge.Int64(0);
@@ -140,7 +170,7 @@ bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection&
         if ((page - earlier.key() - 1) * size < start.Skip)
             start = {(page - earlier.key() - 1) * size, false, &earlier.value(), QString()};
     }
-    if (days && start.Skip > size && ReadDayCounts(source, where, *days, selection, count)) {
+    if (days && start.Skip > size && ReadDayCounts(source, *days, selection, count)) {
         // The days holding the page's first and last order, and how far into them those lie.
         qint64 before = 0;
         for (const TDayCount& day : qAsConst(FDayCounts)) {
@@ -157,24 +187,33 @@ bool TOrderListQuery::ReadListPage(const QString& source, const TOrderSelection&
         }
     }
 
-    QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + where.Where();
+    // From a day: the filter is its status and the range, given as the bounds of the read.
+    const bool fromDay = !start.From && !start.Day.isEmpty();
+    const TOrderSelection& conditions = fromDay ? *days->Groups : where;
+    TTimeBounds bounds;
+    if (fromDay) {
+        const bool ranged = days->RangeStart != 0 && days->RangeEnd != 0;
+        bounds.From = ranged ? DateTimeToStoreText(days->RangeStart) : QString();
+        bounds.UpTo = ranged ? DateTimeToStoreText(days->RangeEnd) : QString();
+        if (start.Backward)
+            bounds.From = qMax(bounds.From, start.Day);
+        else
+            bounds.Before = DayEndBound(start.Day);
+    }
+    QString sql = QStringLiteral("select rowid, OrderCreateDate, OrderID from %1").arg(source) + conditions.Where()
+        + bounds.Conditions();
     if (start.From)
         sql += start.Backward ? QStringLiteral(" and OrderCreateDate >= ? and (OrderCreateDate > ? or OrderID < ?)")
                               : QStringLiteral(" and OrderCreateDate <= ? and (OrderCreateDate < ? or OrderID > ?)");
-    else if (!start.Day.isEmpty())
-        sql +=
-            start.Backward ? QStringLiteral(" and OrderCreateDate >= ?") : QStringLiteral(" and OrderCreateDate < ?");
     sql += start.Backward ? QStringLiteral(" order by OrderCreateDate asc, OrderID desc limit ? offset ?")
                           : QStringLiteral(" order by OrderCreateDate desc, OrderID limit ? offset ?");
     TSqliteStatement keys(Db(), sql);
-    int next = where.Bind(keys);
+    int next = bounds.Bind(keys, conditions.Bind(keys));
     if (start.From) {
         const QString& date = start.Backward ? start.From->FirstDate : start.From->LastDate;
         keys.Bind(next++, date);
         keys.Bind(next++, date);
         keys.Bind(next++, start.Backward ? start.From->FirstId : start.From->LastId);
-    } else if (!start.Day.isEmpty()) {
-        keys.Bind(next++, start.Backward ? start.Day : DayEndBound(start.Day));
     }
     keys.Bind(next, take);
     keys.Bind(next + 1, start.Skip);
