@@ -375,7 +375,7 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         static const QStringList indexed {QStringLiteral("OrderCreateDate"), QStringLiteral("OrderID"),
             QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle"), QStringLiteral("Username")};
         const QString sortSource = fromListIndex && indexed.contains(sortColumn) ? source : table;
-        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, rowIds))
+        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, count, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }

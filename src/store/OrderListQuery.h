@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderDetailModel.h"
+#include "SortedRowIds.h"
 #include "base/DateTimeValue.h"
 
 #include <QDate>
@@ -73,6 +74,10 @@ public:
     /// count and the pages still take every matching order). Off by default.
     void SetPaidOnlyTotals(bool on) { FPaidOnlyTotals = on; }
     bool PaidOnlyTotals() const { return FPaidOnlyTotals; }
+
+    /// How many distinct texts a column's sort ranks; beyond them texts are ordered by their beginnings and
+    /// each run of alike beginnings when a page shows it (tests lower it to reach that way on a small store).
+    void SetRankedTextLimit(int texts) { FRankedTexts = texts; }
 
     /// The settings that give PageSize; TConfig::Instance() when not set.
     void SetConfig(const TConfig* config) { FConfig = config; }
@@ -147,7 +152,7 @@ private:
     /// The row ids of one page in a column's order, from the selection's sorted row ids (read from source and
     /// sorted first when not kept yet); false when a statement failed.
     bool ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column, bool descending,
-        const QString& selection, int page, QList<qint64>& rowIds);
+        const QString& selection, int page, qint64 count, QList<qint64>& rowIds);
 
     /// The first and last list keys (creation time, order number) of a page read in the list's own order.
     struct TPageBounds
@@ -169,5 +174,7 @@ private:
     bool FDaysUsable = false;
     QVector<TDayCount> FDayCounts; ///< newest day first, days without a match left out
     QString FSortedSelection; ///< the selection, order and store version FSortedRowIds belong to
-    QVector<qint64> FSortedRowIds;
+    TSortedRowIds FSortedIds; ///< the kept order in compact keys, or
+    QVector<qint64> FSortedRowIds; ///< the kept order of values they cannot hold
+    int FRankedTexts = 50000;
 };

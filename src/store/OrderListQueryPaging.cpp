@@ -357,45 +357,63 @@ bool SortTexts(TSqliteStatement& read, bool descending, QVector<qint64>& ids)
 } // namespace
 
 bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column,
-    bool descending, const QString& selection, int page, QList<qint64>& rowIds)
+    bool descending, const QString& selection, int page, qint64 count, QList<qint64>& rowIds)
 {
     const QString key = selection + QChar(0x1e) + column + (descending ? QLatin1String(" desc") : QLatin1String(""));
     if (key != FSortedSelection) {
         FSortedSelection.clear();
+        FSortedIds.Clear();
         FSortedRowIds.clear();
         FSortedRowIds.squeeze();
         // One read of the column, sorted here: SQLite's sorter takes several times as long over a million
-        // rows. Only the row ids are kept for the pages to come, 8 bytes an order.
+        // rows. Only the row ids are kept for the pages to come, 4 bytes an order; values the compact keys
+        // cannot hold are sorted as they are, 8 bytes an order.
         TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
         where.Bind(read);
         const TValueForm form = SortForm(column);
-        QVector<qint64> ids;
-        if (form == TValueForm::Text) {
-            if (!SortTexts(read, descending, ids))
-                return false;
-        } else {
-            std::vector<std::pair<double, qint64>> pairs;
-            while (read.Next()) {
-                double value = 0;
-                if (form == TValueForm::DateTime)
-                    value = double(DigitsOf(read.TextView(1)));
-                else if (read.Type(1) == TSqliteStatement::TType::Null)
-                    value = -std::numeric_limits<double>::infinity();
-                else
-                    value = read.Double(1);
-                pairs.emplace_back(value, read.Int64(0));
+        const TSortedRowIds::TResult sorted = FSortedIds.Sort(read, form, descending, count, FRankedTexts);
+        if (sorted == TSortedRowIds::TResult::Failed)
+            return false;
+        if (sorted == TSortedRowIds::TResult::NotKeyable) {
+            FSortedIds.Clear();
+            read.Reset();
+            QVector<qint64> ids;
+            if (form == TValueForm::Text) {
+                if (!SortTexts(read, descending, ids))
+                    return false;
+            } else {
+                std::vector<std::pair<double, qint64>> pairs;
+                while (read.Next()) {
+                    double value = 0;
+                    if (form == TValueForm::DateTime)
+                        value = double(DigitsOf(read.TextView(1)));
+                    else if (read.Type(1) == TSqliteStatement::TType::Null)
+                        value = -std::numeric_limits<double>::infinity();
+                    else
+                        value = read.Double(1);
+                    pairs.emplace_back(value, read.Int64(0));
+                }
+                if (read.HasError())
+                    return false;
+                SortPairs(pairs, descending);
+                ids.reserve(qsizetype(pairs.size()));
+                for (const auto& p : pairs)
+                    ids.append(p.second);
             }
-            if (read.HasError())
-                return false;
-            SortPairs(pairs, descending);
-            ids.reserve(qsizetype(pairs.size()));
-            for (const auto& p : pairs)
-                ids.append(p.second);
+            FSortedRowIds = std::move(ids);
         }
-        FSortedRowIds = std::move(ids);
         FSortedSelection = key;
     }
     const qint64 first = qint64(page - 1) * PageSize();
+    if (FSortedRowIds.isEmpty()) {
+        TSqliteStatement lookup(
+            Db(), QStringLiteral("select %1 from %2 where rowid = ?").arg(column, FConnection.TableName()));
+        if (!FSortedIds.Page(first, PageSize(), lookup, rowIds)) {
+            FSortedSelection.clear();
+            return false;
+        }
+        return true;
+    }
     for (qint64 i = first; i < first + PageSize() && i < FSortedRowIds.size(); ++i)
         rowIds.append(FSortedRowIds.at(i));
     return true;
