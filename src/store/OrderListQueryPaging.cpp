@@ -7,12 +7,16 @@
 #include "ShopConnection.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 QString TOrderListQuery::StoreVersion()
 {
@@ -368,6 +372,20 @@ bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelectio
         // One read of the column, sorted here: SQLite's sorter takes several times as long over a million
         // rows. Only the row ids are kept for the pages to come, 4 bytes an order; values the compact keys
         // cannot hold are sorted as they are, 8 bytes an order.
+        // The read passes over every page once and needs no cache: the pages cached so far are given back and
+        // the cache kept small meanwhile, so the keys take the memory the pages held.
+        TSqliteStatement cacheSize(Db(), QStringLiteral("pragma cache_size"));
+        const int keptCacheSize = cacheSize.Next() ? cacheSize.Int(0) : 0;
+        cacheSize.Reset();
+        Db().Exec(QStringLiteral("pragma cache_size = -4096"));
+        Db().Exec(QStringLiteral("pragma shrink_memory"));
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        const auto restoreCache = qScopeGuard([this, keptCacheSize] {
+            if (keptCacheSize != 0)
+                Db().Exec(QStringLiteral("pragma cache_size = %1").arg(keptCacheSize));
+        });
         TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
         where.Bind(read);
         const TValueForm form = SortForm(column);
