@@ -389,7 +389,11 @@ bool TOrderListQuery::ReadSortedPage(const QString& source, const TOrderSelectio
         TSqliteStatement read(Db(), QStringLiteral("select rowid, %1 from %2").arg(column, source) + where.Where());
         where.Bind(read);
         const TValueForm form = SortForm(column);
-        const TSortedRowIds::TResult sorted = FSortedIds.Sort(read, form, descending, count, FRankedTexts);
+        TSqliteStatement largest(Db(), QStringLiteral("select max(rowid) from %1").arg(FConnection.TableName()));
+        const qint64 largestRowId = largest.Next() ? largest.Int64(0) : -1;
+        largest.Reset();
+        const TSortedRowIds::TResult sorted =
+            FSortedIds.Sort(read, form, descending, count, largestRowId, FRankedTexts);
         if (sorted == TSortedRowIds::TResult::Failed)
             return false;
         if (sorted == TSortedRowIds::TResult::NotKeyable) {

@@ -52,31 +52,36 @@ std::optional<quint32> NumberKey(const TSqliteStatement& read, bool money)
     return quint32(whole + 0x80000000LL);
 }
 
-// The first 32 bits of a text's characters written with UTF-8's marks but without its continuation marks
-// (7 bits an ASCII character, 20 a Chinese one): keys that never sort against the texts' byte order, alike
-// for texts with alike beginnings. Nothing for a text that is not valid UTF-8.
-std::optional<quint32> BeginningKey(QByteArrayView text)
+// The first `bits` bits of a text's characters, each written as a mark of its range and its place in the range
+// (ASCII in 8 bits, the common Chinese characters in 18): keys that never sort against the texts' byte order,
+// alike for texts with alike beginnings. Nothing for a text that is not valid UTF-8.
+std::optional<quint64> BeginningKey(QByteArrayView text, int bits)
 {
-    quint64 bits = 0;
+    // Ranges of code points in order, each a mark longer than the one before, so every code sorts as its point.
+    static const struct
+    {
+        quint32 First, Last;
+        quint32 Mark;
+        int MarkBits, PlaceBits;
+    } ranges[] = {{0, 0x7F, 0b0, 1, 7}, {0x80, 0x4DFF, 0b10, 2, 15}, {0x4E00, 0x9FFF, 0b110, 3, 15},
+        {0xA000, 0xFFFF, 0b1110, 4, 16}, {0x10000, 0x1FFFFF, 0b11110, 5, 21}};
+    quint64 key = 0;
     int used = 0;
     qsizetype i = 0;
-    while (used < 32 && i < text.size()) {
+    while (used < bits && i < text.size()) {
         const quint8 lead = quint8(text[i]);
         int extra = 0;
         quint32 code = 0;
-        int width = 0;
-        quint32 mark = 0;
-        if (lead < 0x80) {
-            code = lead, width = 8, mark = 0;
-        } else if ((lead & 0xE0) == 0xC0) {
-            code = lead & 0x1F, extra = 1, width = 14, mark = 0b110;
-        } else if ((lead & 0xF0) == 0xE0) {
-            code = lead & 0x0F, extra = 2, width = 20, mark = 0b1110;
-        } else if ((lead & 0xF8) == 0xF0) {
-            code = lead & 0x07, extra = 3, width = 26, mark = 0b11110;
-        } else {
+        if (lead < 0x80)
+            code = lead;
+        else if ((lead & 0xE0) == 0xC0)
+            code = lead & 0x1F, extra = 1;
+        else if ((lead & 0xF0) == 0xE0)
+            code = lead & 0x0F, extra = 2;
+        else if ((lead & 0xF8) == 0xF0)
+            code = lead & 0x07, extra = 3;
+        else
             return std::nullopt;
-        }
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= text.size() || (quint8(text[i + k]) & 0xC0) != 0x80)
                 return std::nullopt;
@@ -85,20 +90,25 @@ std::optional<quint32> BeginningKey(QByteArrayView text)
         // Overlong forms would sort apart from their bytes.
         if ((extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000))
             return std::nullopt;
-        const int payload = width - (extra == 0 ? 1 : extra + 2);
-        bits = (bits << width) | (quint64(mark) << payload) | code;
-        used += width;
         i += 1 + extra;
-        if (used > 32) {
-            bits >>= used - 32;
-            used = 32;
+        for (const auto& range : ranges) {
+            if (code < range.First || code > range.Last)
+                continue;
+            const int width = range.MarkBits + range.PlaceBits;
+            quint64 piece = (quint64(range.Mark) << range.PlaceBits) | (code - range.First);
+            const int take = qMin(width, bits - used);
+            piece >>= width - take;
+            key = (key << take) | piece;
+            used += take;
+            break;
         }
     }
-    return quint32(bits << (32 - used));
+    return key << (bits - used);
 }
 
-// Entries of (key << 32) | (~row id): sorted as numbers they give the key's order, equal keys the latest stored
-// first. Grown like a vector, but in memory that can be shrunk in place to the row ids alone.
+// Entries of (key << row id bits) | (~row id): sorted as numbers they give the key's order, equal keys the latest
+// stored first; the row ids take only the bits the largest needs, the rest is the key's. Grown like a vector,
+// but in memory that can be shrunk in place to the row ids alone.
 class TEntries
 {
 public:
@@ -114,11 +124,18 @@ public:
         FCapacity = size;
         return true;
     }
-    bool Append(quint32 key, quint32 low)
+    explicit TEntries(int rowIdBits)
+        : FRowIdBits(rowIdBits)
+        , FRowIdMask((quint64(1) << rowIdBits) - 1)
+    { }
+    int KeyBits() const { return 64 - FRowIdBits; }
+    quint64 Key(quint64 entry) const { return entry >> FRowIdBits; }
+    quint64 WithKey(quint64 entry, quint64 key) const { return (key << FRowIdBits) | (entry & FRowIdMask); }
+    bool Append(quint64 key, qint64 rowId)
     {
         if (FSize == FCapacity && !Reserve(qMax<qint64>(1024, FCapacity + FCapacity / 2)))
             return false;
-        FData[FSize++] = (quint64(key) << 32) | low;
+        FData[FSize++] = (key << FRowIdBits) | (~quint64(rowId) & FRowIdMask);
         return true;
     }
     quint64* begin() { return FData; }
@@ -129,7 +146,7 @@ public:
     {
         auto* ids = reinterpret_cast<quint32*>(FData);
         for (qint64 i = 0; i < FSize; ++i) {
-            const quint32 id = ~quint32(FData[i]);
+            const quint32 id = quint32(~FData[i] & FRowIdMask);
             ids[i] = id;
         }
         auto* shrunk = static_cast<quint32*>(std::realloc(FData, size_t(qMax<qint64>(1, FSize)) * sizeof(quint32)));
@@ -138,6 +155,8 @@ public:
     }
 
 private:
+    int FRowIdBits;
+    quint64 FRowIdMask;
     quint64* FData = nullptr;
     qint64 FSize = 0;
     qint64 FCapacity = 0;
@@ -152,11 +171,17 @@ void TSortedRowIds::Clear()
 }
 
 TSortedRowIds::TResult TSortedRowIds::Sort(
-    TSqliteStatement& read, TValueForm form, bool descending, qint64 expected, int distinctTexts)
+    TSqliteStatement& read, TValueForm form, bool descending, qint64 expected, qint64 largestRowId, int distinctTexts)
 {
     Clear();
     FDescending = descending;
-    TEntries entries;
+    if (largestRowId < 0 || largestRowId > 0xFFFFFFFFLL)
+        return TResult::NotKeyable;
+    int rowIdBits = 1;
+    while (rowIdBits < 32 && (largestRowId >> rowIdBits) != 0)
+        ++rowIdBits;
+    TEntries entries(rowIdBits);
+    const quint64 keyMask = entries.KeyBits() == 64 ? ~quint64(0) : (quint64(1) << entries.KeyBits()) - 1;
     if (!entries.Reserve(qMax<qint64>(1, expected)))
         return TResult::Failed;
     // Texts: numbered while the distinct ones stay few (ranked once read), else keyed by their beginnings.
@@ -165,15 +190,15 @@ TSortedRowIds::TResult TSortedRowIds::Sort(
     bool byBeginning = false;
     while (read.Next()) {
         const qint64 rowId = read.Int64(0);
-        if (rowId < 0 || rowId > 0xFFFFFFFFLL)
-            return TResult::NotKeyable;
-        std::optional<quint32> key;
+        if (rowId < 0 || rowId > largestRowId)
+            return TResult::NotKeyable; // stored since the largest was read
+        std::optional<quint64> key;
         if (form == TValueForm::DateTime) {
             key = DateTimeKey(read.TextView(1));
         } else if (form != TValueForm::Text) {
             key = NumberKey(read, form == TValueForm::Money);
         } else if (byBeginning) {
-            key = BeginningKey(read.TextView(1));
+            key = BeginningKey(read.TextView(1), entries.KeyBits());
         } else {
             const QByteArrayView text = read.TextView(1);
             auto found = numbers.constFind(QByteArray::fromRawData(text.data(), text.size()));
@@ -184,12 +209,13 @@ TSortedRowIds::TResult TSortedRowIds::Sort(
             key = found.value();
             if (texts.size() > distinctTexts) {
                 for (quint64& e : entries) {
-                    const std::optional<quint32> beginning = BeginningKey(texts.at(qsizetype(e >> 32)));
+                    const std::optional<quint64> beginning =
+                        BeginningKey(texts.at(qsizetype(entries.Key(e))), entries.KeyBits());
                     if (!beginning)
                         return TResult::NotKeyable;
-                    e = (quint64(*beginning) << 32) | quint32(e);
+                    e = entries.WithKey(e, *beginning);
                 }
-                key = BeginningKey(text);
+                key = BeginningKey(text, entries.KeyBits());
                 byBeginning = true;
                 numbers.clear();
                 texts.clear();
@@ -197,7 +223,7 @@ TSortedRowIds::TResult TSortedRowIds::Sort(
         }
         if (!key)
             return TResult::NotKeyable;
-        if (!entries.Append(*key, ~quint32(rowId)))
+        if (!entries.Append(*key, rowId))
             return TResult::Failed;
     }
     if (read.HasError())
@@ -210,18 +236,18 @@ TSortedRowIds::TResult TSortedRowIds::Sort(
         for (quint32 place = 0; place < byText.size(); ++place)
             rank[byText[place]] = place;
         for (quint64& e : entries)
-            e = (quint64(rank[size_t(e >> 32)]) << 32) | quint32(e);
+            e = entries.WithKey(e, rank[size_t(entries.Key(e))]);
     }
     if (descending)
         for (quint64& e : entries)
-            e = (quint64(~quint32(e >> 32)) << 32) | quint32(e);
+            e = entries.WithKey(e, ~entries.Key(e) & keyMask);
     std::sort(entries.begin(), entries.end());
     if (byBeginning) {
         // Runs of alike beginnings are put in order when shown; a run of one is in order already.
         const quint64* e = entries.begin();
         for (qint64 start = 0; start < entries.Size();) {
             qint64 end = start + 1;
-            while (end < entries.Size() && (e[end] >> 32) == (e[start] >> 32))
+            while (end < entries.Size() && entries.Key(e[end]) == entries.Key(e[start]))
                 ++end;
             if (end - start > 1)
                 FRuns.push_back({quint32(start), quint32(end), false});

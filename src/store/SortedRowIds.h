@@ -9,8 +9,8 @@
 
 class TSqliteStatement;
 
-/// A selection's row ids in the order of one column, kept in 4 bytes an order: each order is sorted by a 32-bit
-/// key that follows the column's order (a date-time's seconds, an amount's cents, a text's rank among few
+/// A selection's row ids in the order of one column, kept in 4 bytes an order: each order is sorted by a key of
+/// 32 bits or more that follows the column's order (a date-time's seconds, an amount's cents, a text's rank among few
 /// distinct texts), ties the latest stored first. Texts too many to rank are keyed by their first characters;
 /// each run of orders whose beginnings are alike is put in the texts' order the first time a page shows part of
 /// it, from the texts read again by row id.
@@ -23,8 +23,10 @@ public:
     enum class TResult { Sorted, NotKeyable, Failed };
 
     /// Sorts the (rowid, value) rows of `read` by the value read as `form`; `expected` (the match count) sizes
-    /// the buffer. Beyond `distinctTexts` distinct texts, texts are keyed by their first characters.
-    TResult Sort(TSqliteStatement& read, TValueForm form, bool descending, qint64 expected, int distinctTexts);
+    /// the buffer, `largestRowId` (the table's) tells how many bits a row id takes: the rest of 64 is the key's.
+    /// Beyond `distinctTexts` distinct texts, texts are keyed by their first characters.
+    TResult Sort(TSqliteStatement& read, TValueForm form, bool descending, qint64 expected, qint64 largestRowId,
+        int distinctTexts);
     qint64 Size() const { return FSize; }
     void Clear();
     /// Appends the row ids of positions `first` to `first + count - 1` (those there are). `lookup` reads the

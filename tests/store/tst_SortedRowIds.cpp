@@ -16,7 +16,9 @@ const QStringList& Names()
         QStringLiteral("王a"), QStringLiteral("王五二三四"), QStringLiteral("tb1"), QStringLiteral("tb12"),
         QStringLiteral("tb2"), QStringLiteral("tb12345678901"), QStringLiteral("TB1"), QString(),
         QStringLiteral("李四"), QStringLiteral("李四😀"), QStringLiteral("😀"), QStringLiteral("é"), QStringLiteral("e"),
-        QStringLiteral("王五一a"), QStringLiteral("王五一b")};
+        QStringLiteral("王五一a"), QStringLiteral("王五一b"), QStringLiteral("가나"), QStringLiteral("！"),
+        QStringLiteral("ー"), QStringLiteral("王五一二三四五六七八九十甲"),
+        QStringLiteral("王五一二三四五六七八九十乙")};
     return names;
 }
 
