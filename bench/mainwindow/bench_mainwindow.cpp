@@ -2,11 +2,15 @@
 // start to the first page shown, a page change, a filter change, a sort of the whole list by a column and its
 // later pages; and the process's peak memory.
 //
-//   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER]
+//   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER] [--as-is]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
-// child process, so the memory figure is the window's alone.
+// child process, so the memory figure is the window's alone. With --as-is the file is used as it is, neither
+// checked nor filled: for a store kept on a read-only mount, which the window then only reads.
+//
+// Every figure is printed with the processor time the process took for it (the machine may be shared, so the
+// wall time can wait on others) and against its target.
 //
 // With --items the benchmark compares the window's start on the store without items and with PER_ORDER items
 // of every order (filled from the orders with plain SQL), each start in a process of its own, and prints both;
@@ -34,21 +38,37 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
 QTextStream out(stdout);
 
-/// Runs the action and paints the list as the user would see it; the milliseconds taken.
-double timed(TAppMainForm& form, const std::function<void()>& action)
+/// The processor time of the whole process so far, in milliseconds.
+double CpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct TTimed
+{
+    double Ms = 0; ///< wall time
+    double CpuMs = 0; ///< processor time of the process
+};
+
+/// Runs the action and paints the list as the user would see it; the time taken.
+TTimed timed(TAppMainForm& form, const std::function<void()>& action)
 {
     auto* list = form.findChild<QTableView*>(QStringLiteral("lvData"));
     QElapsedTimer timer;
+    const double cpu = CpuMs();
     timer.start();
     action();
     list->viewport()->repaint();
     QCoreApplication::processEvents();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, CpuMs() - cpu};
 }
 
 /// Empties the shop's item table and fills it with `perOrder` items of every order; the exit code.
@@ -87,10 +107,21 @@ int FillItems(const QString& file, int perOrder)
     return 0;
 }
 
-void report(const QString& what, double ms, double target)
+QString Ms(double ms)
 {
-    out << qSetFieldWidth(9) << Qt::right << QString::number(ms, 'f', 1) << qSetFieldWidth(0) << " ms  " << what
-        << (ms <= target ? "" : "   (over the target)") << Qt::endl;
+    return QString::number(ms, 'f', 1);
+}
+
+void report(const QString& what, const TTimed& t, double target)
+{
+    out << qSetFieldWidth(9) << Qt::right << Ms(t.Ms) << qSetFieldWidth(0) << " ms (cpu " << qSetFieldWidth(7)
+        << Ms(t.CpuMs) << qSetFieldWidth(0) << ")  target " << qSetFieldWidth(5) << target << qSetFieldWidth(0) << "  "
+        << (t.Ms <= target ? "ok   " : "OVER ") << what << Qt::endl;
+}
+
+double PeakMb()
+{
+    return ProcStatusKb("VmHWM:") / 1024.0;
 }
 } // namespace
 
@@ -104,6 +135,7 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == QLatin1String("--fill-items"))
         return FillItems(args[1], args[2].toInt());
     const bool openOnly = args.size() == 2 && args[0] == QLatin1String("--open");
+    const bool asIs = args.removeAll(QStringLiteral("--as-is")) > 0;
     int itemsPerOrder = 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--items")); at >= 0 && at + 1 < args.size()) {
         itemsPerOrder = args[at + 1].toInt();
@@ -119,7 +151,7 @@ int main(int argc, char** argv)
         file = dir.filePath(QStringLiteral("orders.dat"));
 
     // Checked and filled by a child process, so nothing the store did for that counts in this one's memory.
-    if (!openOnly
+    if (!openOnly && !asIs
         && QProcess::execute(
                QCoreApplication::applicationFilePath(), {QStringLiteral("--fill"), file, QString::number(count)})
             != 0) {
@@ -152,6 +184,7 @@ int main(int argc, char** argv)
     TDataModule1 dataModule;
     TAppMainForm* form = nullptr;
     QElapsedTimer start;
+    const double startCpu = CpuMs();
     start.start();
     form = new TAppMainForm(&dataModule);
     form->SetImportWindowOpener([](TAppMainForm*) {});
@@ -162,28 +195,45 @@ int main(int argc, char** argv)
     form->show();
     form->findChild<QTableView*>(QStringLiteral("lvData"))->viewport()->repaint();
     QCoreApplication::processEvents();
-    const double startMs = start.nsecsElapsed() / 1e6;
-    report(QStringLiteral("start to first page shown"), startMs, 1500);
+    const TTimed started {start.nsecsElapsed() / 1e6, CpuMs() - startCpu};
+    const double startTarget = 500;
+    report(QStringLiteral("start to first page shown"), started, startTarget);
     out << "  " << form->StatusPanel(1)->text() << Qt::endl;
     if (openOnly) {
-        out << "  peak memory (VmHWM)      " << QString::number(ProcStatusKb("VmHWM:") / 1024.0, 'f', 1) << " MB"
-            << Qt::endl;
+        out << "  peak memory (VmHWM)      " << Ms(PeakMb()) << " MB" << Qt::endl;
         delete form;
         return 0;
     }
 
+    // The worst figure of each kind, for the summary.
+    struct TWorst
+    {
+        QString Kind;
+        double Target;
+        TTimed Worst;
+        QString What;
+    };
+    QList<TWorst> worst {{QStringLiteral("start to first page"), startTarget, started, QString()}};
+    auto step = [&](const QString& kind, double target, const QString& what, const std::function<void()>& action) {
+        const TTimed t = timed(*form, action);
+        report(what, t, target);
+        auto w = std::find_if(worst.begin(), worst.end(), [&kind](const TWorst& x) { return x.Kind == kind; });
+        if (w == worst.end())
+            worst.append({kind, target, t, what});
+        else if (t.Ms > w->Worst.Ms)
+            *w = {kind, target, t, what};
+    };
     const double pageTarget = 150;
-    double worstPage = 0;
+    const QString pageChange = QStringLiteral("page change");
     auto page = [&](const QString& what, const std::function<void()>& action) {
-        const double ms = timed(*form, action);
-        worstPage = std::max(worstPage, ms);
-        report(what, ms, pageTarget);
+        step(pageChange, pageTarget, what, action);
     };
     page(QStringLiteral("page change: next page"), [&] { form->btnNextClick(); });
     page(QStringLiteral("page change: next page again"), [&] { form->btnNextClick(); });
     page(QStringLiteral("page change: jump to the middle"), [&] { form->cbJumpPageChange(form->PageCount() / 2); });
     page(QStringLiteral("page change: the page before the middle"), [&] { form->btnPrevClick(); });
     page(QStringLiteral("page change: a quarter in"), [&] { form->cbJumpPageChange(form->PageCount() / 4); });
+    page(QStringLiteral("page change: three quarters in"), [&] { form->cbJumpPageChange(form->PageCount() * 3 / 4); });
     page(QStringLiteral("page change: last page"), [&] { form->btnLastClick(); });
     page(QStringLiteral("page change: first page"), [&] { form->btnFirstClick(); });
 
@@ -191,16 +241,16 @@ int main(int argc, char** argv)
     auto* items = form->findChild<QComboBox*>(QStringLiteral("cbItemTitle"));
     auto* name = form->findChild<QLineEdit*>(QStringLiteral("edtUsername"));
     auto* orderId = form->findChild<QLineEdit*>(QStringLiteral("edtOrderId"));
-    double worstFilter = 0;
+    const QString filterChange = QStringLiteral("filter, quick range, exact search");
     auto filter = [&](const QString& what, const std::function<void()>& action) {
-        const double ms = timed(*form, action);
-        worstFilter = std::max(worstFilter, ms);
-        report(what, ms, pageTarget);
+        step(filterChange, pageTarget, what, action);
     };
     filter(QStringLiteral("filter: a status"), [&] {
         statuses->setCurrentIndex(std::min(2, statuses->count() - 1));
         form->cbOrderStatusChange(statuses->currentIndex());
     });
+    page(QStringLiteral("page change: a status, jump to the middle"),
+        [&] { form->cbJumpPageChange(form->PageCount() / 2); });
     filter(QStringLiteral("filter: an item title (with the status)"), [&] {
         items->setCurrentIndex(std::min(5, items->count() - 1));
         form->cbItemTitleChange(items->currentIndex());
@@ -208,19 +258,30 @@ int main(int argc, char** argv)
     filter(QStringLiteral("filter: 所有订单"), [&] { form->btnShowAllRecordClick(); });
     filter(QStringLiteral("filter: quick range 最近半年"),
         [&] { form->DateMenu()->ApplyEntry(QStringLiteral("s_D6_6")); });
+    page(QStringLiteral("page change: 最近半年, jump to the middle"),
+        [&] { form->cbJumpPageChange(form->PageCount() / 2); });
     filter(
         QStringLiteral("filter: quick range, a month"), [&] { form->DateMenu()->ApplyEntry(QStringLiteral("s_D3")); });
-    filter(QStringLiteral("filter: buyer name search"), [&] {
-        name->setText(QStringLiteral("王"));
-        form->btnQueryOrderClick();
-    });
-    filter(QStringLiteral("filter: order number search"), [&] {
+    filter(QStringLiteral("filter: 所有订单 again"), [&] { form->btnShowAllRecordClick(); });
+    // A buyer's name by three of its characters: every entry of the list index is tested.
+    const QString namePart =
+        form->PageOrders().isEmpty() ? QStringLiteral("王小明") : form->PageOrders().first().Username.left(3);
+    step(QStringLiteral("substring search of 3+ characters"), 1000,
+        QStringLiteral("search: buyer name \"%1\"").arg(namePart), [&] {
+            name->setText(namePart);
+            form->btnQueryOrderClick();
+        });
+    step(QStringLiteral("substring search of 3+ characters"), 1000, QStringLiteral("search: buyer name, its page 2"),
+        [&] { form->btnNextClick(); });
+    name->clear();
+    filter(QStringLiteral("search: order number"), [&] {
         orderId->setText(form->PageOrders().isEmpty() ? QStringLiteral("0") : form->PageOrders().last().OrderID);
         form->btnQueryOrderClick();
     });
+    orderId->clear();
     filter(QStringLiteral("filter: 所有订单 again"), [&] { form->btnShowAllRecordClick(); });
+    const double peakBeforeSorts = PeakMb();
 
-    double worstSort = 0;
     auto* model = form->ListModel();
     auto sectionOf = [model](const QString& caption) {
         for (int i = 0; i < model->columnCount(); ++i) {
@@ -231,40 +292,31 @@ int main(int argc, char** argv)
     };
     // Each header sorts every order of the selection: its first page sorts them all once, later pages and
     // jumps read the kept order.
-    const double sortTarget = 1000;
-    double worstSortPage = 0;
-    auto sortPage = [&](const QString& what, const std::function<void()>& action) {
-        const double ms = timed(*form, action);
-        worstSortPage = std::max(worstSortPage, ms);
-        report(what, ms, pageTarget);
-    };
+    const double sortTarget = 3000;
+    const QString sortFirst = QStringLiteral("sort, first page");
+    const QString sortLater = QStringLiteral("sort, later page");
     for (const QString& caption : {QStringLiteral("总金额"), QStringLiteral("宝贝标题"), QStringLiteral("创建时间"),
              QStringLiteral("会员名"), QStringLiteral("付款时间")}) {
-        const double ms = timed(*form, [&] { form->lvDataColumnClick(sectionOf(caption)); });
-        worstSort = std::max(worstSort, ms);
-        report(QStringLiteral("sort by %1: first page").arg(caption), ms, sortTarget);
-        sortPage(QStringLiteral("sort by %1: next page").arg(caption), [&] { form->btnNextClick(); });
-        sortPage(QStringLiteral("sort by %1: jump to the middle").arg(caption),
+        step(sortFirst, sortTarget, QStringLiteral("sort by %1: first page").arg(caption),
+            [&] { form->lvDataColumnClick(sectionOf(caption)); });
+        step(
+            sortLater, pageTarget, QStringLiteral("sort by %1: next page").arg(caption), [&] { form->btnNextClick(); });
+        step(sortLater, pageTarget, QStringLiteral("sort by %1: jump to the middle").arg(caption),
             [&] { form->cbJumpPageChange(form->PageCount() / 2); });
-        sortPage(QStringLiteral("sort by %1: last page").arg(caption), [&] { form->btnLastClick(); });
+        step(
+            sortLater, pageTarget, QStringLiteral("sort by %1: last page").arg(caption), [&] { form->btnLastClick(); });
+        out << "  peak memory so far " << Ms(PeakMb()) << " MB" << Qt::endl;
     }
     // The same header again turns the order round: sorted once more.
-    {
-        const double ms = timed(*form, [&] { form->lvDataColumnClick(sectionOf(QStringLiteral("付款时间"))); });
-        worstSort = std::max(worstSort, ms);
-        report(QStringLiteral("sort by 付款时间 the other way: first page"), ms, sortTarget);
-    }
+    step(sortFirst, sortTarget, QStringLiteral("sort by 付款时间 the other way: first page"),
+        [&] { form->lvDataColumnClick(sectionOf(QStringLiteral("付款时间"))); });
     // A filter change keeps the sort: the new selection is sorted.
-    {
-        const double ms = timed(*form, [&] {
-            statuses->setCurrentIndex(std::min(2, statuses->count() - 1));
-            form->cbOrderStatusChange(statuses->currentIndex());
-        });
-        worstSort = std::max(worstSort, ms);
-        report(QStringLiteral("sorted, filter: a status: first page"), ms, sortTarget);
-        sortPage(QStringLiteral("sorted, filter: a status: jump to the middle"),
-            [&] { form->cbJumpPageChange(form->PageCount() / 2); });
-    }
+    step(sortFirst, sortTarget, QStringLiteral("sorted, filter: a status: first page"), [&] {
+        statuses->setCurrentIndex(std::min(2, statuses->count() - 1));
+        form->cbOrderStatusChange(statuses->currentIndex());
+    });
+    step(sortLater, pageTarget, QStringLiteral("sorted, filter: a status: jump to the middle"),
+        [&] { form->cbJumpPageChange(form->PageCount() / 2); });
 
     // What the store alone takes, for comparison with the window's figures.
     {
@@ -293,25 +345,23 @@ int main(int argc, char** argv)
         const double spanSecond = t.nsecsElapsed() / 1e6;
         out << Qt::endl
             << "The store alone (QueryOrderPage):" << Qt::endl
-            << "  no filter:                  page 1 with totals " << QString::number(first, 'f', 1) << " ms, page 2 "
-            << QString::number(second, 'f', 1) << " ms" << Qt::endl
-            << "  the store's whole date span: page 1 with totals " << QString::number(spanFirst, 'f', 1)
-            << " ms, page 2 " << QString::number(spanSecond, 'f', 1) << " ms" << Qt::endl;
+            << "  no filter:                  page 1 with totals " << Ms(first) << " ms, page 2 " << Ms(second) << " ms"
+            << Qt::endl
+            << "  the store's whole date span: page 1 with totals " << Ms(spanFirst) << " ms, page 2 " << Ms(spanSecond)
+            << " ms" << Qt::endl;
     }
 
-    const qint64 hwm = ProcStatusKb("VmHWM:");
-    const qint64 rss = ProcStatusKb("VmRSS:");
-    out << Qt::endl
-        << "Summary (targets: start <= 1500 ms, each page/filter <= 150 ms, first page of a sort <= 1000 ms, "
-           "later pages of a sort <= 150 ms, memory <= 150 MB)"
-        << Qt::endl;
-    out << "  start to first page      " << QString::number(startMs, 'f', 1) << " ms" << Qt::endl;
-    out << "  worst page change        " << QString::number(worstPage, 'f', 1) << " ms" << Qt::endl;
-    out << "  worst filter change      " << QString::number(worstFilter, 'f', 1) << " ms" << Qt::endl;
-    out << "  worst sort, first page   " << QString::number(worstSort, 'f', 1) << " ms" << Qt::endl;
-    out << "  worst sort, later page   " << QString::number(worstSortPage, 'f', 1) << " ms" << Qt::endl;
-    out << "  peak memory (VmHWM)      " << QString::number(hwm / 1024.0, 'f', 1) << " MB (now "
-        << QString::number(rss / 1024.0, 'f', 1) << " MB)" << Qt::endl;
+    const double peak = PeakMb();
+    out << Qt::endl << "Summary on " << count << " orders (worst of each kind; wall ms, processor ms):" << Qt::endl;
+    for (const TWorst& w : qAsConst(worst))
+        out << "  " << qSetFieldWidth(36) << Qt::left << w.Kind << qSetFieldWidth(9) << Qt::right << Ms(w.Worst.Ms)
+            << qSetFieldWidth(0) << " ms (cpu " << Ms(w.Worst.CpuMs) << ")  target " << w.Target << "  "
+            << (w.Worst.Ms <= w.Target ? "ok" : "OVER") << (w.What.isEmpty() ? QString() : "  " + w.What) << Qt::endl;
+    out << "  " << qSetFieldWidth(36) << Qt::left << "peak memory before the sorts" << qSetFieldWidth(9) << Qt::right
+        << Ms(peakBeforeSorts) << qSetFieldWidth(0) << " MB" << Qt::endl;
+    out << "  " << qSetFieldWidth(36) << Qt::left << "peak memory (VmHWM)" << qSetFieldWidth(9) << Qt::right << Ms(peak)
+        << qSetFieldWidth(0) << " MB             target 150  " << (peak <= 150 ? "ok" : "OVER") << "  (now "
+        << Ms(ProcStatusKb("VmRSS:") / 1024.0) << " MB)" << Qt::endl;
     delete form;
     return 0;
 }

@@ -375,12 +375,15 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         static const QStringList indexed {QStringLiteral("OrderCreateDate"), QStringLiteral("OrderID"),
             QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle"), QStringLiteral("Username")};
         const QString sortSource = fromListIndex && indexed.contains(sortColumn) ? source : table;
-        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, rowIds))
+        if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, count, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }
     if (fromListIndex) {
-        if (!ReadListPage(source, sql.All, selection, page, count, rowIds))
+        // The day totals count by status only: a title or a search places pages from the known ones alone.
+        const TDaySource days {table, &sql.Groups, sql.RangeStart, sql.RangeEnd};
+        const bool byDays = !sql.SearchColumn && filter.ItemTitle.isEmpty();
+        if (!ReadListPage(source, sql.All, selection, page, count, byDays ? &days : nullptr, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
     }

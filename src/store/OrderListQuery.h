@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderDetailModel.h"
+#include "SortedRowIds.h"
 #include "base/DateTimeValue.h"
 
 #include <QDate>
@@ -74,6 +75,10 @@ public:
     void SetPaidOnlyTotals(bool on) { FPaidOnlyTotals = on; }
     bool PaidOnlyTotals() const { return FPaidOnlyTotals; }
 
+    /// How many distinct texts a column's sort ranks; beyond them texts are ordered by their beginnings and
+    /// each run of alike beginnings when a page shows it (tests lower it to reach that way on a small store).
+    void SetRankedTextLimit(int texts) { FRankedTexts = texts; }
+
     /// The settings that give PageSize; TConfig::Instance() when not set.
     void SetConfig(const TConfig* config) { FConfig = config; }
     int PageSize() const;
@@ -126,14 +131,28 @@ private:
     bool PaidTotals(const QString& table, TOrderSelection where, TOrderTotals& totals);
     /// Changes whenever the store's orders may have changed, through this connection or another.
     QString StoreVersion();
+    /// What places a page of the list's own order by the day totals: the table, the status condition alone and
+    /// the creation-time range (both 0 for none). Only for a filter without a search or a title.
+    struct TDaySource
+    {
+        QString Table;
+        const TOrderSelection* Groups = nullptr;
+        TDateTime RangeStart = 0;
+        TDateTime RangeEnd = 0;
+    };
     /// The row ids of one page in the list's own order, read from the list index from the nearest known
-    /// boundary; false when a statement failed.
+    /// place: a page boundary already seen, either end, or (with `days`) the day the page begins or ends in.
+    /// False when a statement failed.
     bool ReadListPage(const QString& source, const TOrderSelection& where, const QString& selection, int page,
-        qint64 count, QList<qint64>& rowIds);
+        qint64 count, const TDaySource* days, QList<qint64>& rowIds);
+    /// The selection's number of orders per day of creation, newest day first, read from the day totals (the
+    /// partial days at a range's ends from the list index) and kept for the selection; false when they cannot
+    /// answer or do not add up to `count`.
+    bool ReadDayCounts(const QString& source, const TDaySource& days, const QString& selection, qint64 count);
     /// The row ids of one page in a column's order, from the selection's sorted row ids (read from source and
     /// sorted first when not kept yet); false when a statement failed.
     bool ReadSortedPage(const QString& source, const TOrderSelection& where, const QString& column, bool descending,
-        const QString& selection, int page, QList<qint64>& rowIds);
+        const QString& selection, int page, qint64 count, QList<qint64>& rowIds);
 
     /// The first and last list keys (creation time, order number) of a page read in the list's own order.
     struct TPageBounds
@@ -146,6 +165,16 @@ private:
     bool FPaidOnlyTotals = false;
     QString FBoundsSelection; ///< the selection (and store version) FBounds belong to
     QMap<int, TPageBounds> FBounds; ///< by page number
+    struct TDayCount
+    {
+        QString Day; ///< "yyyy-MM-dd" as the day totals key it
+        qint64 Count = 0;
+    };
+    QString FDaySelection; ///< the selection (and store version) FDayCounts belong to; FDaysUsable whether they do
+    bool FDaysUsable = false;
+    QVector<TDayCount> FDayCounts; ///< newest day first, days without a match left out
     QString FSortedSelection; ///< the selection, order and store version FSortedRowIds belong to
-    QVector<qint64> FSortedRowIds;
+    TSortedRowIds FSortedIds; ///< the kept order in compact keys, or
+    QVector<qint64> FSortedRowIds; ///< the kept order of values they cannot hold
+    int FRankedTexts = 50000;
 };

@@ -19,6 +19,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DayTotals.h
     ${CMAKE_CURRENT_LIST_DIR}/DayTotals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SortedRowIds.h
+    ${CMAKE_CURRENT_LIST_DIR}/SortedRowIds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TitleRules.h
     ${CMAKE_CURRENT_LIST_DIR}/TitleRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderMoney.h
