@@ -167,11 +167,9 @@ void TCostForm::StartSoldRead()
                 read->Thread.join();
                 FSoldRead.reset();
                 FSold = read->Sold;
-                FSoldKnown = true;
-                if (!read->Ok)
-                    lblUncosted->setText(QStringLiteral("无法统计已售商品"));
-                else
-                    ShowUncosted();
+                FSoldKnown = read->Ok;
+                FSoldFailed = !read->Ok;
+                ShowUncosted();
             },
             Qt::QueuedConnection);
     });
@@ -212,7 +210,8 @@ void TCostForm::FillCostList()
 void TCostForm::ShowUncosted()
 {
     if (!FSoldKnown) {
-        lblUncosted->setText(QStringLiteral("正在统计已售商品…"));
+        // A count that failed never reads as "every item has a cost".
+        lblUncosted->setText(FSoldFailed ? QStringLiteral("无法统计已售商品") : QStringLiteral("正在统计已售商品…"));
         btnAddUncosted->setEnabled(false);
         return;
     }

@@ -70,6 +70,7 @@ private:
     QList<TCostEntry> FEntries;
     QList<TSoldKey> FSold; ///< read once when the window opens: a read of every item
     bool FSoldKnown = false;
+    bool FSoldFailed = false; ///< the count could not be read: the line says so rather than a number
     struct TSoldRead;
     std::shared_ptr<TSoldRead> FSoldRead;
     QList<TUncostedKey> FUncosted;
