@@ -359,8 +359,13 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
     // triggers wrote the table), they are simply built again.
     TDayTotals days(db, tableName);
     bool agrees = true;
-    if (!days.Agrees(agrees) || (!agrees && !days.Rebuild()))
+    if (!days.IsReady()) {
+        // Still being built in steps after an older program's store was opened: finished here at once.
+        if (!days.Rebuild())
+            return Fail(db);
+    } else if (!days.Agrees(agrees) || (!agrees && !days.Rebuild())) {
         return Fail(db);
+    }
     FTotalsRebuilt = !agrees;
     return true;
 }

@@ -458,7 +458,8 @@ bool TOrderListQuery::RangeCountAndTotals(const QString& table, const TOrderSele
         firstDay = firstDay.addDays(1);
     if (endTime < QTime(23, 59, 59))
         lastDay = lastDay.addDays(-1);
-    if (byStatusOnly && firstDay <= lastDay)
+    // While day totals are being built in steps they hold part of the days: the orders are read instead.
+    if (byStatusOnly && firstDay <= lastDay && TDayTotals(Db(), table).IsReady())
         return DaysCountAndTotals(table, groups, start, end, firstDay, lastDay, count, totals);
 
     // The window always passes a date range, most often one that holds nearly every order. The count comes

@@ -82,6 +82,8 @@ bool TOrderListQuery::ReadDayCounts(
     FDaySelection = selection;
     FDaysUsable = false;
     FDayCounts.clear();
+    if (!TDayTotals(Db(), days.Table).IsReady())
+        return false; // being built in steps: the known places alone
     // A day of the totals is the first ten characters of the creation time, so the list's order (creation time
     // descending) runs through the days in the totals' key order, newest first.
     const bool ranged = days.RangeStart != 0 && days.RangeEnd != 0;

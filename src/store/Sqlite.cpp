@@ -9,10 +9,6 @@
 #include <sqlite3.h>
 
 namespace {
-/// How long a connection waits for another one's lock: a scheduled import, an export and the window may
-/// meet on one file.
-constexpr int DefaultBusyTimeoutMs = 5000;
-
 /// The connections this process has open on each file (that may write it), by the file's absolute name: only
 /// the last one of the process tries to end the file's write-ahead log.
 QMutex& openMutex()

@@ -47,6 +47,9 @@ public:
     bool InTransaction() const;
     /// How long a statement waits for another connection's lock before failing with SQLITE_BUSY.
     void SetBusyTimeout(int milliseconds);
+    /// What every connection waits from its opening: a scheduled import, an export and the window may meet on one
+    /// file.
+    static constexpr int DefaultBusyTimeoutMs = 5000;
 
     QString LastError() const { return FLastError; }
     /// SQLite's extended result code of the last failure; 0 when the last failure had none.

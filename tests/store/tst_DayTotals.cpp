@@ -1,9 +1,11 @@
 #include "ExportGenerator.h"
+#include "base/DateTimeValue.h"
 #include "common/FreshStore.h"
 #include "common/OrderBuilders.h"
 #include "import/CSVReader.h"
 #include "store/DayTotals.h"
 #include "store/ImportRuns.h"
+#include "store/OrderListQuery.h"
 #include "store/OrderTableSetup.h"
 #include "store/Sqlite.h"
 
@@ -20,6 +22,8 @@ private slots:
     void agreeAfterEveryChange_data();
     void agreeAfterEveryChange();
     void outOfStepIsFoundAndRebuilt();
+    void builtInStepsWhileTheStoreChanges_data();
+    void builtInStepsWhileTheStoreChanges();
 };
 
 namespace {
@@ -152,6 +156,97 @@ void tst_DayTotals::outOfStepIsFoundAndRebuilt()
     QVERIFY(days.Agrees(agrees));
     QVERIFY(agrees);
     QVERIFY(s.Store.InsertOrder(MarchOrder(11)));
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
+}
+
+void tst_DayTotals::builtInStepsWhileTheStoreChanges_data()
+{
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<bool>("oddTime");
+    QTest::newRow("alone") << false << false;
+    QTest::newRow("orders added, changed, moved and deleted between the steps") << true << false;
+    QTest::newRow("a creation time that is no date") << true << true;
+}
+
+void tst_DayTotals::builtInStepsWhileTheStoreChanges()
+{
+    // An older program's store has no day totals: they are made empty with their triggers and filled a week at a
+    // time, while imports and other programs go on changing the orders of days built and not yet built.
+    QFETCH(bool, changes);
+    QFETCH(bool, oddTime);
+    TFreshStore s;
+    TExportGenerator::TOptions options;
+    options.Count = 300;
+    options.Days = 40;
+    options.Shuffled = true;
+    const QString file = s.Dir.filePath(QStringLiteral("orders.csv"));
+    QVERIFY(TExportGenerator::Write(file, options));
+    QVERIFY(Import(s, file));
+    TSqliteDatabase& db = s.Store.Database();
+    const QString totals = TDayTotals::TableName(GetOrderTableName());
+    for (const char* kind : {"Insert", "Delete", "Update"})
+        QVERIFY(db.Exec(QStringLiteral("drop trigger %1_%2").arg(totals, QLatin1String(kind))));
+    QVERIFY(db.Exec(QStringLiteral("drop table %1").arg(totals)));
+    if (oddTime)
+        QVERIFY(Exec(s, "update %1 set OrderCreateDate = 'unknown' where rowid = 7"));
+
+    TDayTotals days(db, GetOrderTableName());
+    QVERIFY(days.Create(100));
+    QVERIFY(!days.IsReady());
+    bool done = false;
+    int steps = 0;
+    // The list's count of whole days reads the orders while the totals hold only some of the days.
+    const auto listAgrees = [&s, &db] {
+        TSqliteStatement span(db,
+            QStringLiteral("select min(OrderCreateDate), max(OrderCreateDate) from %1 where OrderCreateDate like '2%'")
+                .arg(GetOrderTableName()));
+        if (!span.Next())
+            return false;
+        TOrderFilter filter;
+        filter.StartDateTime = DateTimeFromParts(QDate::fromString(span.Text(0).left(10), Qt::ISODate), QTime(0, 0));
+        filter.EndDateTime =
+            DateTimeFromParts(QDate::fromString(span.Text(1).left(10), Qt::ISODate).addDays(-1), QTime(23, 59, 59));
+        QList<TDBOrderDetailModel> page;
+        int matches = -1;
+        TOrderTotals listTotals;
+        s.Store.QueryOrderPage(page, 1, filter, matches, listTotals);
+        TSqliteStatement count(db,
+            QStringLiteral("select count(*) from %1 where OrderCreateDate between ? and ?").arg(GetOrderTableName()));
+        count.Bind(1, DateTimeToStoreText(filter.StartDateTime));
+        count.Bind(2, DateTimeToStoreText(filter.EndDateTime));
+        return count.Next() && count.Int(0) == matches;
+    };
+    while (!done) {
+        QVERIFY(listAgrees());
+        QVERIFY(days.BuildStep(done));
+        QVERIFY(++steps < 100);
+        if (!changes)
+            continue;
+        switch (steps % 4) {
+        case 0:
+            QVERIFY(
+                Exec(s, "update %1 set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1 where rowid % 7 = 1"));
+            break;
+        case 1:
+            QVERIFY(
+                Exec(s, "update %1 set OrderCreateDate = datetime(OrderCreateDate, '-9 days') where rowid % 11 = 2"));
+            break;
+        case 2:
+            QVERIFY(Exec(s, "delete from %1 where rowid % 13 = 3"));
+            break;
+        default:
+            QVERIFY(Import(s, file)); // the deleted come back, the rest are updated
+            break;
+        }
+    }
+    // Built at once in the end where a creation time is no date; a week a step otherwise.
+    QVERIFY(oddTime || steps >= 5);
+    QVERIFY(days.IsReady());
+    const auto [kept, counted] = BothSides(db);
+    QCOMPARE(kept, counted);
+    QVERIFY(s.Store.InsertOrder(MarchOrder(1)));
+    bool agrees = false;
     QVERIFY(days.Agrees(agrees));
     QVERIFY(agrees);
 }

@@ -9,6 +9,7 @@
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
 #include "store/Config.h"
+#include "store/DayTotals.h"
 #include "store/OrderMoney.h"
 #include "store/OrderTable.h"
 #include "ui/common/DroppedFiles.h"
@@ -232,7 +233,21 @@ bool TAppMainForm::FormCreate()
         LoadCurrentPage();
     }
     ShowShop();
+    if (!TDayTotals(FDataModule->Database(), GetOrderTableName()).IsReady())
+        QTimer::singleShot(0, this, &TAppMainForm::BuildDayTotalsStep);
     return true;
+}
+
+void TAppMainForm::BuildDayTotalsStep()
+{
+    TSqliteDatabase& db = FDataModule->Database();
+    // Never waits for another writer (an import): the step is tried again a second later.
+    db.SetBusyTimeout(0);
+    bool done = false;
+    const bool stepped = TDayTotals(db, GetOrderTableName()).BuildStep(done);
+    db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
+    if (!done)
+        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildDayTotalsStep);
 }
 
 void TAppMainForm::SaveWindowState()

@@ -206,6 +206,9 @@ private:
     void ShowFirstPage();
     /// The store read afresh (after an import, on another shop): filters reset, choices reloaded, page 1.
     void ReloadStore();
+    /// One step of the day totals of an older program's large store, then the next shortly after, until they are
+    /// whole: the first page never waits for them, the list reads the orders meanwhile.
+    void BuildDayTotalsStep();
     /// The list's context menu was asked for (a right click, or the menu key): the copy menu pops up there.
     void lvDataMouseDown(const QPoint& position);
     /// Drops the text search: a change of the other filters starts a new list.

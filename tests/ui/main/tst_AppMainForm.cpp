@@ -7,7 +7,9 @@
 #include "common/OrderBuilders.h"
 #include "store/Config.h"
 #include "store/DataModule1.h"
+#include "store/DayTotals.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
 #include "ui/main/AppMainForm.h"
@@ -66,6 +68,7 @@ private slots:
     void cleanup();
 
     void startsOnPageOneWithCountsAndChoices();
+    void dayTotalsOfAnOlderStoreFollowTheFirstPage();
     void pagingRulesAndJumpList();
     void filterMatchingNothing();
     void exactlyOnePageOfOrders();
@@ -195,6 +198,30 @@ int tst_AppMainForm::sectionOf(const QString& caption)
             return i;
     }
     return -1;
+}
+
+void tst_AppMainForm::dayTotalsOfAnOlderStoreFollowTheFirstPage()
+{
+    // A large store an older program made has no day totals: the first page comes first, the totals are built in
+    // steps after it while the window is open.
+    storeOrders(25);
+    {
+        TDataModule1 writer;
+        QVERIFY(writer.Open(FConfig->DataSource));
+        const QString totals = TDayTotals::TableName(GetOrderTableName());
+        for (const char* kind : {"Insert", "Delete", "Update"})
+            QVERIFY(writer.Database().Exec(QStringLiteral("drop trigger %1_%2").arg(totals, QLatin1String(kind))));
+        QVERIFY(writer.Database().Exec(QStringLiteral("drop table %1").arg(totals)));
+        QVERIFY(TDayTotals(writer.Database(), GetOrderTableName()).Create(10));
+    }
+    openForm();
+    QCOMPARE(panel(1), QStringLiteral("记录数: 10/25  页数: 1/3"));
+    TDayTotals days(FStore->Database(), GetOrderTableName());
+    QVERIFY(!days.IsReady());
+    QTRY_VERIFY(days.IsReady());
+    bool agrees = false;
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
 }
 
 void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
