@@ -256,6 +256,11 @@ void tst_ImportCommand::killedRunKeepsWholeBatches()
         QCOMPARE(counts.Int(2), counts.Int(0));
         // Each stored order has its row beside it, written in the same batch.
         const QString table = GetOrderTableName("TEST");
+        if (!db.HasTable(TItemTables::OrderInfoTable(table))) {
+            // Killed while the shop's tables were being made (the next open makes the rest): no batch yet.
+            QCOMPARE(counts.Int(0), 0);
+            continue;
+        }
         TSqliteStatement beside(db,
             QStringLiteral("select (select count(*) from %1 i join %2 o using (OrderID, OrderCreateDate)), "
                            "(select count(*) from %1)")
