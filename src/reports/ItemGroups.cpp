@@ -468,8 +468,6 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     TTexts& skus = total.Skus;
     std::vector<quint64>& groupOrders = total.GroupOrders;
     std::vector<quint64>& detailOrders = total.DetailOrders;
-    auto group = [&](int key) -> TSums& { return total.Group(key); };
-    auto detail = [&](int key, int sku) { return total.Detail(key, sku); };
 
     // Orders without item rows: under their own title, on the line of no SKU.
     const int noSku = skus.Find(false, {});
@@ -485,11 +483,11 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         row.RefundCents = order.RefundCents;
         if (costs && order.Paid)
             costs->Add(row, {}, keys.Bytes(order.TitleId), order.Date, order.CostCount);
-        group(order.TitleId).Add(row);
+        total.Group(order.TitleId).Add(row);
         groupOrders.push_back(quint64(o) << 32 | quint32(order.TitleId));
         if (!bySku)
             continue;
-        const int d = detail(order.TitleId, noSku);
+        const int d = total.Detail(order.TitleId, noSku);
         details[size_t(d)].Add(row);
         detailOrders.push_back(quint64(o) << 32 | quint32(d));
     }

@@ -58,6 +58,17 @@ bool Import(TFreshStore& s, const QString& file, int stopAt = -1)
     return reader.ErrorText().isEmpty() && reader.Stopped() == (stopAt > 0);
 }
 
+// A shuffled export of 300 orders over that many days, written into the store's folder and imported.
+bool ImportGenerated(TFreshStore& s, int days, QString& file)
+{
+    TExportGenerator::TOptions options;
+    options.Count = 300;
+    options.Days = days;
+    options.Shuffled = true;
+    file = s.Dir.filePath(QStringLiteral("orders.csv"));
+    return TExportGenerator::Write(file, options) && Import(s, file);
+}
+
 // Each day's totals that hold orders, and the same figures summed over the orders.
 QPair<QStringList, QStringList> BothSides(TSqliteDatabase& db)
 {
@@ -123,13 +134,8 @@ void tst_DayTotals::agreeAfterEveryChange()
 {
     QFETCH(TChange, change);
     TFreshStore s;
-    TExportGenerator::TOptions options;
-    options.Count = 300;
-    options.Days = 20;
-    options.Shuffled = true;
-    const QString file = s.Dir.filePath(QStringLiteral("orders.csv"));
-    QVERIFY(TExportGenerator::Write(file, options));
-    QVERIFY(Import(s, file));
+    QString file;
+    QVERIFY(ImportGenerated(s, 20, file));
     QVERIFY(change(s, file));
     const auto [kept, counted] = BothSides(s.Store.Database());
     QCOMPARE(kept, counted);
@@ -176,13 +182,8 @@ void tst_DayTotals::builtInStepsWhileTheStoreChanges()
     QFETCH(bool, changes);
     QFETCH(bool, oddTime);
     TFreshStore s;
-    TExportGenerator::TOptions options;
-    options.Count = 300;
-    options.Days = 40;
-    options.Shuffled = true;
-    const QString file = s.Dir.filePath(QStringLiteral("orders.csv"));
-    QVERIFY(TExportGenerator::Write(file, options));
-    QVERIFY(Import(s, file));
+    QString file;
+    QVERIFY(ImportGenerated(s, 40, file));
     TSqliteDatabase& db = s.Store.Database();
     const QString totals = TDayTotals::TableName(GetOrderTableName());
     for (const char* kind : {"Insert", "Delete", "Update"})
