@@ -13,6 +13,7 @@
 #include "store/DataModule1.h"
 #include "store/ItemTables.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 #include "ui/reports/DashboardForm.h"
 
 #include <QApplication>
@@ -90,6 +91,12 @@ int main(int argc, char** argv)
         {QStringLiteral("最近30天"), last30.Start, last30.End, 1000},
         {QStringLiteral("whole store"), first, last, 2000},
     };
+    // A second connection, as the window's worker opens.
+    TSqliteDatabase second;
+    if (!second.Open(file)) {
+        out << second.LastError() << Qt::endl;
+        return 1;
+    }
     for (const TCase& c : cases) {
         for (int run = 0; run < 2; ++run) {
             TShopFigureChoices choices;
@@ -99,7 +106,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             const double cpu = CpuMs();
             timer.start();
-            if (!figures.Compute(store.Database(), table, choices)) {
+            if (!figures.Compute(store.Database(), table, choices, nullptr, &second)) {
                 out << figures.ErrorText() << Qt::endl;
                 return 1;
             }

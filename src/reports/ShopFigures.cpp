@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +92,84 @@ qint64 SecondsOfText(QByteArrayView text)
 qint64 CentsOf(double value)
 {
     return std::llround(value * 100);
+}
+
+// Work on a second connection on a thread of its own, joined on every way out of the caller and the connection
+// handed back to the caller's thread.
+class TJoinOnExit
+{
+public:
+    TJoinOnExit() = default;
+    TJoinOnExit(const TJoinOnExit&) = delete;
+    TJoinOnExit& operator=(const TJoinOnExit&) = delete;
+    ~TJoinOnExit()
+    {
+        if (IsRunning())
+            Join();
+    }
+    template <typename F> void Start(TSqliteDatabase& db, F& work)
+    {
+        FDb = &db;
+        FThread = std::thread([&db, &work] {
+            db.AdoptByCurrentThread();
+            work(db);
+        });
+    }
+    bool IsRunning() const { return FThread.joinable(); }
+    void Join()
+    {
+        FThread.join();
+        FDb->AdoptByCurrentThread();
+    }
+
+private:
+    std::thread FThread;
+    TSqliteDatabase* FDb = nullptr;
+};
+
+// The cost side of the three periods, added up from each order's share.
+struct TPeriodProfit
+{
+    qint64 NetCents = 0;
+    qint64 CostCents = 0;
+    qint64 Uncosted = 0;
+};
+
+// 毛利 of the three periods by the one definition the cost window and the reports use: one profit scan per span
+// of the orders (not one per period, as the periods overlap), each order's share added to the periods it lies in.
+bool ComputePeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const std::vector<TOrderSelection>& spans,
+    TProfitOptions options, const std::array<qint64, 3>& starts, const std::array<qint64, 3>& ends,
+    std::array<TPeriodProfit, 3>& profits, QString& error, const TStopFlag* stop)
+{
+    profits = {};
+    const QString items = TItemTables::ItemsTable(ordersTable);
+    if (db.HasTable(items)) {
+        // Each order's items looked up by its number costs about what reading eight item rows straight through does.
+        TSqliteStatement size(db, QStringLiteral("select max(rowid) from %1").arg(items));
+        if (size.Next())
+            options.ScanAllItemsFrom =
+                std::max(options.ScanAllItemsFrom, size_t(std::max<qint64>(size.Int64(0), 0) / 8));
+    }
+    for (const TOrderSelection& where : spans) {
+        TProfitFigures figures;
+        TDayCache day;
+        const bool ok =
+            ComputeProfit(db, ordersTable, where, options, figures, &error, stop, [&](const TOrderCost& cost) {
+                const qint64 created = SecondsOfText(cost.Created, day);
+                if (created < 0)
+                    return;
+                for (size_t p = 0; p < 3; ++p) {
+                    if (created < starts[p] || ends[p] < created)
+                        continue;
+                    profits[p].NetCents += cost.NetCents;
+                    profits[p].CostCents += cost.GoodsCents + cost.PackagingCents + cost.PostageCents;
+                    profits[p].Uncosted += cost.UncostedItems;
+                }
+            });
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 struct TOrderRow
@@ -223,8 +302,8 @@ bool TShopFigures::HasCostTable(TSqliteDatabase& db, const QString& ordersTable)
     return any.Next();
 }
 
-bool TShopFigures::Compute(
-    TSqliteDatabase& db, const QString& ordersTable, const TShopFigureChoices& choices, const TStopFlag* stop)
+bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, const TShopFigureChoices& choices,
+    const TStopFlag* stop, TSqliteDatabase* secondDb)
 {
     FChoices = choices;
     FErrorText.clear();
@@ -287,6 +366,7 @@ bool TShopFigures::Compute(
     TOrderNumberTable byNumber;
     const QString paidOnly = choices.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString();
     std::vector<TOrderSelection> spanWheres;
+    std::vector<bool> wholeSpans;
     for (const auto& [from, to] : spans) {
         // A span that holds the whole store is read straight through the table rather than through the index.
         const bool whole = firstStored >= 0 && lastStored >= 0 && from <= firstStored && lastStored <= to;
@@ -296,6 +376,27 @@ bool TShopFigures::Compute(
             where.AddRange(
                 TOrderSelection::TTimeColumn::OrderCreateDate, DateTimeOfSeconds(from), DateTimeOfSeconds(to));
         spanWheres.push_back(where);
+        wholeSpans.push_back(whole);
+    }
+
+    // 毛利 reads every item of the spans once more: on the second connection meanwhile, where there is one.
+    std::array<TPeriodProfit, 3> profits;
+    bool profitOk = true;
+    QString profitError;
+    TProfitOptions profitOptions =
+        TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+    profitOptions.PaidOnly = choices.PaidOnly;
+    auto computeProfits = [&](TSqliteDatabase& on) {
+        profitOk =
+            ComputePeriodProfits(on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);
+    };
+    TJoinOnExit profitThread;
+    if (FHasCosts && secondDb)
+        profitThread.Start(*secondDb, computeProfits);
+
+    for (size_t s = 0; s < spans.size(); ++s) {
+        const bool whole = wholeSpans[s];
+        const TOrderSelection& where = spanWheres[s];
         TSqliteStatement scan(db,
             QStringLiteral("select OrderCreateDate, OrderPayDate, ActuallyPaid, Username, province, ItemTitle, "
                            "OrderID, %1 from %2 o%3")
@@ -522,24 +623,19 @@ bool TShopFigures::Compute(
             return a.NetCents != b.NetCents ? a.NetCents > b.NetCents : a.Name < b.Name;
         });
     }
-    // 毛利 from the seller's costs, by the one definition the cost window and the reports use; none for a period
-    // where some item sold has no cost.
+    // 毛利 from the seller's costs; none for a period where some item sold has no cost.
     if (FHasCosts) {
-        TProfitOptions options =
-            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
-        options.PaidOnly = choices.PaidOnly;
-        for (size_t p = 0; p < 3; ++p) {
-            TOrderSelection where;
-            where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses)
-                .AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, ranges[p].Start, ranges[p].End);
-            TProfitFigures profit;
-            QString error;
-            if (!ComputeProfit(db, ordersTable, where, options, profit, &error, stop)) {
-                FErrorText = error;
-                return false;
-            }
-            FPeriods[p].GrossProfitCents = profit.GrossProfitCents();
+        if (profitThread.IsRunning())
+            profitThread.Join();
+        else
+            computeProfits(db);
+        if (!profitOk) {
+            FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : profitError;
+            return false;
         }
+        for (size_t p = 0; p < 3; ++p)
+            if (profits[p].Uncosted == 0)
+                FPeriods[p].GrossProfitCents = profits[p].NetCents - profits[p].CostCents;
     }
     return true;
 }

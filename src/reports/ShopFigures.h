@@ -91,10 +91,11 @@ public:
     /// Whether the shop has a cost table with at least one cost (the 毛利 card shows only then).
     static bool HasCostTable(TSqliteDatabase& db, const QString& ordersTable);
 
-    /// Reads the orders of `ordersTable` (and the tables beside it) on the calling thread's connection. False
-    /// with ErrorText on a failure, or when `stop` was requested.
+    /// Reads the orders of `ordersTable` (and the tables beside it) on the calling thread's connection, and, where
+    /// a second connection to the same store is given (used by no other thread meanwhile), reads there what it can
+    /// at the same time (the profit scan). False with ErrorText on a failure, or when `stop` was requested.
     bool Compute(TSqliteDatabase& db, const QString& ordersTable, const TShopFigureChoices& choices,
-        const TStopFlag* stop = nullptr);
+        const TStopFlag* stop = nullptr, TSqliteDatabase* secondDb = nullptr);
     QString ErrorText() const { return FErrorText; }
 
     const TShopFigureChoices& Choices() const { return FChoices; }

@@ -8,6 +8,7 @@
 #include "store/Config.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,7 +175,10 @@ int RunSummaryCommand(const TSummaryRequest& request, const QString& databaseFil
 
     TShopFigures figures;
     const QString table = GetOrderTableName();
-    if (!figures.Compute(store.Database(), table, choices)) {
+    // The profit scan reads on a second connection meanwhile; without one, after the figures on the first.
+    TSqliteDatabase second;
+    const bool hasSecond = second.Open(store.DatabaseFile());
+    if (!figures.Compute(store.Database(), table, choices, nullptr, hasSecond ? &second : nullptr)) {
         err << figures.ErrorText() << Qt::endl;
         return ecRunFailed;
     }

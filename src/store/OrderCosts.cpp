@@ -334,8 +334,10 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         figures.PackagingCents += o.Cost.PackagingCents;
         figures.PostageCents += o.Cost.PostageCents;
         figures.UncostedItems += o.Cost.UncostedItems;
-        if (perOrder)
+        if (perOrder) {
+            o.Cost.Created = o.Date;
             perOrder(o.Cost);
+        }
     }
     std::stable_sort(figures.Missing.begin(), figures.Missing.end(),
         [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });

@@ -123,6 +123,8 @@ struct TProfitFigures
 struct TOrderCost
 {
     qint64 RowId = 0; ///< the order's rowid in the orders table
+    /// Its OrderCreateDate as stored: the bytes live only for the call that hears of the order.
+    QByteArrayView Created;
     bool Paid = false; ///< it has a payment time; an unpaid order costs nothing
     qint64 NetCents = 0;
     qint64 GoodsCents = 0; ///< of its items that have a cost

@@ -1,5 +1,8 @@
 #include "ShopFixture.h"
 #include "reports/ShopFigures.h"
+#include "store/CostTable.h"
+#include "store/OrderCosts.h"
+#include "store/OrderSelection.h"
 
 #include <QTest>
 #include <map>
@@ -349,6 +352,77 @@ private slots:
         // Without a value now there is no change to show either.
         QCOMPARE(
             figures.ChangeText(TShopFigure::Buyers, TPeriod::Previous).isEmpty(), !figures.Value(TShopFigure::Buyers));
+    }
+
+    // 毛利 of each period equals the profit scan of that period alone, whether the three periods are read in one
+    // scan of their span on the same connection or on a second one meanwhile; none where an item lacks a cost.
+    void grossProfit_data()
+    {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<bool>("paidOnly");
+        QTest::addColumn<bool>("everyTitleCosted");
+        QTest::newRow("November") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << false << true;
+        QTest::newRow("November, paid only") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << true << true;
+        QTest::newRow("the whole store") << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << false << true;
+        QTest::newRow("a title without a cost")
+            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << false << false;
+    }
+    void grossProfit()
+    {
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(bool, paidOnly);
+        QFETCH(bool, everyTitleCosted);
+        TFreshStore store;
+        QVERIFY(ShopFixture::Write(store.Store.Database(), FOrders));
+        // Every title an order or item has, its cost changed in the middle of November.
+        QSet<QString> titles;
+        for (const TFixtureOrder& o : FOrders) {
+            titles.insert(o.Title);
+            for (const TFixtureItem& i : o.Items)
+                titles.insert(i.Title);
+        }
+        QList<TCostEntry> entries;
+        qint64 unit = 300;
+        for (const QString& title : titles) {
+            if (!everyTitleCosted && title.endsWith(QStringLiteral("款1")))
+                continue;
+            unit += 37;
+            entries << TCostEntry {0, TCostKind::Title, title, unit, QString(), QString()}
+                    << TCostEntry {0, TCostKind::Title, title, unit + 50, QStringLiteral("2026-11-15"), QString()};
+        }
+        TCostTable costs(store.Store.Database(), GetOrderTableName());
+        TCostTable::TStoreCounts counts;
+        QVERIFY(costs.Create());
+        QVERIFY2(costs.StoreAll(entries, counts), qPrintable(costs.LastError()));
+
+        TShopFigureChoices choices;
+        choices.Start = Value(from);
+        choices.End = Value(to);
+        choices.PaidOnly = paidOnly;
+        TSqliteDatabase second;
+        QVERIFY(second.Open(store.File()));
+        for (TSqliteDatabase* other : {static_cast<TSqliteDatabase*>(nullptr), &second}) {
+            TShopFigures figures;
+            QVERIFY2(figures.Compute(store.Store.Database(), GetOrderTableName(), choices, nullptr, other),
+                qPrintable(figures.ErrorText()));
+            QVERIFY(figures.HasCosts());
+            bool someWithout = false;
+            for (TPeriod period : {TPeriod::Current, TPeriod::Previous, TPeriod::YearBefore}) {
+                const TPeriodFigures& figuresOf = figures.Period(period);
+                TOrderSelection where;
+                where.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, figuresOf.Start, figuresOf.End);
+                TProfitOptions options;
+                options.PaidOnly = paidOnly;
+                TProfitFigures profit;
+                QVERIFY(ComputeProfit(store.Store.Database(), GetOrderTableName(), where, options, profit));
+                const QString what = QStringLiteral("period %1, %2").arg(int(period)).arg(other ? "two" : "one");
+                QVERIFY2(figuresOf.GrossProfitCents == profit.GrossProfitCents(), qPrintable(what));
+                someWithout = someWithout || (profit.Orders > 0 && !profit.GrossProfitCents());
+            }
+            QCOMPARE(someWithout, !everyTitleCosted);
+        }
     }
 
     void texts()

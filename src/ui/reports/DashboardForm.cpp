@@ -46,6 +46,7 @@ struct TDashboardForm::TJob
     QString Table;
     TStopFlag Stop;
     TSqliteDatabase Db; ///< opened on the worker thread; interrupted from the window's
+    TSqliteDatabase SecondDb; ///< the profit scan's meanwhile, where it opens; interrupted likewise
     std::shared_ptr<TShopFigures> Figures = std::make_shared<TShopFigures>();
     bool Ok = false;
     QString Error;
@@ -235,6 +236,7 @@ void TDashboardForm::StopJob()
         return;
     FJob->Stop.Request();
     FJob->Db.Interrupt();
+    FJob->SecondDb.Interrupt();
     if (FJob->Thread.joinable())
         FJob->Thread.join();
     FJob.reset();
@@ -255,8 +257,12 @@ void TDashboardForm::Start(const TShopFigureChoices& choices)
         if (!job->Db.Open(job->File)) {
             job->Error = job->Db.LastError();
         } else {
-            job->Ok = job->Figures->Compute(job->Db, job->Table, job->Choices, &job->Stop);
+            // Without a second connection the figures are read on one.
+            const bool second = job->SecondDb.Open(job->File);
+            job->Ok =
+                job->Figures->Compute(job->Db, job->Table, job->Choices, &job->Stop, second ? &job->SecondDb : nullptr);
             job->Error = job->Figures->ErrorText();
+            job->SecondDb.Close();
             job->Db.Close();
         }
         // Dropped with the window when it is gone before this arrives.
