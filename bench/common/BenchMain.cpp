@@ -3,7 +3,9 @@
 #include "SyntheticOrders.h"
 #include "store/OrderTable.h"
 
+#include <QFile>
 #include <QTextStream>
+#include <unistd.h>
 
 std::optional<int> StartBench(int argc, char** argv, QStringList& args)
 {
@@ -30,4 +32,11 @@ TBenchOptions ParseBenchArgs(const QStringList& args)
             options.Count = args[i].toInt();
     }
     return options;
+}
+
+bool DropPageCache()
+{
+    sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return control.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && control.write("3\n") == 2;
 }

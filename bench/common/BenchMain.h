@@ -18,3 +18,7 @@ struct TBenchOptions
     QString Database; ///< empty: a store in a temporary folder
 };
 TBenchOptions ParseBenchArgs(const QStringList& args);
+
+/// Writes the file system's dirty pages out and drops the page cache (root only), so that what follows reads the
+/// store from the disk as after a restart. False where it cannot (not root, no /proc): the figures stay warm.
+bool DropPageCache();

@@ -1,6 +1,7 @@
 #include "SyntheticOrders.h"
 
 #include "store/DataModule1.h"
+#include "store/DayTotals.h"
 #include "store/OrderTable.h"
 
 #include <QDateTime>
@@ -141,8 +142,21 @@ int EnsureSyntheticStore(const QString& file, int count, QTextStream& out)
     if (!store.Open(file))
         return 1;
     const QString table = GetOrderTableName();
-    if (store.TableExists(table) && store.GetOrderCount() >= count)
+    if (store.TableExists(table) && store.GetOrderCount() >= count) {
+        // A store an older program made gets its day totals after its first open, in steps the window takes between
+        // the user's actions: the figures are those of the store once it has them.
+        TDayTotals days(store.Database(), table);
+        if (days.IsReady())
+            return 0;
+        out << "Building the day totals of " << file << " ..." << Qt::endl;
+        bool done = false;
+        if (!days.Create())
+            return 1;
+        while (!done)
+            if (!days.BuildStep(done))
+                return 1;
         return 0;
+    }
     store.Close();
     QFile::remove(file);
     if (!store.Open(file) || !store.CreateOrderTable(table))

@@ -2,11 +2,12 @@
 // 30 days up to the newest order and the whole store (each with its 环比 and 同比 periods), computed on their own
 // and as the window opens.
 //
-//   bench_dashboard [COUNT] [--db FILE]
+//   bench_dashboard [COUNT] [--db FILE] [--cold]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing file
 // of at least COUNT orders is reused (and a missing one is built there). Items are whatever the file holds: fill
-// them first with `bench_mainwindow --fill-items FILE 3` for three items an order.
+// them first with `bench_mainwindow --fill-items FILE 3` for three items an order. With --cold the page cache is
+// dropped before each first run (as after a restart; it takes root), so the first run is cold and the second warm.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/ShopFigures.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     if (const std::optional<int> filled = StartBench(argc, argv, args))
         return *filled;
     QApplication app(argc, argv);
+    const bool cold = args.removeAll(QStringLiteral("--cold")) > 0;
     const TBenchOptions options = ParseBenchArgs(args);
     QTemporaryDir dir;
     const QString file = options.Database.isEmpty() ? dir.filePath(QStringLiteral("bench.dat")) : options.Database;
@@ -103,6 +105,10 @@ int main(int argc, char** argv)
             choices.Start = c.Start;
             choices.End = c.End;
             TShopFigures figures;
+            if (cold && run == 0 && !DropPageCache()) {
+                out << "The page cache cannot be dropped here (it takes root)." << Qt::endl;
+                return 1;
+            }
             QElapsedTimer timer;
             const double cpu = CpuMs();
             timer.start();
@@ -115,7 +121,8 @@ int main(int argc, char** argv)
                      .arg(figures.Period(TShopFigures::TPeriod::Current).Orders)
                      .arg(figures.Period(TShopFigures::TPeriod::Previous).Orders)
                      .arg(figures.Period(TShopFigures::TPeriod::YearBefore).Orders)
-                     .arg(run == 0 ? QStringLiteral(", first run") : QStringLiteral(", again")),
+                     .arg(run == 0 ? (cold ? QStringLiteral(", first run, cold cache") : QStringLiteral(", first run"))
+                                   : QStringLiteral(", again")),
                 timer.nsecsElapsed() / 1e6, CpuMs() - cpu, c.Target);
         }
     }

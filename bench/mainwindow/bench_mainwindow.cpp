@@ -2,12 +2,14 @@
 // start to the first page shown, a page change, a filter change, a sort of the whole list by a column and its
 // later pages; and the process's peak memory.
 //
-//   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER] [--as-is]
+//   bench_mainwindow [COUNT] [--db FILE] [--items PER_ORDER] [--as-is] [--cold]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). The store is filled by a
 // child process, so the memory figure is the window's alone. With --as-is the file is used as it is, neither
-// checked nor filled: for a store kept on a read-only mount, which the window then only reads.
+// checked nor filled: for a store kept on a read-only mount, which the window then only reads. With --cold the
+// whole run is made twice, each in a process of its own: warm, then with the page cache dropped before each figure
+// (as after a restart; it takes root), and each figure is printed cold beside warm.
 //
 // Every figure is printed with the processor time the process took for it (the machine may be shared, so the
 // wall time can wait on others) and against its target.
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +46,10 @@
 
 namespace {
 QTextStream out(stdout);
+/// --drop-each: the page cache is dropped before each figure (the child of --cold that times them cold).
+bool gDropEach = false;
+/// Each figure as "what<TAB>wall ms<TAB>processor ms", for the parent of --cold to set warm and cold side by side.
+QStringList gFigures;
 
 /// The processor time of the whole process so far, in milliseconds.
 double CpuMs()
@@ -114,6 +121,7 @@ QString Ms(double ms)
 
 void report(const QString& what, const TTimed& t, double target)
 {
+    gFigures << QStringLiteral("%1\t%2\t%3").arg(what, Ms(t.Ms), Ms(t.CpuMs));
     out << qSetFieldWidth(9) << Qt::right << Ms(t.Ms) << qSetFieldWidth(0) << " ms (cpu " << qSetFieldWidth(7)
         << Ms(t.CpuMs) << qSetFieldWidth(0) << ")  target " << qSetFieldWidth(5) << target << qSetFieldWidth(0) << "  "
         << (t.Ms <= target ? "ok   " : "OVER ") << what << Qt::endl;
@@ -122,6 +130,65 @@ void report(const QString& what, const TTimed& t, double target)
 double PeakMb()
 {
     return ProcStatusKb("VmHWM:") / 1024.0;
+}
+/// Reads the file through once, so that its pages are in the system's cache.
+bool ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (file.read(block.data(), block.size()) > 0) { }
+    return true;
+}
+
+/// --cold: the whole run twice, each in a process of its own: warm (as without --cold), then with the page cache
+/// dropped before each figure, as after a restart; then each figure cold beside warm.
+int RunWarmAndCold(const QStringList& args)
+{
+    const QString store = ParseBenchArgs(args).Database;
+    if (store.isEmpty()) {
+        out << "--cold needs --db FILE: both runs read the same store." << Qt::endl;
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString warmFile = dir.filePath(QStringLiteral("warm.tsv"));
+    const QString coldFile = dir.filePath(QStringLiteral("cold.tsv"));
+    // Warm means every page of the store in the cache, as after the seller has used it a while: read once first.
+    if (!ReadWholeFile(store)) {
+        out << "Cannot read " << store << Qt::endl;
+        return 1;
+    }
+    out << "Warm (the store read once before):" << Qt::endl;
+    if (QProcess::execute(self, args + QStringList {QStringLiteral("--figures-to"), warmFile}) != 0)
+        return 1;
+    out << Qt::endl << "Cold (the page cache dropped before each figure):" << Qt::endl;
+    QStringList coldArgs = args;
+    if (!coldArgs.contains(QStringLiteral("--as-is")))
+        coldArgs << QStringLiteral("--as-is"); // filled by the warm run
+    if (QProcess::execute(
+            self, coldArgs + QStringList {QStringLiteral("--drop-each"), QStringLiteral("--figures-to"), coldFile})
+        != 0)
+        return 1;
+    auto read = [](const QString& path) {
+        QList<QStringList> figures;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                figures << line.split(QLatin1Char('\t'));
+        return figures;
+    };
+    const QList<QStringList> warm = read(warmFile), cold = read(coldFile);
+    out << Qt::endl << "Cold against warm (wall ms; target: cold within 3x warm):" << Qt::endl;
+    for (qsizetype i = 0; i < std::min(warm.size(), cold.size()); ++i) {
+        if (warm[i].size() < 3 || cold[i].size() < 3 || warm[i][0] != cold[i][0])
+            continue;
+        const double w = warm[i][1].toDouble(), c = cold[i][1].toDouble();
+        out << qSetFieldWidth(9) << Qt::right << warm[i][1] << cold[i][1] << QString::number(w > 0 ? c / w : 0, 'f', 1)
+            << qSetFieldWidth(0) << "x  " << (c <= 3 * w ? "ok   " : "OVER ") << warm[i][0] << Qt::endl;
+    }
+    return 0;
 }
 } // namespace
 
@@ -135,6 +202,13 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == QLatin1String("--fill-items"))
         return FillItems(args[1], args[2].toInt());
     const bool openOnly = args.size() == 2 && args[0] == QLatin1String("--open");
+    const bool warmAndCold = args.removeAll(QStringLiteral("--cold")) > 0;
+    gDropEach = args.removeAll(QStringLiteral("--drop-each")) > 0;
+    QString figuresFile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--figures-to")); at >= 0 && at + 1 < args.size()) {
+        figuresFile = args[at + 1];
+        args.remove(at, 2);
+    }
     const bool asIs = args.removeAll(QStringLiteral("--as-is")) > 0;
     int itemsPerOrder = 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--items")); at >= 0 && at + 1 < args.size()) {
@@ -143,6 +217,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    if (warmAndCold)
+        return RunWarmAndCold(args);
     const TBenchOptions options = ParseBenchArgs(openOnly ? QStringList() : args);
     const int count = options.Count;
     QString file = openOnly ? args[1] : options.Database;
@@ -183,6 +259,10 @@ int main(int argc, char** argv)
         out << "Main window on " << count << " orders, page size " << config.PageSize << Qt::endl;
     TDataModule1 dataModule;
     TAppMainForm* form = nullptr;
+    if (gDropEach && !DropPageCache()) {
+        out << "The page cache cannot be dropped here (it takes root): no cold figures." << Qt::endl;
+        return 1;
+    }
     QElapsedTimer start;
     const double startCpu = CpuMs();
     start.start();
@@ -215,6 +295,8 @@ int main(int argc, char** argv)
     };
     QList<TWorst> worst {{QStringLiteral("start to first page"), startTarget, started, QString()}};
     auto step = [&](const QString& kind, double target, const QString& what, const std::function<void()>& action) {
+        if (gDropEach)
+            DropPageCache();
         const TTimed t = timed(*form, action);
         report(what, t, target);
         auto w = std::find_if(worst.begin(), worst.end(), [&kind](const TWorst& x) { return x.Kind == kind; });
@@ -363,5 +445,10 @@ int main(int argc, char** argv)
         << qSetFieldWidth(0) << " MB             target 150  " << (peak <= 150 ? "ok" : "OVER") << "  (now "
         << Ms(ProcStatusKb("VmRSS:") / 1024.0) << " MB)" << Qt::endl;
     delete form;
+    if (!figuresFile.isEmpty()) {
+        QFile figures(figuresFile);
+        if (!figures.open(QIODevice::WriteOnly) || figures.write(gFigures.join(QLatin1Char('\n')).toUtf8()) < 0)
+            return 1;
+    }
     return 0;
 }
