@@ -1,9 +1,11 @@
-// bench_import [ORDERS]: imports a generated export of ORDERS orders (100,000 by default) as the seller runs
-// it: through the import window's path (a worker thread, notices handled on this thread) and as the whole
+// bench_import [ORDERS] [--into STORE]: imports a generated export of ORDERS orders (100,000 by default) as the seller
+// runs it: through the import window's path (a worker thread, notices handled on this thread) and as the whole
 // `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an
 // empty store and again (every order updated). Prints the times and the peak memory. Then the current order report of
 // as many orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own
-// peak memory. Then the pair of an order report and its item report (see benchPair).
+// peak memory. Then the pair of an order report and its item report (see benchPair). With --into, only the
+// newest-first export through `quillmark --import`, into an empty store and into STORE (which it changes), and the
+// share of STORE's file its summaries take (see benchIntoStore).
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
@@ -13,8 +15,11 @@
 #include "import/XlsxSheet.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/Sqlite.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -120,16 +125,36 @@ double processPeakMemoryMB(qint64 pid)
     return -1;
 }
 
-/// `quillmark --import FILE` as a scheduled job runs it, on an empty database in a home of its own. Its peak
-/// memory is read from the running process: the kernel's figure for a finished child also counts the
-/// pages it shared with this process before it started the program.
-bool runCommand(const QString& file, const char* label, double target, double& peakMB)
+/// `quillmark --import FILE` as a scheduled job runs it, in a home of its own: on an empty database there, or, with
+/// `database`, into the shop BENCH of that file, with a backup of today already made (the day's backup of a large
+/// store would be most of the time, and it is made once a day whatever is imported). Its peak memory is read from
+/// the running process: the kernel's figure for a finished child also counts the pages it shared with this process
+/// before it started the program.
+bool runCommand(const QString& file, const char* label, double target, double& peakMB,
+    const QString& database = QString(), double* secondsOut = nullptr)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    // An empty settings file of its own: a --config that cannot be read stops the command.
+    // A settings file of its own (empty without a database): a --config that cannot be read stops the command.
     const QString config = home.filePath(QStringLiteral("dbconfig.ini"));
-    QFile(config).open(QIODevice::WriteOnly);
+    QFile settings(config);
+    settings.open(QIODevice::WriteOnly);
+    QStringList shop;
+    if (!database.isEmpty()) {
+        const QString backups = home.filePath(QStringLiteral("backups"));
+        QDir().mkpath(backups);
+        const QFileInfo store(database);
+        QFile(
+            QDir(backups).filePath(QStringLiteral("%1-%2-000000.%3")
+                                       .arg(store.completeBaseName(),
+                                           QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), store.suffix())))
+            .open(QIODevice::WriteOnly);
+        settings.write(QStringLiteral("[DB]\r\nDataSource=%1\r\n[Quillmark]\r\nBackupFolder=%2\r\n")
+                           .arg(database, backups)
+                           .toUtf8());
+        shop << QStringLiteral("--shop") << QStringLiteral("BENCH");
+    }
+    settings.close();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
@@ -140,11 +165,13 @@ bool runCommand(const QString& file, const char* label, double target, double& p
     QElapsedTimer timer;
     timer.start();
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark"),
-        {QStringLiteral("--import"), file, QStringLiteral("--config"), config});
+        QStringList {QStringLiteral("--import"), file, QStringLiteral("--config"), config} + shop);
     const qint64 pid = process.processId();
     while (!process.waitForFinished(10))
         peakMB = qMax(peakMB, processPeakMemoryMB(pid));
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (secondsOut)
+        *secondsOut = seconds;
     const QString last = QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
     std::printf("%-34s %6.2f s  (%s)  exit %d: %s\n", label, seconds, targetText(target).constData(),
         process.exitCode(), qPrintable(last));
@@ -218,12 +245,55 @@ bool benchPair(QCoreApplication& app, QTemporaryDir& dir, int orders, int& notic
         commandItems / commandOrders, itemsPeak, ordersPeak);
     return ok && commandItems <= 1.5 * commandOrders && itemsPeak <= 120;
 }
+
+/// --into STORE: the same newest-first export imported by `quillmark --import` into an empty store and into STORE
+/// (a store of many orders, which it changes: give it a copy), the time against the empty store's; and how much of
+/// STORE's file the summaries beside its orders take.
+int benchIntoStore(const QString& file, const QString& store, QTemporaryDir& dir)
+{
+    auto orderCount = [&store] {
+        TSqliteDatabase db;
+        if (!db.Open(store))
+            return qint64(-1);
+        TSqliteStatement count(db, QStringLiteral("select count(*) from Order_B6F52B2C14"));
+        return count.Next() ? count.Int64(0) : qint64(-1);
+    };
+    const qint64 before = orderCount();
+    std::printf("%s: %lld orders, %.2f GB\n", qPrintable(store), before, QFileInfo(store).size() / 1e9);
+    double peak = 0, empty = 0, into = 0;
+    bool ok =
+        runCommand(file, "quillmark --import, empty store", 0, peak, dir.filePath(QStringLiteral("Empty.dat")), &empty);
+    ok = runCommand(file, "quillmark --import, into STORE", 0, peak, store, &into) && ok;
+    std::printf("into STORE / into an empty store: %.2f  (target <= 1.5); %lld new orders; peak memory %.1f MB\n",
+        into / empty, orderCount() - before, peak);
+    ok = ok && into <= 1.5 * empty;
+
+    // The summaries: the running totals by status and title, and by day and status.
+    TSqliteDatabase db;
+    if (!db.Open(store))
+        return 1;
+    TSqliteStatement pages(
+        db, QStringLiteral("select sum(pgsize) from dbstat where name like 'QmDayTotals%' or name like 'QmTotals%'"));
+    if (pages.Next()) {
+        const double bytes = double(pages.Int64(0));
+        const double whole = double(QFileInfo(store).size());
+        std::printf("summaries: %.1f MB of %.2f GB, %.3f%% of the file  (target <= 15%%)\n", bytes / 1e6, whole / 1e9,
+            100 * bytes / whole);
+    }
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int orders = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QStringList args = app.arguments().mid(1);
+    QString intoStore;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--into")); at >= 0 && at + 1 < args.size()) {
+        intoStore = args[at + 1];
+        args.remove(at, 2);
+    }
+    const int orders = !args.isEmpty() ? args[0].toInt() : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.csv"));
     const QString shuffled = dir.filePath(QStringLiteral("shuffled.csv"));
@@ -237,6 +307,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("export: %d orders, %.1f MB, GBK, 56 columns\n", orders, QFileInfo(file).size() / 1e6);
+    if (!intoStore.isEmpty())
+        return benchIntoStore(file, intoStore, dir);
     std::printf("peak memory after writing the export: %.1f MB\n", peakMemoryMB());
 
     // The reader alone, for scale.

@@ -371,10 +371,15 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         QString::number(PageSize()), QString::number(count), StoreVersion()}
                                   .join(QChar(0x1e));
     if (!sortColumn.isEmpty()) {
-        // The list index carries the filter's columns and some of the sortable ones: then it alone is read.
+        // The column of every selected order is read straight through the table, whose pages lie on the disk in
+        // the order they are read: through the list index, which carries some sortable columns, a store not in
+        // the cache is read a page at a time from all over the file (at ten million orders 30 s against 8 s),
+        // for little gain when it is. A date range or a search is read through the index, which picks them out.
         static const QStringList indexed {QStringLiteral("OrderCreateDate"), QStringLiteral("OrderID"),
             QStringLiteral("OrderStatus"), QStringLiteral("ItemTitle"), QStringLiteral("Username")};
-        const QString sortSource = fromListIndex && indexed.contains(sortColumn) ? source : table;
+        const QString sortSource = !sql.HasRange() && !sql.SearchColumn ? QStringLiteral("%1 not indexed").arg(table)
+            : fromListIndex && indexed.contains(sortColumn)             ? source
+                                                                        : table;
         if (!ReadSortedPage(sortSource, sql.All, sortColumn, order.Descending, selection, page, count, rowIds))
             return 0;
         return FetchOrderPage(table, rowIds, orders);
