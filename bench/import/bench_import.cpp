@@ -1,11 +1,11 @@
-// bench_import [ORDERS] [--into STORE]: imports a generated export of ORDERS orders (100,000 by default) as the seller
-// runs it: through the import window's path (a worker thread, notices handled on this thread) and as the whole
-// `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an
-// empty store and again (every order updated). Prints the times and the peak memory. Then the current order report of
-// as many orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own
-// peak memory. Then the pair of an order report and its item report (see benchPair). With --into, only the
-// newest-first export through `quillmark --import`, into an empty store and into STORE (which it changes), and the
-// share of STORE's file its summaries take (see benchIntoStore).
+// bench_import [ORDERS] [--into STORE] [--seed N]: imports a generated export of ORDERS orders (100,000 by default) as
+// the seller runs it: through the import window's path (a worker thread, notices handled on this thread) and as the
+// whole `quillmark --import` process, on a newest-first export and on a shuffled one; also in-process into an empty
+// store and again (every order updated). Prints the times and the peak memory. Then the current order report of as many
+// orders, as an xlsx workbook and as UTF-8 CSV, each into an empty store, with the xlsx run's own peak memory. Then the
+// pair of an order report and its item report (see benchPair). With --into, only the newest-first export through
+// `quillmark --import`, into an empty store and into STORE (which it changes), and the share of STORE's file its
+// summaries take (see benchIntoStore); --seed N makes other order numbers, new to a store an earlier run filled.
 #include "ExportGenerator.h"
 #include "SyntheticOrders.h"
 #include "base/EventManager.h"
@@ -16,6 +16,7 @@
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
 #include "store/Sqlite.h"
+#include "store/StoreCheck.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -253,13 +254,26 @@ int benchIntoStore(const QString& file, const QString& store, QTemporaryDir& dir
 {
     auto orderCount = [&store] {
         TSqliteDatabase db;
-        if (!db.Open(store))
+        if (!db.Open(store, TSqliteDatabase::TOpenMode::ReadOnly))
             return qint64(-1);
         TSqliteStatement count(db, QStringLiteral("select count(*) from Order_B6F52B2C14"));
         return count.Next() ? count.Int64(0) : qint64(-1);
     };
     const qint64 before = orderCount();
     std::printf("%s: %lld orders, %.2f GB\n", qPrintable(store), before, QFileInfo(store).size() / 1e9);
+    // Read only here: a shared connection's log, begun and ended, changes the file, which makes it a store not
+    // known whole to the next run. A store the program has not yet seen whole (a copy, one another program changed) is
+    // checked before the first change, once: that check is timed apart, as it is not the import's.
+    TStoreCheck check(store);
+    if (check.Remembered() != TStoreCheck::csWhole) {
+        QElapsedTimer timer;
+        timer.start();
+        const TStoreCheck::TState state = check.Run();
+        std::printf("%-34s %6.2f s  (%s)\n", "the store's check, once", timer.nsecsElapsed() / 1e9,
+            state == TStoreCheck::csWhole ? "whole" : "not whole");
+        if (state != TStoreCheck::csWhole)
+            return 1;
+    }
     double peak = 0, empty = 0, into = 0;
     bool ok =
         runCommand(file, "quillmark --import, empty store", 0, peak, dir.filePath(QStringLiteral("Empty.dat")), &empty);
@@ -270,7 +284,7 @@ int benchIntoStore(const QString& file, const QString& store, QTemporaryDir& dir
 
     // The summaries: the running totals by status and title, and by day and status.
     TSqliteDatabase db;
-    if (!db.Open(store))
+    if (!db.Open(store, TSqliteDatabase::TOpenMode::ReadOnly))
         return 1;
     TSqliteStatement pages(
         db, QStringLiteral("select sum(pgsize) from dbstat where name like 'QmDayTotals%' or name like 'QmTotals%'"));
@@ -293,12 +307,19 @@ int main(int argc, char** argv)
         intoStore = args[at + 1];
         args.remove(at, 2);
     }
+    // Another seed makes other order numbers: new orders for a store a run with the first seed filled.
+    quint32 seed = 1;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--seed")); at >= 0 && at + 1 < args.size()) {
+        seed = args[at + 1].toUInt();
+        args.remove(at, 2);
+    }
     const int orders = !args.isEmpty() ? args[0].toInt() : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.csv"));
     const QString shuffled = dir.filePath(QStringLiteral("shuffled.csv"));
     TExportGenerator::TOptions options;
     options.Count = orders;
+    options.Seed = seed;
     options.Layout = TExportGenerator::Layout2019;
     TExportGenerator::TOptions shuffledOptions = options;
     shuffledOptions.Shuffled = true;
