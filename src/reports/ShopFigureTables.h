@@ -131,6 +131,11 @@ public:
             const auto found = FTexts.find(ViewOf(number));
             return found == FTexts.end() ? -1 : found->second;
         }
+        return FindNumber(key);
+    }
+    /// The last row read with a number Numeric gave, or -1.
+    int FindNumber(quint64 key) const
+    {
         if (FSlots.empty())
             return -1;
         for (size_t at = Slot(key); FSlots[at].Key != 0; at = (at + 1) & (FSlots.size() - 1))

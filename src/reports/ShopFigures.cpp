@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +129,134 @@ private:
     std::thread FThread;
     TSqliteDatabase* FDb = nullptr;
 };
+
+// The item table read straight through on a second connection while this thread reads the orders, handed over in
+// chunks (a few held at most, so the memory stays small whatever the store's size): each item's order number, its
+// title as a number of the reader's own with the titles new in the chunk, and its money.
+struct TPipedItem
+{
+    quint64 NumberKey = 0; ///< the order number where it is digits, else 0 and the text in the chunk
+    quint32 TextAt = 0;
+    quint32 TextLength = 0;
+    int Title = 0; ///< the reader's own number
+    qint64 PaidCents = 0;
+    qint64 RefundCents = 0;
+    bool RefundGiven = false;
+};
+struct TItemChunk
+{
+    std::vector<TPipedItem> Items;
+    std::vector<std::pair<int, QByteArray>> NewTitles;
+    QByteArray NumberTexts;
+};
+
+class TItemPipe
+{
+public:
+    static constexpr size_t kChunksHeld = 64;
+
+    /// The reader's side: false once the taker has given up.
+    bool Put(TItemChunk&& chunk)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FRoom.wait(lock, [this] { return FQueue.size() < kChunksHeld || FGivenUp; });
+        if (FGivenUp)
+            return false;
+        FQueue.push_back(std::move(chunk));
+        FReady.notify_one();
+        return true;
+    }
+    void End(const QString& error)
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FEnded = true;
+        FError = error;
+        FReady.notify_one();
+    }
+    /// The taker's side: false once the reader has ended and every chunk is taken.
+    bool Take(TItemChunk& chunk)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FReady.wait(lock, [this] { return !FQueue.empty() || FEnded; });
+        if (FQueue.empty())
+            return false;
+        chunk = std::move(FQueue.front());
+        FQueue.pop_front();
+        FRoom.notify_one();
+        return true;
+    }
+    void GiveUp()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FGivenUp = true;
+        FRoom.notify_one();
+    }
+    QString Error()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        return FError;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FReady, FRoom;
+    std::deque<TItemChunk> FQueue;
+    bool FEnded = false;
+    bool FGivenUp = false;
+    QString FError;
+};
+
+qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn);
+
+// The reader's work: every row of the item table into the pipe.
+void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, const TStopFlag* stop)
+{
+    TSqliteStatement q(db, QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable));
+    if (!q.IsValid()) {
+        pipe.End(db.LastError());
+        return;
+    }
+    TFigureTextIds titles;
+    TItemChunk chunk;
+    int read = 0;
+    while (q.Next()) {
+        if (++read % kStopEvery == 0 && stop && stop->Requested())
+            break;
+        TPipedItem item;
+        const QByteArrayView number = q.TextView(0);
+        if (!TOrderNumberTable::Numeric(number, item.NumberKey)) {
+            item.NumberKey = 0;
+            item.TextAt = quint32(chunk.NumberTexts.size());
+            item.TextLength = quint32(number.size());
+            chunk.NumberTexts.append(number.data(), number.size());
+        }
+        const int known = titles.Count();
+        item.Title = titles.Find(q.TextView(1));
+        if (item.Title == known)
+            chunk.NewTitles.emplace_back(item.Title, q.Bytes(1));
+        item.PaidCents = ItemPaidCents(q, 2);
+        item.RefundGiven = q.Type(4) != TSqliteStatement::TType::Null;
+        item.RefundCents = item.RefundGiven ? CentsOf(q.Double(4)) : 0;
+        chunk.Items.push_back(item);
+        if (chunk.Items.size() >= TShopFigures::PipedItemChunk) {
+            if (!pipe.Put(std::move(chunk)))
+                return;
+            chunk = TItemChunk();
+        }
+    }
+    const QString error = q.HasError() ? db.LastError() : QString();
+    if (error.isEmpty() && !chunk.Items.empty() && !pipe.Put(std::move(chunk)))
+        return;
+    pipe.End(error);
+}
+
+// An item's paid amount in cents: Paid, else Payable, else nothing (columns `paidColumn` and the one after it).
+qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn)
+{
+    return q.Type(paidColumn) != TSqliteStatement::TType::Null    ? CentsOf(q.Double(paidColumn))
+        : q.Type(paidColumn + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(paidColumn + 1))
+                                                                  : 0;
+}
 
 // The cost side of the three periods, added up from each order's share.
 struct TPeriodProfit
@@ -393,6 +524,21 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     TJoinOnExit profitThread;
     if (FHasCosts && secondDb)
         profitThread.Start(*secondDb, computeProfits);
+    // Without costs the second connection reads the item table meanwhile, where all of it is read: for the whole
+    // store. The pipe is given up (its reader let go) before the reader is joined, on every way out.
+    const QString itemTable = TItemTables::ItemsTable(ordersTable);
+    std::unique_ptr<TItemPipe> pipe;
+    auto readItems = [&](TSqliteDatabase& on) { PipeItems(on, itemTable, *pipe, stop); };
+    TJoinOnExit itemThread;
+    const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
+    if (!FHasCosts && secondDb && wholeStore && db.HasTable(itemTable)) {
+        pipe = std::make_unique<TItemPipe>();
+        itemThread.Start(*secondDb, readItems);
+    }
+    const std::unique_ptr<TItemPipe, void (*)(TItemPipe*)> giveUp(pipe.get(), [](TItemPipe* held) {
+        if (held)
+            held->GiveUp();
+    });
 
     for (size_t s = 0; s < spans.size(); ++s) {
         const bool whole = wholeSpans[s];
@@ -447,17 +593,8 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     // titles make the item ranking.
     std::vector<TItemRow> items; ///< of orders whose refund the order report gives: shared out once all are read
     TSumsById provinceNet, titleNet;
-    const QString itemTable = TItemTables::ItemsTable(ordersTable);
     if (!rows.empty() && db.HasTable(itemTable)) {
-        auto addItem = [&](int first, const TSqliteStatement& q) {
-            // The columns after the order number: title, paid, payable, refund.
-            const int column = 1;
-            const int title = titles.Find(q.TextView(column));
-            const qint64 paid = q.Type(column + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(column + 1))
-                : q.Type(column + 2) != TSqliteStatement::TType::Null               ? CentsOf(q.Double(column + 2))
-                                                                                    : 0;
-            const bool refundGiven = q.Type(column + 3) != TSqliteStatement::TType::Null;
-            const qint64 refund = refundGiven ? CentsOf(q.Double(column + 3)) : 0;
+        auto addItem = [&](int first, int title, qint64 paid, bool refundGiven, qint64 refund) {
             for (int r = first; r >= 0; r = rows[size_t(r)].NextSameId) {
                 TOrderRow& row = rows[size_t(r)];
                 row.ItemPaidCents += paid;
@@ -474,55 +611,95 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                     titleNet.Add(title, paid - refund);
             }
         };
-        qint64 itemRows = 0;
-        {
-            TSqliteStatement size(db, QStringLiteral("select max(rowid) from %1").arg(itemTable));
-            if (size.Next())
-                itemRows = size.Int64(0);
-        }
-        // A few orders: their items found through the order-number index, in one statement (one read lock, not one
-        // a lookup). Many: the item table read straight through.
-        QString sql = QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable);
-        const bool fewOrders = qint64(byNumber.Count()) * 8 < itemRows;
-        if (fewOrders) {
-            QStringList selects;
-            for (const TOrderSelection& where : spanWheres)
-                selects << QStringLiteral("select OrderID from %1").arg(ordersTable) + where.Where() + paidOnly;
-            sql += QStringLiteral(" where MainOrderID in (%1)").arg(selects.join(QStringLiteral(" union ")));
-        }
-        TSqliteStatement q(db, sql);
-        if (!q.IsValid())
-            return fail(QStringLiteral("无法读取宝贝: "));
-        if (fewOrders) {
-            int next = 1;
-            for (const TOrderSelection& where : spanWheres)
-                next = where.Bind(q, next);
-        }
-        int read = 0;
+        // Items mostly come in the order of their orders: the row after the last one found is tried first.
         int lastFound = -1;
-        while (q.Next()) {
-            if (++read % kStopEvery == 0 && stop && stop->Requested())
-                return fail(QString());
-            // Items mostly come in the order of their orders: the row after the last one found is tried first.
-            const QByteArrayView number = q.TextView(0);
-            quint64 key = 0;
+        auto findRow = [&](quint64 key, QByteArrayView number) {
             int row = -1;
-            if (TOrderNumberTable::Numeric(number, key)) {
+            if (key != 0) {
                 for (const int guess : {lastFound + 1, lastFound})
                     if (guess >= 0 && size_t(guess) < rows.size() && rows[size_t(guess)].NumberKey == key
                         && !rows[size_t(guess)].Shadowed) {
                         row = guess;
                         break;
                     }
-            }
-            if (row < 0)
+                if (row < 0)
+                    row = byNumber.FindNumber(key);
+            } else {
                 row = byNumber.Find(number);
+            }
             lastFound = row;
-            if (row >= 0)
-                addItem(row, q);
+            return row;
+        };
+        if (pipe) {
+            TItemChunk chunk;
+            std::vector<int> titleOf; ///< the reader's title numbers to this thread's
+            while (pipe->Take(chunk)) {
+                if (stop && stop->Requested())
+                    return fail(QString());
+                for (const auto& [id, text] : chunk.NewTitles) {
+                    if (size_t(id) >= titleOf.size())
+                        titleOf.resize(size_t(id) + 1, 0);
+                    titleOf[size_t(id)] = titles.Find(text);
+                }
+                for (const TPipedItem& item : chunk.Items) {
+                    const QByteArrayView number = item.NumberKey != 0
+                        ? QByteArrayView()
+                        : QByteArrayView(chunk.NumberTexts.constData() + item.TextAt, qsizetype(item.TextLength));
+                    const int row = findRow(item.NumberKey, number);
+                    if (row >= 0)
+                        addItem(row, titleOf[size_t(item.Title)], item.PaidCents, item.RefundGiven, item.RefundCents);
+                }
+            }
+            itemThread.Join();
+            if (const QString error = pipe->Error(); !error.isEmpty()) {
+                FErrorText = QStringLiteral("无法读取宝贝: ") + error;
+                return false;
+            }
+            if (stop && stop->Requested())
+                return fail(QString());
+        } else {
+            qint64 itemRows = 0;
+            {
+                TSqliteStatement size(db, QStringLiteral("select max(rowid) from %1").arg(itemTable));
+                if (size.Next())
+                    itemRows = size.Int64(0);
+            }
+            // A few orders: their items found through the order-number index, in one statement (one read lock, not
+            // one a lookup). Many: the item table read straight through.
+            QString sql = QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable);
+            const bool fewOrders = qint64(byNumber.Count()) * 8 < itemRows;
+            if (fewOrders) {
+                QStringList selects;
+                for (const TOrderSelection& where : spanWheres)
+                    selects << QStringLiteral("select OrderID from %1").arg(ordersTable) + where.Where() + paidOnly;
+                sql += QStringLiteral(" where MainOrderID in (%1)").arg(selects.join(QStringLiteral(" union ")));
+            }
+            TSqliteStatement q(db, sql);
+            if (!q.IsValid())
+                return fail(QStringLiteral("无法读取宝贝: "));
+            if (fewOrders) {
+                int next = 1;
+                for (const TOrderSelection& where : spanWheres)
+                    next = where.Bind(q, next);
+            }
+            int read = 0;
+            while (q.Next()) {
+                if (++read % kStopEvery == 0 && stop && stop->Requested())
+                    return fail(QString());
+                const QByteArrayView number = q.TextView(0);
+                quint64 key = 0;
+                if (!TOrderNumberTable::Numeric(number, key))
+                    key = 0;
+                const int row = findRow(key, number);
+                if (row < 0)
+                    continue;
+                const bool refundGiven = q.Type(4) != TSqliteStatement::TType::Null;
+                addItem(row, titles.Find(q.TextView(1)), ItemPaidCents(q, 2), refundGiven,
+                    refundGiven ? CentsOf(q.Double(4)) : 0);
+            }
+            if (q.HasError())
+                return fail(QStringLiteral("无法读取宝贝: "));
         }
-        if (q.HasError())
-            return fail(QStringLiteral("无法读取宝贝: "));
     }
 
     // Everything added up from the rows.

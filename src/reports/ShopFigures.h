@@ -88,6 +88,8 @@ public:
     static TDateRange PreviousPeriod(const TDateRange& range);
     /// The same dates and times a year before (29 February becomes the 28th).
     static TDateRange YearBefore(const TDateRange& range);
+    /// How many item rows the second connection hands over at a time (a few such chunks are held at most).
+    static inline size_t PipedItemChunk = 16384;
     /// Whether the shop has a cost table with at least one cost (the 毛利 card shows only then).
     static bool HasCostTable(TSqliteDatabase& db, const QString& ordersTable);
 

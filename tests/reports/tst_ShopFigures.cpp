@@ -115,8 +115,8 @@ private:
     TFreshStore* FStore = nullptr;
     QList<TFixtureOrder> FOrders;
 
-    TShopFigures Compute(
-        const QDateTime& from, const QDateTime& to, const QStringList& statuses = {}, bool paidOnly = false)
+    TShopFigures Compute(const QDateTime& from, const QDateTime& to, const QStringList& statuses = {},
+        bool paidOnly = false, TSqliteDatabase* second = nullptr)
     {
         TShopFigureChoices choices;
         choices.Start = Value(from);
@@ -124,7 +124,7 @@ private:
         choices.Statuses = statuses;
         choices.PaidOnly = paidOnly;
         TShopFigures figures;
-        if (!figures.Compute(FStore->Store.Database(), GetOrderTableName(), choices))
+        if (!figures.Compute(FStore->Store.Database(), GetOrderTableName(), choices, nullptr, second))
             qWarning() << figures.ErrorText();
         return figures;
     }
@@ -168,20 +168,28 @@ private slots:
         QTest::addColumn<QDateTime>("to");
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<bool>("paidOnly");
-        QTest::newRow("November") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << false;
+        QTest::addColumn<bool>("secondConnection");
+        QTest::newRow("November") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << false
+                                  << false;
         QTest::newRow("November, two statuses")
             << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59")
-            << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false;
+            << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false << false;
         QTest::newRow("November, paid only")
-            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true;
+            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false;
         // Few orders against many items: their items are found through the order numbers rather than read whole.
-        QTest::newRow("three days") << At("2026-11-10 00:00:00") << At("2026-11-12 23:59:59") << QStringList() << false;
-        QTest::newRow("exact times") << At("2026-11-03 12:30:00") << At("2026-11-20 08:15:45") << QStringList()
+        QTest::newRow("three days") << At("2026-11-10 00:00:00") << At("2026-11-12 23:59:59") << QStringList() << false
+                                    << false;
+        QTest::newRow("exact times") << At("2026-11-03 12:30:00") << At("2026-11-20 08:15:45") << QStringList() << false
                                      << false;
         QTest::newRow("four months, by month")
-            << At("2026-08-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true;
+            << At("2026-08-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false;
         QTest::newRow("the whole store: overlaps its year before, nothing before it")
-            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false;
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << false;
+        // The item rows read on a second connection meanwhile, handed over a few at a time.
+        QTest::newRow("the whole store, items read on a second connection")
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << true;
+        QTest::newRow("the whole store, paid only, a second connection")
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << true << true;
     }
     void figures()
     {
@@ -189,7 +197,14 @@ private slots:
         QFETCH(QDateTime, to);
         QFETCH(QStringList, statuses);
         QFETCH(bool, paidOnly);
-        const TShopFigures figures = Compute(from, to, statuses, paidOnly);
+        QFETCH(bool, secondConnection);
+        TSqliteDatabase second;
+        if (secondConnection)
+            QVERIFY(second.Open(FStore->File()));
+        const size_t chunk = TShopFigures::PipedItemChunk;
+        TShopFigures::PipedItemChunk = 5;
+        const TShopFigures figures = Compute(from, to, statuses, paidOnly, secondConnection ? &second : nullptr);
+        TShopFigures::PipedItemChunk = chunk;
         QVERIFY(figures.ErrorText().isEmpty());
         const qint64 length = from.secsTo(to) + 1;
         const TSums sums[] = {SumsOf(FOrders, from, to, statuses, paidOnly),
