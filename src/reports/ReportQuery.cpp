@@ -368,6 +368,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
         TProfitOptions options =
             TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
         options.PaidOnly = choices.PaidOnly;
+        options.SecondDb = secondDb; // free until the orders are read
         if (!ComputeProfit(db, table, BuildReportWhere(choices), options, profit, error, progress.Stop,
                 [&](const TOrderCost& cost) { costs->Add(cost); }))
             return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,22 +119,69 @@ TProfitOptions TProfitOptions::FromConfig(const TConfig& config)
 }
 
 namespace {
+// What an order's item rows add up to.
+struct TItemSums
+{
+    qint64 GoodsCents = 0; ///< of the items that have a cost
+    qint64 Uncosted = 0;
+    qint64 RefundCents = 0;
+    bool HasItems = false;
+    bool HasRefund = false;
+
+    void Add(const TItemSums& other)
+    {
+        GoodsCents += other.GoodsCents;
+        Uncosted += other.Uncosted;
+        RefundCents += other.RefundCents;
+        HasItems = HasItems || other.HasItems;
+        HasRefund = HasRefund || other.HasRefund;
+    }
+};
+
 // One selected order while the scan adds its items up.
 struct TOrderRow
 {
     TOrderCost Cost;
+    TItemSums Items;
     qint64 PaidCents = 0;
     qint64 InfoRefund = 0;
-    qint64 ItemRefund = 0;
     qint64 Count = 1;
     int Next = -1; ///< the next selected order of the same number (items link by number alone)
     quint64 Number = 0; ///< the number + 1 where it is digits alone, else 0
     bool Chained = false; ///< an earlier selected order has the same number: its chain holds this one
     bool HasInfoRefund = false;
-    bool HasItemRefund = false;
-    bool HasItems = false;
     QByteArray Date; ///< OrderCreateDate
     QByteArray Title; ///< ItemTitle
+};
+
+// The keys of the selection lacking a cost, as the scan meets them.
+class TMissingNotes
+{
+public:
+    void Note(TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity)
+    {
+        auto& index = kind == TCostKind::MerchantCode ? FByCode : FByTitle;
+        const QByteArray k(key.data(), key.size());
+        auto it = index.constFind(k);
+        if (it == index.constEnd()) {
+            it = index.insert(k, int(FList.size()));
+            FList << TMissingCost {kind, QString::fromUtf8(key), QString::fromUtf8(title), 0};
+        }
+        FList[*it].Quantity += quantity;
+    }
+    void Merge(const TMissingNotes& other)
+    {
+        for (const TMissingCost& missing : other.FList) {
+            const QByteArray key = missing.Key.toUtf8();
+            const QByteArray title = missing.Title.toUtf8();
+            Note(missing.Kind, key, title, missing.Quantity);
+        }
+    }
+    const QList<TMissingCost>& List() const { return FList; }
+
+private:
+    QHash<QByteArray, int> FByCode, FByTitle;
+    QList<TMissingCost> FList;
 };
 } // namespace
 
@@ -207,13 +255,14 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         first = qint64(i) + 1;
     }
     // Items mostly come in their orders' order, an order's together: the order of the item before and the one after
-    // it are tried first, as the search misses the processor's cache on a large store.
+    // it are tried first, as the search misses the processor's cache on a large store. Each reading thread keeps
+    // its own `lastFound`; the orders and the map are only read here.
     int lastFound = -1;
-    auto eachOrder = [&](QByteArrayView id, auto&& act) {
+    auto eachOrderIndex = [&](QByteArrayView id, int& last, auto&& act) {
         int first = -1;
         quint64 digits = 0;
         if (TOrderNumberMap::Digits(id, digits)) {
-            for (const int guess : {lastFound, lastFound + 1})
+            for (const int guess : {last, last + 1})
                 if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1
                     && !orders[size_t(guess)].Chained) {
                     first = guess;
@@ -224,9 +273,12 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             const qint64* found = byId.Find(id);
             first = found ? int(*found - 1) : -1;
         }
-        lastFound = first;
+        last = first;
         for (int i = first; i >= 0; i = orders[size_t(i)].Next)
-            act(orders[size_t(i)]);
+            act(size_t(i));
+    };
+    auto eachOrder = [&](QByteArrayView id, auto&& act) {
+        eachOrderIndex(id, lastFound, [&](size_t i) { act(orders[i]); });
     };
     const bool scanAll = orders.size() >= options.ScanAllItemsFrom;
 
@@ -265,47 +317,85 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
     }
 
     // 3. The items, each costed on its date (its order's when it has none).
-    QHash<QByteArray, int> missingByCode, missingByTitle;
-    auto noteMissing = [&](TCostKind kind, QByteArrayView key, QByteArrayView title, qint64 quantity) {
-        auto& index = kind == TCostKind::MerchantCode ? missingByCode : missingByTitle;
-        const QByteArray k(key.data(), key.size());
-        auto it = index.constFind(k);
-        if (it == index.constEnd()) {
-            it = index.insert(k, int(figures.Missing.size()));
-            figures.Missing << TMissingCost {kind, QString::fromUtf8(key), QString::fromUtf8(title), 0};
-        }
-        figures.Missing[*it].Quantity += quantity;
-    };
-    auto addItem = [&](TOrderRow& o, QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity) {
+    TMissingNotes missing;
+    auto addItem = [&](const TOrderRow& o, TItemSums& sums, TMissingNotes& notes, QByteArrayView code,
+                       QByteArrayView title, QByteArrayView date, qint64 quantity) {
         if (auto cost = lookup.UnitCost(code, title, date.isEmpty() ? QByteArrayView(o.Date) : date)) {
-            o.Cost.GoodsCents += quantity * *cost;
+            sums.GoodsCents += quantity * *cost;
             return;
         }
-        o.Cost.UncostedItems += quantity;
-        noteMissing(code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode, code.isEmpty() ? title : code, title,
+        sums.Uncosted += quantity;
+        notes.Note(code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode, code.isEmpty() ? title : code, title,
             quantity);
     };
-    auto takeItem = [&](TOrderRow& o, TSqliteStatement& q, int first) {
-        o.HasItems = true;
+    auto takeItem = [&](const TOrderRow& o, TItemSums& sums, TMissingNotes& notes, TSqliteStatement& q, int first) {
+        sums.HasItems = true;
         if (!q.IsNull(first + 4)) {
-            o.HasItemRefund = true;
-            o.ItemRefund += Cents(q.Double(first + 4));
+            sums.HasRefund = true;
+            sums.RefundCents += Cents(q.Double(first + 4));
         }
         if (o.Cost.Paid)
-            addItem(o, q.TextView(first), q.TextView(first + 1), q.TextView(first + 3),
+            addItem(o, sums, notes, q.TextView(first), q.TextView(first + 1), q.TextView(first + 3),
                 q.IsNull(first + 2) ? 1 : q.Int64(first + 2));
     };
     if (hasItems && !orders.empty()) {
         const QString columns = QStringLiteral("MerchantCode, Title, Quantity, CreateDate, Refund");
         if (scanAll) {
-            TSqliteStatement q(db, QStringLiteral("select MainOrderID, %1 from %2").arg(columns, items));
-            while (q.Next()) {
-                if (stopped())
-                    return fail(QStringLiteral("已停止"));
-                eachOrder(q.TextView(0), [&](TOrderRow& o) { takeItem(o, q, 1); });
+            // Straight through the item table; with a second connection, its second half there meanwhile, added up
+            // apart and added in after.
+            qint64 firstRow = 0, lastRow = -1;
+            const bool split = options.SecondDb && db.RowIdSpan(items, firstRow, lastRow) && lastRow > firstRow;
+            const qint64 middle = firstRow + (lastRow - firstRow) / 2;
+            const QString sql = QStringLiteral("select MainOrderID, %1 from %2").arg(columns, items)
+                + (split ? QStringLiteral(" where rowid between ? and ?") : QString());
+            auto scanPart = [&](TSqliteDatabase& on, qint64 from, qint64 to, std::vector<TItemSums>* apart,
+                                TMissingNotes& notes, QString& partError) {
+                TSqliteStatement q(on, sql);
+                if (split) {
+                    q.Bind(1, from);
+                    q.Bind(2, to);
+                }
+                int found = -1;
+                long rows = 0;
+                while (q.Next()) {
+                    if (stop && (++rows & 0xFFF) == 0 && stop->Requested()) {
+                        partError = QStringLiteral("已停止");
+                        return false;
+                    }
+                    eachOrderIndex(q.TextView(0), found,
+                        [&](size_t i) { takeItem(orders[i], apart ? (*apart)[i] : orders[i].Items, notes, q, 1); });
+                }
+                if (q.HasError()) {
+                    partError = on.LastError();
+                    return false;
+                }
+                return true;
+            };
+            std::vector<TItemSums> otherSums;
+            TMissingNotes otherMissing;
+            QString partError, otherError;
+            bool otherOk = true;
+            std::thread other;
+            if (split) {
+                otherSums.resize(orders.size());
+                TSqliteDatabase& second = *options.SecondDb;
+                other = std::thread([&] {
+                    second.AdoptByCurrentThread();
+                    otherOk = scanPart(second, middle + 1, lastRow, &otherSums, otherMissing, otherError);
+                });
             }
-            if (q.HasError())
-                return fail(db.LastError());
+            const bool ok = scanPart(db, firstRow, split ? middle : lastRow, nullptr, missing, partError);
+            if (split) {
+                other.join();
+                options.SecondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+            }
+            if (!ok)
+                return fail(partError);
+            if (!otherOk)
+                return fail(otherError);
+            for (size_t i = 0; i < otherSums.size(); ++i)
+                orders[i].Items.Add(otherSums[i]);
+            missing.Merge(otherMissing);
         } else {
             TSqliteStatement q(db, QStringLiteral("select %1 from %2 where MainOrderID = ?").arg(columns, items));
             for (size_t i = 0; i < orders.size(); ++i) {
@@ -314,7 +404,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
                 q.Reset();
                 q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
                 while (q.Next())
-                    takeItem(orders[i], q, 0);
+                    takeItem(orders[i], orders[i].Items, missing, q, 0);
                 if (q.HasError())
                     return fail(db.LastError());
             }
@@ -323,9 +413,11 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
 
     // 4. Each order's whole: an order without item rows by its own title and count.
     for (TOrderRow& o : orders) {
-        if (o.Cost.Paid && !o.HasItems)
-            addItem(o, QByteArrayView(), o.Title, o.Date, o.Count);
-        const qint64 refund = o.HasInfoRefund ? o.InfoRefund : (o.HasItemRefund ? o.ItemRefund : 0);
+        if (o.Cost.Paid && !o.Items.HasItems)
+            addItem(o, o.Items, missing, QByteArrayView(), o.Title, o.Date, o.Count);
+        o.Cost.GoodsCents = o.Items.GoodsCents;
+        o.Cost.UncostedItems = o.Items.Uncosted;
+        const qint64 refund = o.HasInfoRefund ? o.InfoRefund : (o.Items.HasRefund ? o.Items.RefundCents : 0);
         o.Cost.NetCents = o.PaidCents - refund;
         ++figures.Orders;
         figures.PaidOrders += o.Cost.Paid ? 1 : 0;
@@ -339,6 +431,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             perOrder(o.Cost);
         }
     }
+    figures.Missing = missing.List();
     std::stable_sort(figures.Missing.begin(), figures.Missing.end(),
         [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
     return true;

@@ -78,6 +78,9 @@ struct TProfitOptions
     /// From this many selected orders on, every item row and refund is read in one pass; below it, each order's
     /// by its number (a month of a large store).
     size_t ScanAllItemsFrom = 50000;
+    /// A second connection to the same store, used by no other thread meanwhile: the item rows read straight
+    /// through are read in two halves, the second there. None: all on the caller's connection.
+    TSqliteDatabase* SecondDb = nullptr;
 
     static TProfitOptions FromConfig(const TConfig& config);
 };

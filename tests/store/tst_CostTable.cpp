@@ -323,9 +323,11 @@ private slots:
         QTest::addColumn<bool>("paidOnly");
         QTest::addColumn<qint64>("packaging");
         QTest::addColumn<bool>("postage");
-        QTest::addColumn<bool>("scanAll"); // every item read in one pass, as for a large selection
-        for (bool scanAll : {false, true}) {
-            const char* how = scanAll ? ", one pass" : ", by order";
+        // 0: each order's items by its number; 1: every item read in one pass, as for a large selection; 2: that
+        // pass in two halves on two connections.
+        QTest::addColumn<int>("scanAll");
+        for (int scanAll : {0, 1, 2}) {
+            const char* how = scanAll == 2 ? ", two connections" : scanAll == 1 ? ", one pass" : ", by order";
             const QString none;
             const QString march = QStringLiteral("2024-03-01 00:00:00");
             const QString march7 = QStringLiteral("2024-03-07 23:59:59");
@@ -348,15 +350,18 @@ private slots:
         QFETCH(bool, paidOnly);
         QFETCH(qint64, packaging);
         QFETCH(bool, postage);
-        QFETCH(bool, scanAll);
+        QFETCH(int, scanAll);
         TStoreFixture f;
         Fill(f);
+        TSqliteDatabase second;
+        QVERIFY(second.Open(f.Store.DatabaseFile()));
         // The settings the window writes are the ones the figures read.
         f.Config.SetPackagingCostCents(packaging);
         f.Config.SetPostageIsCost(postage);
         TProfitOptions options = TProfitOptions::FromConfig(f.Config);
         options.PaidOnly = paidOnly;
-        options.ScanAllItemsFrom = scanAll ? 0 : 1000;
+        options.ScanAllItemsFrom = scanAll > 0 ? 0 : 1000;
+        options.SecondDb = scanAll == 2 ? &second : nullptr;
         QCOMPARE(options.PackagingCents, packaging);
         QCOMPARE(options.PostageIsCost, postage);
 
@@ -443,9 +448,15 @@ private slots:
         }
         TCostEntry hat {0, TCostKind::Title, QStringLiteral("帽子"), 100, {}, {}};
         QVERIFY(TCostTable(Db(f), t).Add(hat));
-        for (const size_t scanAllFrom : {size_t(0), size_t(1000)}) {
+        // In one pass, one by one, and in one pass in two halves on two connections (an order's items on both
+        // sides of the middle).
+        TSqliteDatabase second;
+        QVERIFY(second.Open(f.Store.DatabaseFile()));
+        for (const auto& [scanAllFrom, onTwo] :
+            {std::pair {size_t(0), false}, {size_t(1000), false}, {size_t(0), true}}) {
             TProfitOptions options;
             options.ScanAllItemsFrom = scanAllFrom;
+            options.SecondDb = onTwo ? &second : nullptr;
             QStringList costs;
             TProfitFigures figures;
             QVERIFY(ComputeProfit(
