@@ -317,11 +317,32 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     QList<qint64> rowIds;
     if (fromListIndex && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
-        // order counts the matches, sums them on page 1 and keeps only the requested page's rows.
-        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals))
+        // order counts the matches, sums them on page 1 and keeps the requested page's rows, and the matches
+        // for the search's other pages while the store stays as it is.
+        const QString search = QStringList {table, sql.All.Where(), sql.All.Values().join(QChar(0x1f)),
+            QString::number(FPaidOnlyTotals), StoreVersion()}
+                                   .join(QChar(0x1e));
+        if (search == FSearchSelection && (!withTotals || FSearchHasTotals)) {
+            matchCount = int(FSearchRowIds.size());
+            if (withTotals)
+                totals = FSearchTotals;
+            const qint64 first = qint64(page - 1) * PageSize();
+            for (qint64 i = qMax<qint64>(first, 0); i < first + PageSize() && i < FSearchRowIds.size(); ++i)
+                rowIds.append(FSearchRowIds[int(i)]);
+            return FetchOrderPage(table, rowIds, orders);
+        }
+        FSearchSelection.clear();
+        QVector<qint64> all;
+        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals, all))
             return 0;
         if (withTotals && FPaidOnlyTotals && !PaidTotals(table, sql.All, totals))
             return 0;
+        if (all.size() == matchCount) {
+            FSearchSelection = search;
+            FSearchRowIds = std::move(all);
+            FSearchHasTotals = withTotals;
+            FSearchTotals = totals;
+        }
         return FetchOrderPage(table, rowIds, orders);
     }
 
@@ -564,8 +585,10 @@ bool TOrderListQuery::DaysCountAndTotals(const QString& table, const TOrderSelec
 }
 
 bool TOrderListQuery::ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
-    QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals)
+    QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all)
 {
+    all.clear();
+    bool keepAll = true;
     // Only matching entries cost a visit to the table, and only on page 1 for the sums.
     TSqliteStatement scan(Db(),
         (withTotals
@@ -582,6 +605,13 @@ bool TOrderListQuery::ScanOrderPage(const QString& source, const TOrderSelection
     while (scan.Next()) {
         if (count >= first && count < last && page >= 1)
             rowIds.append(scan.Int64(0));
+        if (keepAll && count < kSearchKept)
+            all.append(scan.Int64(0));
+        else if (keepAll) {
+            keepAll = false;
+            all.clear();
+            all.squeeze();
+        }
         ++count;
         if (withTotals) {
             sums.TotalItemCount += scan.Int(1);

@@ -124,8 +124,10 @@ private:
     /// RangeCountAndTotals for a range that holds the whole days `firstDay` to `lastDay`, `groups` a status alone.
     bool DaysCountAndTotals(const QString& table, const TOrderSelection& groups, TDateTime start, TDateTime end,
         const QDate& firstDay, const QDate& lastDay, int& count, TOrderTotals& totals);
+    /// One walk of the list index for a substring search: the match count, the totals on page 1, the page's row ids
+    /// and, up to kSearchKept of them, every match's row id in list order into `all` (left empty beyond that).
     bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
-        QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals);
+        QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
     /// The totals of the selection's paid orders, read from the table (the running totals know no payment).
     bool PaidTotals(const QString& table, TOrderSelection where, TOrderTotals& totals);
@@ -177,4 +179,10 @@ private:
     TSortedRowIds FSortedIds; ///< the kept order in compact keys, or
     QVector<qint64> FSortedRowIds; ///< the kept order of values they cannot hold
     int FRankedTexts = 50000;
+    /// A substring search tests every entry of the list index: its matches are kept for its other pages.
+    static constexpr int kSearchKept = 1000000;
+    QString FSearchSelection; ///< the search (and store version) FSearchRowIds belong to
+    QVector<qint64> FSearchRowIds; ///< every match in list order
+    bool FSearchHasTotals = false;
+    TOrderTotals FSearchTotals;
 };

@@ -516,19 +516,26 @@ void tst_DataModulePage::keptOrderFollowsStoreChanges()
     QVERIFY(fixture.Open(true));
     TDataModule1& store = fixture.Store;
     QVERIFY(FillMixed(store));
-    // The kept sort and the known page boundaries are learned first, then the store changes under them.
+    // The kept sort, the known page boundaries and a buyer search's matches are learned first, then the store
+    // changes under them.
     const TOrderFilter filter;
-    for (const TOrderListOrder& order : {TOrderListOrder {QStringLiteral("TotalAmount"), true}, TOrderListOrder()}) {
+    TOrderFilter search;
+    search.Username = QStringLiteral("王");
+    auto learn = [&store](const TOrderFilter& f, const TOrderListOrder& order) {
         QList<TDBOrderDetailModel> records;
         int matches = 0;
         TOrderTotals totals;
         for (int page : {1, 2, 3})
-            store.QueryOrderPage(records, page, filter, matches, totals, order);
-    }
-    // Changes that leave the number of orders as it was: new amounts for two old orders, one through this
-    // connection and one through another.
+            store.QueryOrderPage(records, page, f, matches, totals, order);
+    };
+    for (const TOrderListOrder& order : {TOrderListOrder {QStringLiteral("TotalAmount"), true}, TOrderListOrder()})
+        learn(filter, order);
+    learn(search, TOrderListOrder());
+    // Changes that leave the number of orders as it was: new amounts for two old orders the search finds, one
+    // through this connection and one through another.
     TSqliteStatement pick(store.Database(),
-        QStringLiteral("select OrderID, OrderCreateDate from %1 order by TotalAmount limit 2")
+        QStringLiteral(
+            "select OrderID, OrderCreateDate from %1 where Username like '%王%' order by TotalAmount limit 2")
             .arg(GetOrderTableName()));
     QVERIFY(pick.Next());
     TDBOrderDetailModel first = ReadStored(store, pick.Text(0), pick.Text(1));
@@ -542,6 +549,20 @@ void tst_DataModulePage::keptOrderFollowsStoreChanges()
         QCOMPARE(other.OpenShopTable(store.DatabaseFile()), TDataModule1::TOpenShop::Ready);
         second.TotalAmount = 4000;
         QVERIFY(other.UpdateOrder(second));
+    }
+    // The search's pages and totals as they are now, whatever was kept.
+    {
+        const TExpected found = Expect(store, search);
+        for (int page : {3, 2, 1}) {
+            QList<TDBOrderDetailModel> records;
+            int matches = 0;
+            TOrderTotals totals;
+            store.QueryOrderPage(records, page, search, matches, totals, TOrderListOrder());
+            QCOMPARE(matches, found.Count);
+            QCOMPARE(OrderIds(records), found.Ids.mid((page - 1) * 7, 7));
+            if (page == 1)
+                CompareTotals(totals, found.Totals);
+        }
     }
     const TExpected expected = Expect(store, filter);
     for (const TOrderListOrder& order : {TOrderListOrder {QStringLiteral("TotalAmount"), true}, TOrderListOrder()}) {
