@@ -651,12 +651,13 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 }
             }
             itemThread.Join();
+            // A stop interrupts the reader's statement too: that is the stop, not a failure to read.
+            if (stop && stop->Requested())
+                return fail(QString());
             if (const QString error = pipe->Error(); !error.isEmpty()) {
                 FErrorText = QStringLiteral("无法读取宝贝: ") + error;
                 return false;
             }
-            if (stop && stop->Requested())
-                return fail(QString());
         } else {
             qint64 itemRows = 0;
             {
