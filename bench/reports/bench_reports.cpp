@@ -3,7 +3,7 @@
 // each in a process of its own), turning a page, exporting a 1,000-page report to PDF and Excel, and the
 // headless command writing the by-day CSV.
 //
-//   bench_reports [COUNT] [--db FILE] [--grouping] [--costs]
+//   bench_reports [COUNT] [--db FILE] [--grouping] [--costs] [--cold]
 //
 // COUNT defaults to 1,000,000. Without --db the store is built in a temporary folder; with --db an existing
 // file of at least COUNT orders is reused (and a missing one is built there). --grouping times the grouping kinds
@@ -11,7 +11,8 @@
 // the item kinds its item rows, so give it a store with items (bench_mainwindow --items) for the figures that count.
 // --costs fills the shop's cost table first (a cost for every 商家编码 and title sold, so every row has its 成本, 毛利
 // and 毛利率) to time the reports with costs; without it the cost table is emptied, so the figures are those of a shop
-// without costs. Either way the file is changed.
+// without costs. Either way the file is changed. --cold runs each grouping kind once more first, with the page cache
+// dropped (as after a restart; it takes root), and prints that time against three times the warm one.
 #include "BenchMain.h"
 #include "SyntheticOrders.h"
 #include "reports/PreparedReport.h"
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cmath>
 #include <ctime>
 #include <random>
 
@@ -214,6 +216,7 @@ int main(int argc, char** argv)
 
     const bool groupingOnly = args.removeAll(QStringLiteral("--grouping")) > 0;
     const bool withCosts = args.removeAll(QStringLiteral("--costs")) > 0;
+    const bool cold = args.removeAll(QStringLiteral("--cold")) > 0;
     const TBenchOptions options = ParseBenchArgs(args);
     const int count = options.Count;
     QString file = options.Database;
@@ -245,6 +248,21 @@ int main(int argc, char** argv)
         const int kind = int(reportKind);
         // The item kinds read the item table beside the orders: 2 s; the others 1 s with the seller's figures.
         const double target = ReportKindInfo(reportKind).ByItemRows() ? 2 : 1;
+        double coldSeconds = -1;
+        if (cold) {
+            if (!DropPageCache()) {
+                out << "The page cache cannot be dropped here (it takes root)." << Qt::endl;
+                return 1;
+            }
+            QElapsedTimer coldTimer;
+            coldTimer.start();
+            TReportJob coldJob(file, Input(kind, first, last));
+            if (!coldJob.Run().Report) {
+                out << "The report failed from a cold cache." << Qt::endl;
+                return 1;
+            }
+            coldSeconds = coldTimer.nsecsElapsed() / 1e9;
+        }
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = ProcessCpuSeconds();
@@ -267,6 +285,9 @@ int main(int argc, char** argv)
         // threads ran, summed, is what it costs.
         Line(QStringLiteral("processor time of the report's threads, summed"), cpu, "s", 0);
         Line(QStringLiteral("生成报表 to the first page drawn"), firstPage, "s", 2);
+        if (coldSeconds >= 0)
+            Line(QStringLiteral("whole report prepared from a cold cache, run before (target: 3 × warm)"), coldSeconds,
+                "s", std::round(300 * prepared) / 100);
     }
     // A range reads the year before it too, for the 环比 and 同比 of its first rows.
     out << "The comparing kinds over a part of the range:" << Qt::endl;
