@@ -175,7 +175,8 @@ int RunSummaryCommand(const TSummaryRequest& request, const QString& databaseFil
 
     TShopFigures figures;
     const QString table = GetOrderTableName();
-    // The profit scan reads on a second connection meanwhile; without one, after the figures on the first.
+    // A second connection reads meanwhile (the profit scan, or the item table of the whole store); without one,
+    // everything is read on the first.
     TSqliteDatabase second;
     const bool hasSecond = second.Open(store.DatabaseFile());
     if (!figures.Compute(store.Database(), table, choices, nullptr, hasSecond ? &second : nullptr)) {

@@ -46,7 +46,7 @@ struct TDashboardForm::TJob
     QString Table;
     TStopFlag Stop;
     TSqliteDatabase Db; ///< opened on the worker thread; interrupted from the window's
-    TSqliteDatabase SecondDb; ///< the profit scan's meanwhile, where it opens; interrupted likewise
+    TSqliteDatabase SecondDb; ///< reads meanwhile (the profit scan or the item table), where it opens; interrupted too
     std::shared_ptr<TShopFigures> Figures = std::make_shared<TShopFigures>();
     bool Ok = false;
     QString Error;
