@@ -75,6 +75,18 @@ int runHeadlessImport(int argc, char** argv, const TAppOptions& options)
         {options.ImportFiles, options.Strict, options.ShopGiven && !options.Shop.isEmpty()}, database, out, err);
 }
 
+/// A command that only reads the store. Its connection begins and ends the write-ahead log, which changes the file:
+/// a store known whole before would be unknown to the next check, and checked again whole (minutes at ten million
+/// orders). It stays known whole.
+template <typename F> int readingOnly(const QString& database, F run)
+{
+    const bool whole = TStoreCheck(database).Remembered() == TStoreCheck::csWhole;
+    const int code = run();
+    if (whole)
+        TStoreCheck::Restamp(database);
+    return code;
+}
+
 /// --export FILE: no window and no display needed; reads the database only, so the window may be open.
 int runHeadlessExport(int argc, char** argv, const TAppOptions& options)
 {
@@ -82,7 +94,7 @@ int runHeadlessExport(int argc, char** argv, const TAppOptions& options)
     const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunExportCommand(options.Export, database, out, err);
+    return readingOnly(database, [&] { return RunExportCommand(options.Export, database, out, err); });
 }
 
 /// --report KIND --out FILE: no window; a display only for the formats that draw pages.
@@ -102,7 +114,7 @@ int runHeadlessReport(int argc, char** argv, const TAppOptions& options)
     const QString database = setUpHeadless(options);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunReportCommand(ReportRequestOf(options), database, out, err);
+    return readingOnly(database, [&] { return RunReportCommand(ReportRequestOf(options), database, out, err); });
 }
 
 /// --summary: no window and no display needed.
@@ -117,7 +129,7 @@ int runHeadlessSummary(int argc, char** argv, const TAppOptions& options)
     request.To = options.ReportTo;
     request.Out = options.ReportOut;
     request.PaidOnly = options.PaidOnly;
-    return RunSummaryCommand(request, database, out, err);
+    return readingOnly(database, [&] { return RunSummaryCommand(request, database, out, err); });
 }
 
 /// --backup FILE and --restore FILE: no window and no display needed.

@@ -5,6 +5,7 @@
 #include "common/ProgramHome.h"
 #include "store/DataModule1.h"
 #include "store/OrderTable.h"
+#include "store/StoreCheck.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void helpListsOptions();
     void qtTextsInChinese();
     void exportsWithoutWindowWhileTheWindowIsOpen();
+    void readingCommandsKeepAStoreKnownWhole();
     void unusableConfigStopsEveryCommand_data();
     void unusableConfigStopsEveryCommand();
 
@@ -209,6 +211,29 @@ void tst_StartUp::exportsWithoutWindowWhileTheWindowIsOpen()
     QVERIFY(refused->waitForFinished(20000));
     QCOMPARE(refused->exitCode(), 2);
     QVERIFY(QString::fromUtf8(refused->readAllStandardError()).contains(QStringLiteral("没有这个排序")));
+}
+
+void tst_StartUp::readingCommandsKeepAStoreKnownWhole()
+{
+    {
+        SetShopIdentity(QStringLiteral("TEST"));
+        TDataModule1 store;
+        QCOMPARE(store.OpenShopTable(databaseFile()), TDataModule1::TOpenShop::Ready);
+        QVERIFY(store.InsertOrder(MakeOrder("1001", "2019-03-05 08:03:07")));
+        QVERIFY(store.InsertOrder(MakeOrder("1002", "2019-03-06 08:03:07")));
+    }
+    // Checked whole once, as an import or the window checks a store it has not seen.
+    QCOMPARE(TStoreCheck(databaseFile()).Run(), TStoreCheck::csWhole);
+    QCOMPARE(TStoreCheck(databaseFile()).Remembered(), TStoreCheck::csWhole);
+    // Each opens the store, which begins and ends its log: the next import must not check it all again.
+    const QString out = FHome->Path() + QStringLiteral("/out.csv");
+    for (const QStringList& command :
+        {QStringList {"--summary"}, QStringList {"--export", out}, QStringList {"--report", "2", "--out", out}}) {
+        QProcess* reading = start(command);
+        QVERIFY(reading->waitForFinished(20000));
+        QCOMPARE(reading->exitCode(), 0);
+        QVERIFY2(TStoreCheck(databaseFile()).Remembered() == TStoreCheck::csWhole, qPrintable(command.join(' ')));
+    }
 }
 
 void tst_StartUp::unusableConfigStopsEveryCommand_data()
