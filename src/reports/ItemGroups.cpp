@@ -1,6 +1,7 @@
 #include "ItemGroups.h"
 
 #include "store/Config.h"
+#include "store/ConnectionThread.h"
 #include "store/CostTable.h"
 #include "store/ItemTables.h"
 #include "store/OrderCosts.h"
@@ -14,7 +15,6 @@
 #include <memory>
 #include <numeric>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -422,19 +422,18 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         std::array<TItemPart, 2> parts;
         TReportQueryResult otherResult = TReportQueryResult::Ok;
         QString otherError;
-        std::thread other;
+        TConnectionThread other;
         if (split) {
-            other = std::thread([&] {
-                secondDb->AdoptByCurrentThread();
+            other.Start(*secondDb, [&](TSqliteDatabase& on) {
                 if (hasCosts) {
                     parts[1].Costs = std::make_unique<TItemCosts>();
-                    if (!parts[1].Costs->Load(*secondDb, table))
+                    if (!parts[1].Costs->Load(on, table))
                         otherResult = TReportQueryResult::Failed;
                 }
                 if (otherResult == TReportQueryResult::Ok)
-                    otherResult = parts[1].Read(*secondDb, items, middle + 1, last, bySku, orders, byNumber, progress);
+                    otherResult = parts[1].Read(on, items, middle + 1, last, bySku, orders, byNumber, progress);
                 if (otherResult == TReportQueryResult::Failed)
-                    otherError = secondDb->LastError();
+                    otherError = on.LastError();
             });
         }
         if (hasCosts)
@@ -444,9 +443,8 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             : parts[0].Read(db, items, first, middle, bySku, orders, byNumber, progress);
         if (result == TReportQueryResult::Failed && error)
             *error = db.LastError();
-        if (other.joinable()) {
-            other.join();
-            secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+        if (other.IsRunning()) {
+            other.Join();
             if (result == TReportQueryResult::Ok) {
                 result = otherResult;
                 if (error)

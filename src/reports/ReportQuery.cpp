@@ -3,6 +3,7 @@
 #include "ItemGroups.h"
 #include "ReportGroups.h"
 #include "store/Config.h"
+#include "store/ConnectionThread.h"
 #include "store/CostTable.h"
 #include "store/OrderCosts.h"
 #include "store/OrderFields.h"
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace {
 using T = TReportColumnType;
@@ -213,15 +213,14 @@ bool LoadRefunds(
     TOrderRefunds other;
     bool otherOk = true;
     QString otherError;
-    std::thread thread;
+    TConnectionThread thread;
     if (split) {
         const qint64 middle = first + (last - first) / 2;
         const qint64 end = last;
-        thread = std::thread([&, middle, end] {
-            secondDb->AdoptByCurrentThread();
-            otherOk = other.LoadItemRefunds(*secondDb, table, middle + 1, end);
+        thread.Start(*secondDb, [&, middle, end](TSqliteDatabase& on) {
+            otherOk = other.LoadItemRefunds(on, table, middle + 1, end);
             if (!otherOk)
-                otherError = secondDb->LastError();
+                otherError = on.LastError();
         });
         last = middle;
     }
@@ -230,8 +229,7 @@ bool LoadRefunds(
     if (!ok && error)
         *error = db.LastError();
     if (split) {
-        thread.join();
-        secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+        thread.Join();
         if (ok && !otherOk && error)
             *error = otherError;
         ok = ok && otherOk;
@@ -407,13 +405,9 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
         return ScanOrders(otherDb, table, scanChoices, parts[1], *otherGroups, quiet, rowsRead, false, &otherError);
     };
     if (secondDb && (masterBySql || parts.size() == 2)) {
-        std::thread thread([&] {
-            secondDb->AdoptByCurrentThread();
-            otherResult = other(*secondDb);
-        });
+        TConnectionThread thread(*secondDb, [&](TSqliteDatabase& on) { otherResult = other(on); });
         result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
-        thread.join();
-        secondDb->AdoptByCurrentThread(); // back to this thread, which owns it
+        thread.Join();
     } else {
         result = ScanOrders(db, table, scanChoices, parts[0], groups, progress, rowsRead, true, error);
         if (result == TReportQueryResult::Ok && masterBySql)

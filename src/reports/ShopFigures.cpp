@@ -4,6 +4,7 @@
 
 #include "ShopFigureTables.h"
 #include "store/Config.h"
+#include "store/ConnectionThread.h"
 #include "store/ItemTables.h"
 #include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
@@ -16,7 +17,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -96,39 +96,6 @@ qint64 CentsOf(double value)
 {
     return std::llround(value * 100);
 }
-
-// Work on a second connection on a thread of its own, joined on every way out of the caller and the connection
-// handed back to the caller's thread.
-class TJoinOnExit
-{
-public:
-    TJoinOnExit() = default;
-    TJoinOnExit(const TJoinOnExit&) = delete;
-    TJoinOnExit& operator=(const TJoinOnExit&) = delete;
-    ~TJoinOnExit()
-    {
-        if (IsRunning())
-            Join();
-    }
-    template <typename F> void Start(TSqliteDatabase& db, F& work)
-    {
-        FDb = &db;
-        FThread = std::thread([&db, &work] {
-            db.AdoptByCurrentThread();
-            work(db);
-        });
-    }
-    bool IsRunning() const { return FThread.joinable(); }
-    void Join()
-    {
-        FThread.join();
-        FDb->AdoptByCurrentThread();
-    }
-
-private:
-    std::thread FThread;
-    TSqliteDatabase* FDb = nullptr;
-};
 
 // The item table read straight through on a second connection while this thread reads the orders, handed over in
 // chunks (a few held at most, so the memory stays small whatever the store's size): each item's order number, its
@@ -521,7 +488,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
         profitOk =
             ComputePeriodProfits(on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);
     };
-    TJoinOnExit profitThread;
+    TConnectionThread profitThread;
     if (FHasCosts && secondDb)
         profitThread.Start(*secondDb, computeProfits);
     // Without costs the second connection reads the item table meanwhile, where all of it is read: for the whole
@@ -529,7 +496,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     const QString itemTable = TItemTables::ItemsTable(ordersTable);
     std::unique_ptr<TItemPipe> pipe;
     auto readItems = [&](TSqliteDatabase& on) { PipeItems(on, itemTable, *pipe, stop); };
-    TJoinOnExit itemThread;
+    TConnectionThread itemThread;
     const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
     if (!FHasCosts && secondDb && wholeStore && db.HasTable(itemTable)) {
         pipe = std::make_unique<TItemPipe>();

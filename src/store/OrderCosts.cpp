@@ -1,6 +1,7 @@
 #include "OrderCosts.h"
 
 #include "Config.h"
+#include "ConnectionThread.h"
 #include "ItemTables.h"
 #include "OrderMoney.h"
 #include "OrderSelection.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -375,20 +375,15 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             TMissingNotes otherMissing;
             QString partError, otherError;
             bool otherOk = true;
-            std::thread other;
+            TConnectionThread other;
             if (split) {
                 otherSums.resize(orders.size());
-                TSqliteDatabase& second = *options.SecondDb;
-                other = std::thread([&] {
-                    second.AdoptByCurrentThread();
+                other.Start(*options.SecondDb, [&](TSqliteDatabase& second) {
                     otherOk = scanPart(second, middle + 1, lastRow, &otherSums, otherMissing, otherError);
                 });
             }
             const bool ok = scanPart(db, firstRow, split ? middle : lastRow, nullptr, missing, partError);
-            if (split) {
-                other.join();
-                options.SecondDb->AdoptByCurrentThread(); // back to this thread, which owns it
-            }
+            other.Join();
             if (!ok)
                 return fail(partError);
             if (!otherOk)

@@ -41,6 +41,7 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseLock.h
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseLock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Config.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConnectionThread.h
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.h
     ${CMAKE_CURRENT_LIST_DIR}/Sqlite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderSelection.h
