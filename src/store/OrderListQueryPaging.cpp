@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 #ifdef __GLIBC__
@@ -325,12 +324,7 @@ bool SortTexts(TSqliteStatement& read, bool descending, QVector<qint64>& ids)
     if (read.HasError())
         return false;
     if (!many) {
-        std::vector<quint32> byText(texts.size());
-        std::iota(byText.begin(), byText.end(), 0u);
-        std::sort(byText.begin(), byText.end(), [&texts](quint32 a, quint32 b) { return texts[a] < texts[b]; });
-        std::vector<quint32> rank(texts.size());
-        for (quint32 place = 0; place < byText.size(); ++place)
-            rank[byText[place]] = place;
+        const std::vector<quint32> rank = TextRanks(texts);
         for (auto& p : pairs)
             p.first = rank[p.first];
         SortPairs(pairs, descending);

@@ -229,12 +229,7 @@ TSortedRowIds::TResult TSortedRowIds::Sort(
     if (read.HasError())
         return TResult::Failed;
     if (form == TValueForm::Text && !byBeginning) {
-        std::vector<quint32> byText(size_t(texts.size()));
-        std::iota(byText.begin(), byText.end(), 0u);
-        std::sort(byText.begin(), byText.end(), [&texts](quint32 a, quint32 b) { return texts[a] < texts[b]; });
-        std::vector<quint32> rank(byText.size());
-        for (quint32 place = 0; place < byText.size(); ++place)
-            rank[byText[place]] = place;
+        const std::vector<quint32> rank = TextRanks(texts);
         for (quint64& e : entries)
             e = entries.WithKey(e, rank[size_t(entries.Key(e))]);
     }
@@ -292,4 +287,15 @@ bool TSortedRowIds::Page(qint64 first, qint64 count, TSqliteStatement& lookup, Q
     for (qint64 at = first; at < last; ++at)
         rowIds.append(ids[at]);
     return true;
+}
+
+std::vector<quint32> TextRanks(const QList<QByteArray>& texts)
+{
+    std::vector<quint32> byText(size_t(texts.size()));
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&texts](quint32 a, quint32 b) { return texts[a] < texts[b]; });
+    std::vector<quint32> rank(byText.size());
+    for (quint32 place = 0; place < byText.size(); ++place)
+        rank[byText[place]] = place;
+    return rank;
 }

@@ -7,7 +7,11 @@
 #include <memory>
 #include <vector>
 
+class QByteArray;
 class TSqliteStatement;
+
+/// Each text's place among `texts` sorted by their bytes (the texts distinct): a key that sorts as the texts do.
+std::vector<quint32> TextRanks(const QList<QByteArray>& texts);
 
 /// A selection's row ids in the order of one column, kept in 4 bytes an order: each order is sorted by a key of
 /// 32 bits or more that follows the column's order (a date-time's seconds, an amount's cents, a text's rank among few
