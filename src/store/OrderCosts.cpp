@@ -356,9 +356,9 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
                     q.Bind(2, to);
                 }
                 int found = -1;
-                long rows = 0;
+                auto stoppedHere = stopped; // a count of rows of this thread's own
                 while (q.Next()) {
-                    if (stop && (++rows & 0xFFF) == 0 && stop->Requested()) {
+                    if (stoppedHere()) {
                         partError = QStringLiteral("已停止");
                         return false;
                     }
