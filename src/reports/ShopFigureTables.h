@@ -145,17 +145,20 @@ public:
     }
     size_t Count() const { return FCount + FTexts.size(); }
 
-    /// Digits without a leading zero ("0123" is not 123), at most 19 of them: they fit in 64 bits, never as 0.
+    /// Digits without a leading zero ("0123" is not 123), at most 19 of them: they fit in 64 bits, never as 0. `key`
+    /// is 0 for any other text.
     static bool Numeric(QByteArrayView text, quint64& key)
     {
+        key = 0; // "123A" must not keep the 123 of its first digits
         if (text.isEmpty() || text.size() > 19 || text[0] == '0')
             return false;
-        key = 0;
+        quint64 value = 0;
         for (char c : text) {
             if (c < '0' || c > '9')
                 return false;
-            key = key * 10 + quint64(c - '0');
+            value = value * 10 + quint64(c - '0');
         }
+        key = value;
         return true;
     }
 

@@ -192,7 +192,6 @@ void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, c
         TPipedItem item;
         const QByteArrayView number = q.TextView(0);
         if (!TOrderNumberTable::Numeric(number, item.NumberKey)) {
-            item.NumberKey = 0;
             item.TextAt = quint32(chunk.NumberTexts.size());
             item.TextLength = quint32(number.size());
             chunk.NumberTexts.append(number.data(), number.size());
@@ -656,8 +655,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                     return fail(QString());
                 const QByteArrayView number = q.TextView(0);
                 quint64 key = 0;
-                if (!TOrderNumberTable::Numeric(number, key))
-                    key = 0;
+                TOrderNumberTable::Numeric(number, key);
                 const int row = findRow(key, number);
                 if (row < 0)
                     continue;

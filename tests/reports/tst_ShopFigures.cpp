@@ -440,6 +440,36 @@ private slots:
         }
     }
 
+    // An order number that begins with another's digits ("123A" before "123") is not that order: the item of "123"
+    // and its refund belong to "123" and its province.
+    void itemsOfANumberNotOfItsLongerTwin()
+    {
+        TFreshStore store;
+        QList<TFixtureOrder> orders;
+        for (const char* id : {"123A", "123"}) {
+            TFixtureOrder o;
+            o.Id = QLatin1String(id);
+            o.Created = At("2026-11-02 10:00:00");
+            o.PaidCents = 1000;
+            o.Status = QStringLiteral("交易成功");
+            o.Province = o.Id == QLatin1String("123") ? QStringLiteral("广东省") : QStringLiteral("浙江省");
+            o.Title = QStringLiteral("围巾");
+            orders << o;
+        }
+        orders[1].Items << TFixtureItem {QStringLiteral("围巾"), 1000, 400};
+        QVERIFY(ShopFixture::Write(store.Store.Database(), orders));
+        TShopFigureChoices choices;
+        choices.Start = Value(At("2026-11-01 00:00:00"));
+        choices.End = Value(At("2026-11-30 23:59:59"));
+        TShopFigures figures;
+        QVERIFY(figures.Compute(store.Store.Database(), GetOrderTableName(), choices));
+        QMap<QString, qint64> provinces;
+        for (const TFigurePoint& point : figures.TopProvinces())
+            provinces.insert(point.Label, point.Cents);
+        QCOMPARE(provinces.value(QStringLiteral("广东省")), qint64(600));
+        QCOMPARE(provinces.value(QStringLiteral("浙江省")), qint64(1000));
+    }
+
     void texts()
     {
         const TShopFigures figures = Compute(At("2026-11-01 00:00:00"), At("2026-11-30 23:59:59"));
