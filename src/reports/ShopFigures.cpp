@@ -173,7 +173,13 @@ private:
     QString FError;
 };
 
-qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn);
+// An item's paid amount in cents: Paid, else Payable, else nothing (columns `paidColumn` and the one after it).
+qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn)
+{
+    return q.Type(paidColumn) != TSqliteStatement::TType::Null    ? CentsOf(q.Double(paidColumn))
+        : q.Type(paidColumn + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(paidColumn + 1))
+                                                                  : 0;
+}
 
 // The reader's work: every row of the item table into the pipe.
 void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, const TStopFlag* stop)
@@ -214,14 +220,6 @@ void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, c
     if (error.isEmpty() && !chunk.Items.empty() && !pipe.Put(std::move(chunk)))
         return;
     pipe.End(error);
-}
-
-// An item's paid amount in cents: Paid, else Payable, else nothing (columns `paidColumn` and the one after it).
-qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn)
-{
-    return q.Type(paidColumn) != TSqliteStatement::TType::Null    ? CentsOf(q.Double(paidColumn))
-        : q.Type(paidColumn + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(paidColumn + 1))
-                                                                  : 0;
 }
 
 // The cost side of the three periods, added up from each order's share.
