@@ -525,8 +525,11 @@ void TReportGroups::AppendRole(TReportDataset& set, int key, const TSums& sums, 
         break;
     }
     case TRole::NetChange:
-    case TRole::NetYearChange: {
-        const QString change = key >= 0 ? ChangeText(key, role == TRole::NetYearChange) : QString();
+    case TRole::NetYearChange:
+    case TRole::OrdersChange:
+    case TRole::OrdersYearChange: {
+        const bool orders = role == TRole::OrdersChange || role == TRole::OrdersYearChange;
+        const QString change = key >= 0 ? ChangeText(key, IsYearChangeRole(role), orders) : QString();
         if (change.isEmpty())
             set.AppendNull();
         else
@@ -550,7 +553,7 @@ bool TReportGroups::LabelFigures(QByteArrayView label, qint64& orders, qint64& n
     return true;
 }
 
-QString TReportGroups::ChangeText(int key, bool yearBack) const
+QString TReportGroups::ChangeText(int key, bool yearBack, bool orders) const
 {
     const TValue& label = FKeys.At(key);
     if (label.Type != TType::Text)
@@ -560,14 +563,15 @@ QString TReportGroups::ChangeText(int key, bool yearBack) const
         return {};
     // The earlier period whole: a period the range's start cuts lies partly among the report's rows and partly in
     // the read of what lies before the range.
-    qint64 orders = 0, then = 0, ordersBefore = 0, thenBefore = 0;
-    const bool here = LabelFigures(earlier, orders, then);
+    qint64 ordersHere = 0, then = 0, ordersBefore = 0, thenBefore = 0;
+    const bool here = LabelFigures(earlier, ordersHere, then);
     const bool before = FEarlier && FEarlier->LabelFigures(earlier, ordersBefore, thenBefore);
-    if ((!here && !before) || orders + ordersBefore == 0)
+    if ((!here && !before) || ordersHere + ordersBefore == 0)
         return {};
-    then += thenBefore;
     const TSums& now = FGroups[size_t(key)];
-    return ReportChangeText(now.PaidCents - now.RefundCents, then);
+    if (orders)
+        return ReportChangeText(now.Orders, ordersBefore + ordersHere);
+    return ReportChangeText(now.PaidCents - now.RefundCents, then + thenBefore);
 }
 
 void TReportGroups::FillCostTotals(TReportData& data) const

@@ -104,8 +104,9 @@ private:
     std::vector<std::pair<int, int>> AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const;
     std::vector<int> KeyOrder() const;
     void AppendRole(TReportDataset& set, int key, const TSums& sums, TReportRole role) const;
-    /// 环比 (or, `yearBack`, 同比) of a group's 净额; empty where the earlier period has none.
-    QString ChangeText(int key, bool yearBack) const;
+    /// 环比 (or, `yearBack`, 同比) of a group's 净额 (or, `orders`, its 订单数); empty where the earlier period
+    /// has none.
+    QString ChangeText(int key, bool yearBack, bool orders) const;
 
     const TReportKindInfo& FInfo;
     TSqliteDatabase& FDb;

@@ -29,18 +29,26 @@ const QStringList kProvinceMasterColumns = kProvinceColumns + kFigureColumns + k
 const QList<TReportRole> kKeyFirst =
     QList<TReportRole> {R::Key, R::Count, R::Postage, R::Total} + kFigureRoles + kCostRoles;
 const QStringList kPercentColumns {QStringLiteral("GrossMargin"), QStringLiteral("SubMargin"),
-    QStringLiteral("NetChange"), QStringLiteral("NetYearChange")};
+    QStringLiteral("NetChange"), QStringLiteral("NetYearChange"), QStringLiteral("OrderCountChange"),
+    QStringLiteral("OrderCountYearChange")};
 
-// The comparisons of the by-day, by-month and by-year kinds after all else. A year before a year is the year
-// before: that kind shows 环比 alone.
+// The comparisons of the by-day, by-month and by-year kinds after all else, 净额's before 订单数's (the latter came
+// later, and a file read by column position keeps its columns). A year before a year is the year before: that
+// kind shows 环比 alone.
 void AddComparisons(TReportKindInfo& info, bool yearToo)
 {
     info.MasterColumns << QStringLiteral("NetChange");
     info.MasterRoles << R::NetChange;
-    if (!yearToo)
-        return;
-    info.MasterColumns << QStringLiteral("NetYearChange");
-    info.MasterRoles << R::NetYearChange;
+    if (yearToo) {
+        info.MasterColumns << QStringLiteral("NetYearChange");
+        info.MasterRoles << R::NetYearChange;
+    }
+    info.MasterColumns << QStringLiteral("OrderCountChange");
+    info.MasterRoles << R::OrdersChange;
+    if (yearToo) {
+        info.MasterColumns << QStringLiteral("OrderCountYearChange");
+        info.MasterRoles << R::OrdersYearChange;
+    }
 }
 
 // The order-by heads keep the spacing the templates' users have always seen in them.

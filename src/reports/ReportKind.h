@@ -54,7 +54,8 @@ enum class TReportGroup {
 /// order with a payment time; NULL for a group without one). Where the shop has costs (OrderCosts.h): Cost 成本,
 /// Profit 毛利 and Margin 毛利率, NULL for a group where some item has no cost. The by-day, by-month and by-year
 /// kinds: NetChange 净额环比 against the period before, NetYearChange 净额同比 against the same period a year before,
-/// in per cent, NULL where the earlier period has no orders or no 净额.
+/// in per cent, NULL where the earlier period has no orders or no 净额; OrdersChange 订单数环比 and OrdersYearChange
+/// 订单数同比 likewise for 订单数, NULL where the earlier period has no orders.
 enum class TReportRole {
     Key,
     Count,
@@ -69,12 +70,25 @@ enum class TReportRole {
     Profit,
     Margin,
     NetChange,
-    NetYearChange
+    NetYearChange,
+    OrdersChange,
+    OrdersYearChange
 };
+/// Whether a role is a change against an earlier period (环比, 同比).
+inline bool IsChangeRole(TReportRole role)
+{
+    return role == TReportRole::NetChange || role == TReportRole::NetYearChange || role == TReportRole::OrdersChange
+        || role == TReportRole::OrdersYearChange;
+}
+/// Whether a role compares with the same period a year before (同比) rather than the one before (环比).
+inline bool IsYearChangeRole(TReportRole role)
+{
+    return role == TReportRole::NetYearChange || role == TReportRole::OrdersYearChange;
+}
 /// Whether a role's values are a per-cent text ("12.50%", "+3.1%") rather than a number.
 inline bool IsPercentRole(TReportRole role)
 {
-    return role == TReportRole::Margin || role == TReportRole::NetChange || role == TReportRole::NetYearChange;
+    return role == TReportRole::Margin || IsChangeRole(role);
 }
 /// Whether a role is added up from the one read of the orders rather than by the master statement.
 inline bool IsFigureRole(TReportRole role)

@@ -87,6 +87,8 @@ QString MasterSelect(const TReportKindInfo& info, const TReportChoices& choices)
         case TReportRole::Margin:
         case TReportRole::NetChange:
         case TReportRole::NetYearChange:
+        case TReportRole::OrdersChange:
+        case TReportRole::OrdersYearChange:
             // The seller's figures come from the one read of the orders (ScanSql): a refund looked up per order
             // in this statement would cost seconds at a million orders.
             break;

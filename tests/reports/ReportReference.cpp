@@ -1,6 +1,7 @@
 #include "ReportReference.h"
 
 #include "base/CsvField.h"
+#include "base/DateTimeValue.h"
 #include "store/ItemTables.h"
 #include "store/OrderMoney.h"
 #include "store/Sqlite.h"
@@ -155,20 +156,25 @@ TReportQueryResult QueryReportDataByStatements(
     QHash<QString, TFigures> figures;
     if (!QueryFigures(db, table, choices, figures, data.OrdersWithoutRefund))
         return TReportQueryResult::Failed;
-    // An earlier period whole: the selection's orders of that period, whatever the range (it ends before the
-    // range's last period begins).
+    // An earlier period whole: the selection's orders of that period, whatever the range's start (it ends before
+    // the range's last period begins). A range compares creation times as the store keeps them, so an order whose
+    // time is no text (a day number) lies in none, though it has a day.
     QHash<QString, TFigures> everFigures = figures;
     if (choices.StartDateTime != 0 && choices.EndDateTime != 0) {
         TReportChoices ever = choices;
-        ever.StartDateTime = ever.EndDateTime = 0;
+        ever.StartDateTime = StoreTextToDateTime(QStringLiteral("1900-01-01 00:00:00"));
         qint64 ignored = 0;
         if (!QueryFigures(db, table, ever, everFigures, ignored))
             return TReportQueryResult::Failed;
     }
-    auto change = [&](const QString& label, const TFigures& now, bool yearBack) -> QString {
-        const QString earlier = EarlierLabel(label, info.TimeFormat, yearBack);
+    auto change = [&](const QString& label, const TFigures& now, TReportRole role) -> QString {
+        const QString earlier = EarlierLabel(label, info.TimeFormat, IsYearChangeRole(role));
         const TFigures then = everFigures.value(earlier);
-        return then.Orders == 0 ? QString() : ReportChangeText(now.Paid - now.Refund, then.Paid - then.Refund);
+        if (then.Orders == 0)
+            return {};
+        if (role == TReportRole::OrdersChange || role == TReportRole::OrdersYearChange)
+            return ReportChangeText(now.Orders, then.Orders);
+        return ReportChangeText(now.Paid - now.Refund, then.Paid - then.Refund);
     };
     const int keyColumn = int(info.MasterRoles.indexOf(TReportRole::Key));
     for (int m = 0; m < statement.RowCount(); ++m) {
@@ -202,10 +208,11 @@ TReportQueryResult QueryReportDataByStatements(
                 data.Master.AppendNull();
                 break;
             case TReportRole::NetChange:
-            case TReportRole::NetYearChange: {
-                const QString text = statement.IsNull(m, keyColumn)
-                    ? QString()
-                    : change(statement.Text(m, keyColumn), f, role == TReportRole::NetYearChange);
+            case TReportRole::NetYearChange:
+            case TReportRole::OrdersChange:
+            case TReportRole::OrdersYearChange: {
+                const QString text =
+                    statement.IsNull(m, keyColumn) ? QString() : change(statement.Text(m, keyColumn), f, role);
                 if (text.isEmpty())
                     data.Master.AppendNull();
                 else

@@ -35,8 +35,8 @@ TReportData ByDayData(int days)
             data.Master.AppendNull();
         else
             data.Master.AppendCents(total / (d % 5));
-        // No costs and no comparisons.
-        for (int blank = 0; blank < 5; ++blank)
+        // No costs and no comparisons: the rest of the row blank.
+        for (int blank = 9; blank < data.Master.ColumnCount(); ++blank)
             data.Master.AppendNull();
         data.DetailRange.emplace_back(first, data.Detail.RowCount());
     }

@@ -55,6 +55,8 @@ std::shared_ptr<TPreparedReport> Report(TReportKind kind, const QList<TRowValue>
             case TReportRole::Margin:
             case TReportRole::NetChange:
             case TReportRole::NetYearChange:
+            case TReportRole::OrdersChange:
+            case TReportRole::OrdersYearChange:
                 data.Master.AppendNull();
                 break;
             }

@@ -484,21 +484,24 @@ void tst_ReportFigures::figuresAreTheFilesSums()
         if (net != 0)
             QCOMPARE(set.Text(row, c + 2), QString::number(100.0 * double(net - g.Cost) / double(net), 'f', 2) + '%');
     };
-    // 净额环比 and 净额同比: against the selection's orders of the whole earlier period, whatever the range.
+    // 净额环比, 净额同比, 订单数环比 and 订单数同比: against the selection's orders of the whole earlier period,
+    // whatever the range.
     int fromOutside = 0, noEarlier = 0, cutByRange = 0;
-    auto checkChange = [&](const TReportDataset& set, int row, int c, const QString& label, bool yearBack) {
-        const QString earlier = earlierLabel(label, yearBack);
+    auto checkChange = [&](const TReportDataset& set, int row, int c, const QString& label, TReportRole role) {
+        const bool orders = role == TReportRole::OrdersChange || role == TReportRole::OrdersYearChange;
+        const QString earlier = earlierLabel(label, IsYearChangeRole(role));
         const TExpected then = ever.value(earlier);
         const TExpected now = groups.value(label);
-        if (then.Orders == 0 || then.Paid == then.Refund) {
+        if (then.Orders == 0 || (!orders && then.Paid == then.Refund)) {
             ++noEarlier;
             QVERIFY2(set.IsNull(row, c), qPrintable(label + QLatin1Char(' ') + set.Text(row, c)));
             return;
         }
         fromOutside += groups.contains(earlier) ? 0 : 1;
         cutByRange += groups.contains(earlier) && groups.value(earlier).Orders != then.Orders ? 1 : 0;
-        const double change = 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund))
-            / std::abs(double(then.Paid - then.Refund));
+        const double change = orders
+            ? 100.0 * double(now.Orders - then.Orders) / double(then.Orders)
+            : 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund)) / std::abs(double(then.Paid - then.Refund));
         QString text = set.Text(row, c);
         QVERIFY2(text.endsWith(QLatin1Char('%')), qPrintable(text));
         text.chop(1);
@@ -529,9 +532,10 @@ void tst_ReportFigures::figuresAreTheFilesSums()
                     qint64(std::llround(double(g.Paid - g.Refund) / double(g.PaidOrders))));
         }
         checkCost(master, m, column(TReportRole::Cost), g);
-        for (TReportRole change : {TReportRole::NetChange, TReportRole::NetYearChange})
+        for (TReportRole change : {TReportRole::NetChange, TReportRole::NetYearChange, TReportRole::OrdersChange,
+                 TReportRole::OrdersYearChange})
             if (column(change) >= 0)
-                checkChange(master, m, column(change), k, change == TReportRole::NetYearChange);
+                checkChange(master, m, column(change), k, change);
         if (QTest::currentTestFailed())
             return;
         if (choices.Kind != TReportKind::Skus)
