@@ -2,6 +2,7 @@
 // the ways of counting and summing share the filter's built conditions and the choice of the index to read.
 #include "OrderListQuery.h"
 
+#include "BuyerIndex.h"
 #include "Config.h"
 #include "DayTotals.h"
 #include "OrderFields.h"
@@ -306,16 +307,28 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     const bool prepared = FConnection.IsPrepared(table);
     // An import that could not build the list index again (a full disk) leaves the table without it.
     const bool listIndex = prepared && TOrderTableSetup(Db(), table, FConnection.DatabaseFile()).HasListIndex();
-    const TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
+    TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
     const bool withTotals = page == 1;
+    // A part of a buyer's name of three characters or more: the candidates from the buyers' index, and the orders
+    // above its mark, instead of every order; the name's own test stays and decides.
+    bool byBuyerIndex = false;
+    if (prepared && sql.SearchColumn == TColumn::Username && sql.LikeSearch) {
+        TBuyerIndex buyers(Db(), table);
+        QString condition, match;
+        if (buyers.SearchCondition(filter.Username, condition, match)) {
+            sql.All.AddStoreCondition(condition, {match});
+            byBuyerIndex = true;
+        }
+    }
 
     // Filters on the columns the list index carries are tested on it, never on the much wider table; an
     // order or tracking number has its own index; the other substring searches read the table.
-    const bool fromListIndex = listIndex && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
+    const bool fromListIndex =
+        listIndex && !byBuyerIndex && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
-    if (fromListIndex && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
+    if ((fromListIndex || byBuyerIndex) && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
         // order counts the matches, sums them on page 1 and keeps the requested page's rows, and the matches
         // for the search's other pages while the store stays as it is.
@@ -333,7 +346,7 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         }
         FSearchSelection.clear();
         QVector<qint64> all;
-        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals, all))
+        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals, all, byBuyerIndex))
             return 0;
         if (withTotals && FPaidOnlyTotals && !PaidTotals(table, sql.All, totals))
             return 0;
@@ -585,7 +598,7 @@ bool TOrderListQuery::DaysCountAndTotals(const QString& table, const TOrderSelec
 }
 
 bool TOrderListQuery::ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
-    QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all)
+    QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all, bool sortMatches)
 {
     all.clear();
     bool keepAll = true;
@@ -595,7 +608,10 @@ bool TOrderListQuery::ScanOrderPage(const QString& source, const TOrderSelection
                 ? QStringLiteral("select rowid,ItemCount,Postage,ActualScore,PayScore,BackScore,TotalAmount from %1")
                 : QStringLiteral("select rowid from %1"))
                 .arg(source)
-            + where.Where() + QStringLiteral(" order by OrderCreateDate desc, OrderID"));
+            + where.Where()
+            // "+": no index for the order, which would walk every order in it rather than take the few picked out.
+            + (sortMatches ? QStringLiteral(" order by +OrderCreateDate desc, OrderID")
+                           : QStringLiteral(" order by OrderCreateDate desc, OrderID")));
     where.Bind(scan);
     const qint64 first = qint64(page - 1) * PageSize();
     const qint64 last = first + PageSize();

@@ -124,10 +124,11 @@ private:
     /// RangeCountAndTotals for a range that holds the whole days `firstDay` to `lastDay`, `groups` a status alone.
     bool DaysCountAndTotals(const QString& table, const TOrderSelection& groups, TDateTime start, TDateTime end,
         const QDate& firstDay, const QDate& lastDay, int& count, TOrderTotals& totals);
-    /// One walk of the list index for a substring search: the match count, the totals on page 1, the page's row ids
-    /// and, up to kSearchKept of them, every match's row id in list order into `all` (left empty beyond that).
+    /// One walk of the list index for a substring search (or, `sortMatches`, a read of the orders `where` picks
+    /// out by row id, their keys sorted after): the match count, the totals on page 1, the page's row ids and, up to
+    /// kSearchKept of them, every match's row id in list order into `all` (left empty beyond that).
     bool ScanOrderPage(const QString& source, const TOrderSelection& where, int page, bool withTotals,
-        QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all);
+        QList<qint64>& rowIds, int& matchCount, TOrderTotals& totals, QVector<qint64>& all, bool sortMatches = false);
     int FetchOrderPage(const QString& table, const QList<qint64>& rowIds, QList<TDBOrderDetailModel>& orders);
     /// The totals of the selection's paid orders, read from the table (the running totals know no payment).
     bool PaidTotals(const QString& table, TOrderSelection where, TOrderTotals& totals);

@@ -63,6 +63,12 @@ TOrderSelection& TOrderSelection::AddContains(TColumn column, const QString& tex
     return *this;
 }
 
+TOrderSelection& TOrderSelection::AddStoreCondition(const QString& condition, const QStringList& values)
+{
+    Add(condition, values);
+    return *this;
+}
+
 TOrderSelection& TOrderSelection::AddIn(TColumn column, const QStringList& values)
 {
     if (values.isEmpty())

@@ -37,6 +37,9 @@ public:
 
     /// Only orders with a payment time (OrderMoney::PaidOnlyCondition); `on` false adds nothing.
     TOrderSelection& AddPaidOnly(bool on = true);
+    /// A condition the store builds itself (a subquery on a table beside the orders), as " and ... " with "?" for
+    /// `values`: its text never comes from outside, only the values do.
+    TOrderSelection& AddStoreCondition(const QString& condition, const QStringList& values);
 
     bool IsEmpty() const { return FText.isEmpty(); }
 

@@ -1,5 +1,6 @@
 #include "OrderTableSetup.h"
 
+#include "BuyerIndex.h"
 #include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderFields.h"
@@ -360,10 +361,12 @@ bool TOrderTableSetup::DeleteAllOrders()
         TItemTables beside(FDb, FTable);
         TDayTotals days(FDb, FTable);
         TTitleRules rules(FDb, FTable);
-        return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
-            && rules.DropTriggers() && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
+        TBuyerIndex buyers(FDb, FTable);
+        return beside.Create() && days.Create() && buyers.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
+            && buyers.DropDeleteTrigger() && rules.DropTriggers()
+            && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && days.Clear() && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete")))
+            && days.Clear() && buyers.Clear() && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete")))
             && beside.CreateTriggers() && rules.AfterOrdersEmptied();
     });
 }

@@ -1,5 +1,6 @@
 #include "ShopConnection.h"
 
+#include "BuyerIndex.h"
 #include "DatabaseLock.h"
 #include "DayTotals.h"
 #include "ItemTables.h"
@@ -110,7 +111,8 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
         return false;
     TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
     if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals()
-        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create())
+        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create()
+        || !TBuyerIndex(FDb, tableName).Create())
         return false;
     FPreparedTables.insert(tableName);
     return true;

@@ -280,14 +280,16 @@ void tst_ReportExport::sellersOwnTemplateComesFirst()
         if (kind == TReportKind::Days) {
             QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("每日流水"));
             QCOMPARE(QString::fromUtf8(header),
-                QStringLiteral("日期,数量,金额,订单数,实付,退款,净额,客单价,成本,毛利,毛利率,净额环比,净额同比,订单数环比,"
-                               "订单数同比"));
+                QStringLiteral(
+                    "日期,数量,金额,订单数,实付,退款,净额,客单价,成本,毛利,毛利率,净额环比,净额同比,订单数环比,"
+                    "订单数同比"));
         } else {
             // No file of its own: the installed template.
             QCOMPARE(outcome.Report->Template().Title(), QStringLiteral("月份汇总"));
             QCOMPARE(QString::fromUtf8(header),
-                QStringLiteral("月份,数量,邮费,金额,订单数,实付,退款,净额,客单价,成本,毛利,毛利率,净额环比,净额同比,订单数环比,"
-                               "订单数同比"));
+                QStringLiteral(
+                    "月份,数量,邮费,金额,订单数,实付,退款,净额,客单价,成本,毛利,毛利率,净额环比,净额同比,订单数环比,"
+                    "订单数同比"));
         }
     }
 }

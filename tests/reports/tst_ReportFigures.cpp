@@ -499,9 +499,9 @@ void tst_ReportFigures::figuresAreTheFilesSums()
         }
         fromOutside += groups.contains(earlier) ? 0 : 1;
         cutByRange += groups.contains(earlier) && groups.value(earlier).Orders != then.Orders ? 1 : 0;
-        const double change = orders
-            ? 100.0 * double(now.Orders - then.Orders) / double(then.Orders)
-            : 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund)) / std::abs(double(then.Paid - then.Refund));
+        const double change = orders ? 100.0 * double(now.Orders - then.Orders) / double(then.Orders)
+                                     : 100.0 * double((now.Paid - now.Refund) - (then.Paid - then.Refund))
+                / std::abs(double(then.Paid - then.Refund));
         QString text = set.Text(row, c);
         QVERIFY2(text.endsWith(QLatin1Char('%')), qPrintable(text));
         text.chop(1);

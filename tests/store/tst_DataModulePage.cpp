@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "store/BuyerIndex.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -297,6 +298,7 @@ void tst_DataModulePage::filters_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<bool>("prepared");
+    QTest::addColumn<bool>("indexed");
 
     struct TRow
     {
@@ -327,7 +329,12 @@ void tst_DataModulePage::filters_data()
     for (const bool prepared : {true, false})
         for (const TRow& row : rows)
             QTest::newRow(qPrintable(QString::fromLatin1(row.Name) + (prepared ? "" : " (unprepared)")))
-                << QString::fromLatin1(row.Field) << row.Value << row.Ids << prepared;
+                << QString::fromLatin1(row.Field) << row.Value << row.Ids << prepared << false;
+    // A buyer's name found through the buyers' index rather than by testing every name.
+    for (const TRow& row : rows)
+        if (qstrcmp(row.Field, "Username") == 0)
+            QTest::newRow(qPrintable(QString::fromLatin1(row.Name) + " (indexed)"))
+                << QString::fromLatin1(row.Field) << row.Value << row.Ids << true << true;
 }
 
 void tst_DataModulePage::filters()
@@ -336,6 +343,7 @@ void tst_DataModulePage::filters()
     QFETCH(QString, value);
     QFETCH(QStringList, ids);
     QFETCH(bool, prepared);
+    QFETCH(bool, indexed);
     TStoreFixture fixture;
     QVERIFY(fixture.Open(prepared));
     TDataModule1& store = fixture.Store;
@@ -367,6 +375,8 @@ void tst_DataModulePage::filters()
         o.LogisticsID = s.Logistics;
         QVERIFY(store.InsertOrder(o));
     }
+    if (indexed)
+        QVERIFY(TBuyerIndex(store.Database(), GetOrderTableName()).BuildWhole());
 
     TOrderFilter filter = Filter(field, value);
     QList<TDBOrderDetailModel> records;

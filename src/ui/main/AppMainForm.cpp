@@ -8,6 +8,7 @@
 #include "browse/MainWindowState.h"
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
+#include "store/BuyerIndex.h"
 #include "store/Config.h"
 #include "store/DayTotals.h"
 #include "store/OrderMoney.h"
@@ -235,6 +236,7 @@ bool TAppMainForm::FormCreate()
     ShowShop();
     if (!TDayTotals(FDataModule->Database(), GetOrderTableName()).IsReady())
         QTimer::singleShot(0, this, &TAppMainForm::BuildDayTotalsStep);
+    StartBuyerIndexSteps();
     return true;
 }
 
@@ -248,6 +250,33 @@ void TAppMainForm::BuildDayTotalsStep()
     db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
     if (!done)
         QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildDayTotalsStep);
+}
+
+void TAppMainForm::StartBuyerIndexSteps()
+{
+    if (FBuyerIndexStepping)
+        return;
+    FBuyerIndexStepping = true;
+    QTimer::singleShot(200, this, &TAppMainForm::BuildBuyerIndexStep);
+}
+
+void TAppMainForm::BuildBuyerIndexStep()
+{
+    if (!FDataModule->Connected()) {
+        FBuyerIndexStepping = false;
+        return;
+    }
+    TSqliteDatabase& db = FDataModule->Database();
+    // As the day totals: never waits for another writer, tried again a second later.
+    db.SetBusyTimeout(0);
+    TBuyerIndex buyers(db, GetOrderTableName());
+    bool done = false;
+    const bool stepped = (buyers.IsUsable() || buyers.Create()) && buyers.BuildStep(done);
+    db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
+    if (done)
+        FBuyerIndexStepping = false;
+    else
+        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildBuyerIndexStep);
 }
 
 void TAppMainForm::SaveWindowState()
@@ -437,6 +466,7 @@ void TAppMainForm::ReloadStore()
     ResetFilters();
     LoadStoreChoices();
     LoadCurrentPage();
+    StartBuyerIndexSteps();
 }
 
 void TAppMainForm::WMSettingsChanged(int code)

@@ -1,0 +1,187 @@
+#include "BuyerIndex.h"
+
+#include "Sqlite.h"
+
+#include <QSet>
+
+namespace {
+const char* const kKinds[] = {"Insert", "Delete", "Update"};
+}
+
+TBuyerIndex::TBuyerIndex(TSqliteDatabase& db, const QString& ordersTable)
+    : FDb(db)
+    , FTable(ordersTable)
+    , FIndex(TableName(ordersTable))
+    , FMark(MarkTable(ordersTable))
+{ }
+
+QString TBuyerIndex::TableName(const QString& ordersTable)
+{
+    return QStringLiteral("QmBuyerIndex_") + ordersTable;
+}
+
+QString TBuyerIndex::MarkTable(const QString& ordersTable)
+{
+    return QStringLiteral("QmBuyerIndexMark_") + ordersTable;
+}
+
+bool TBuyerIndex::Run(const QString& sql)
+{
+    return FDb.Exec(sql);
+}
+
+QString TBuyerIndex::Trigger(const QString& kind) const
+{
+    // Only orders at or below the mark are in the index; the ones above it are read one by one at a search.
+    const QString below = QStringLiteral("<= (select Indexed from %1)").arg(FMark);
+    const QString add =
+        QStringLiteral("insert into %1 (rowid, Buyer) select new.rowid, new.Username where new.rowid %2; ")
+            .arg(FIndex, below);
+    const QString remove = QStringLiteral("insert into %1 (%1, rowid, Buyer) select 'delete', old.rowid, old.Username "
+                                          "where old.rowid %2; ")
+                               .arg(FIndex, below);
+    const QString name = FIndex + QLatin1Char('_') + kind;
+    if (kind == QLatin1String("Insert"))
+        return QStringLiteral("create trigger %1 after insert on %2 begin %3end").arg(name, FTable, add);
+    if (kind == QLatin1String("Delete"))
+        return QStringLiteral("create trigger %1 after delete on %2 begin %3end").arg(name, FTable, remove);
+    return QStringLiteral("create trigger %1 after update of Username on %2 when old.Username is not new.Username "
+                          "begin %3%4end")
+        .arg(name, FTable, remove, add);
+}
+
+bool TBuyerIndex::IsUsable()
+{
+    TSqliteStatement parts(FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?, ?)"));
+    parts.Bind(1, FIndex);
+    parts.Bind(2, FMark);
+    for (int i = 0; i < 3; ++i)
+        parts.Bind(3 + i, FIndex + QLatin1Char('_') + QLatin1String(kKinds[i]));
+    return parts.Next() && parts.Int(0) == 5;
+}
+
+bool TBuyerIndex::Create()
+{
+    if (IsUsable())
+        return true;
+    TSqliteTransaction transaction(FDb);
+    if (!transaction.IsActive() || !Drop())
+        return false;
+    // No copy of the names (content=''), no per-order sizes, no positions: the index only has to name candidates,
+    // and a third of its size goes.
+    if (!Run(QStringLiteral("create virtual table %1 using fts5(Buyer, content='', columnsize=0, detail=none, "
+                            "tokenize='trigram')")
+                 .arg(FIndex))
+        || !Run(QStringLiteral("create table %1 (Indexed integer not null)").arg(FMark))
+        || !Run(QStringLiteral("insert into %1 (Indexed) values (0)").arg(FMark)))
+        return false;
+    for (const char* kind : kKinds)
+        if (!Run(Trigger(QLatin1String(kind))))
+            return false;
+    return transaction.Commit();
+}
+
+bool TBuyerIndex::Drop()
+{
+    for (const char* kind : kKinds)
+        if (!Run(QStringLiteral("drop trigger if exists %1_%2").arg(FIndex, QLatin1String(kind))))
+            return false;
+    return Run(QStringLiteral("drop table if exists %1").arg(FIndex))
+        && Run(QStringLiteral("drop table if exists %1").arg(FMark));
+}
+
+bool TBuyerIndex::BuildStep(bool& done, int rows)
+{
+    done = false;
+    TSqliteTransaction transaction(FDb);
+    if (!transaction.IsActive())
+        return false;
+    qint64 mark = 0;
+    {
+        TSqliteStatement q(FDb, QStringLiteral("select Indexed from %1").arg(FMark));
+        if (!q.Next())
+            return false;
+        mark = q.Int64(0);
+    }
+    // The step's last order: the `rows`th above the mark, or the last of all.
+    qint64 upTo = 0;
+    {
+        TSqliteStatement q(FDb,
+            QStringLiteral("select max(rowid) from (select rowid from %1 where rowid > ? order by rowid limit ?)")
+                .arg(FTable));
+        q.Bind(1, mark);
+        q.Bind(2, qint64(rows));
+        if (!q.Next())
+            return false;
+        if (q.IsNull(0)) {
+            done = true;
+            return true;
+        }
+        upTo = q.Int64(0);
+    }
+    TSqliteStatement add(FDb,
+        QStringLiteral("insert into %1 (rowid, Buyer) select rowid, Username from %2 where rowid > ? and rowid <= ?")
+            .arg(FIndex, FTable));
+    add.Bind(1, mark);
+    add.Bind(2, upTo);
+    TSqliteStatement move(FDb, QStringLiteral("update %1 set Indexed = ?").arg(FMark));
+    move.Bind(1, upTo);
+    return add.Exec() && move.Exec() && transaction.Commit();
+}
+
+bool TBuyerIndex::BuildWhole()
+{
+    bool done = false;
+    while (!done)
+        if (!BuildStep(done, 1 << 20))
+            return false;
+    return true;
+}
+
+bool TBuyerIndex::DropDeleteTrigger()
+{
+    return Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FIndex));
+}
+
+bool TBuyerIndex::Clear()
+{
+    return Run(QStringLiteral("insert into %1 (%1) values ('delete-all')").arg(FIndex))
+        && Run(QStringLiteral("update %1 set Indexed = 0").arg(FMark)) && Run(Trigger(QStringLiteral("Delete")));
+}
+
+bool TBuyerIndex::SearchCondition(const QString& text, QString& condition, QString& match)
+{
+    // Every three characters of the text in a row are in every name that holds it; the caller's own test of the
+    // name then throws out a name that holds them apart.
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < 3)
+        return false;
+    QStringList terms;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
+        QString term = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), 3);
+        if (seen.contains(term))
+            continue;
+        seen.insert(term);
+        terms << QLatin1Char('"') + term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    match = terms.join(QStringLiteral(" AND "));
+    if (!IsUsable())
+        return false;
+    {
+        TSqliteStatement tail(
+            FDb, QStringLiteral("select (select max(rowid) from %1) - Indexed from %2").arg(FTable, FMark));
+        if (!tail.Next() || (!tail.IsNull(0) && tail.Int64(0) > kUnindexedAtMost))
+            return false;
+        TSqliteStatement candidates(
+            FDb, QStringLiteral("select count(*) from (select rowid from %1 where %1 match ? limit ?)").arg(FIndex));
+        candidates.Bind(1, match);
+        candidates.Bind(2, kCandidatesAtMost + 1);
+        if (!candidates.Next() || candidates.Int64(0) > kCandidatesAtMost)
+            return false;
+    }
+    condition = QStringLiteral(" and (rowid > (select Indexed from %1) or rowid in (select rowid from %2 where %2 "
+                               "match ?)) ")
+                    .arg(FMark, FIndex);
+    return true;
+}
