@@ -1,5 +1,6 @@
 #include "SyntheticOrders.h"
 
+#include "store/BuyerIndex.h"
 #include "store/DataModule1.h"
 #include "store/DayTotals.h"
 #include "store/OrderTable.h"
@@ -136,27 +137,48 @@ qint64 ProcStatusKb(const char* field)
     return -1;
 }
 
+namespace {
+// What the window adds to a store in steps between the user's actions, whole: the day totals of a store an older
+// program made and the buyers' index up to the last order. The figures are those of the store once it has them.
+bool CompleteStepWork(TDataModule1& store, const QString& file, QTextStream& out)
+{
+    const QString table = GetOrderTableName();
+    TDayTotals days(store.Database(), table);
+    if (!days.IsReady()) {
+        out << "Building the day totals of " << file << " ..." << Qt::endl;
+        bool done = false;
+        if (!days.Create())
+            return false;
+        while (!done)
+            if (!days.BuildStep(done))
+                return false;
+    }
+    TBuyerIndex buyers(store.Database(), table);
+    if (buyers.IsUsable()) {
+        qint64 first = 0, last = -1;
+        TSqliteStatement mark(
+            store.Database(), QStringLiteral("select Indexed from %1").arg(TBuyerIndex::MarkTable(table)));
+        if (mark.Next() && store.Database().RowIdSpan(table, first, last) && mark.Int64(0) >= last)
+            return true;
+    }
+    out << "Building the buyers' index of " << file << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
+    if (!buyers.Create() || !buyers.BuildWhole())
+        return false;
+    out << "  built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    return true;
+}
+} // namespace
+
 int EnsureSyntheticStore(const QString& file, int count, QTextStream& out)
 {
     TDataModule1 store;
     if (!store.Open(file))
         return 1;
     const QString table = GetOrderTableName();
-    if (store.TableExists(table) && store.GetOrderCount() >= count) {
-        // A store an older program made gets its day totals after its first open, in steps the window takes between
-        // the user's actions: the figures are those of the store once it has them.
-        TDayTotals days(store.Database(), table);
-        if (days.IsReady())
-            return 0;
-        out << "Building the day totals of " << file << " ..." << Qt::endl;
-        bool done = false;
-        if (!days.Create())
-            return 1;
-        while (!done)
-            if (!days.BuildStep(done))
-                return 1;
-        return 0;
-    }
+    if (store.TableExists(table) && store.GetOrderCount() >= count)
+        return CompleteStepWork(store, file, out) ? 0 : 1;
     store.Close();
     QFile::remove(file);
     if (!store.Open(file) || !store.CreateOrderTable(table))
@@ -168,6 +190,8 @@ int EnsureSyntheticStore(const QString& file, int count, QTextStream& out)
     if (FillSyntheticOrders(store, count, 20141111) != count)
         return 1;
     out << "  filled in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    if (!CompleteStepWork(store, file, out))
+        return 1;
     store.Close();
     FlushToDisk(file);
     return 0;
