@@ -83,6 +83,7 @@ struct TSums
 /// A selected order as the item rows need it.
 struct TOrder
 {
+    quint64 Number = 0; ///< its number + 1 where that is digits alone (TOrderNumberMap::Digits), else 0
     int TitleId = -1; ///< its ItemTitle among the group keys (for an order without item rows)
     qint64 Count = 0;
     qint64 PaidCents = 0;
@@ -231,6 +232,23 @@ void AppendRow(
     }
 }
 
+/// The index of the selected order with that number, -1 for none. Items mostly come in their orders' order, or in
+/// its reverse (orders in a date range are read newest first through the list index), an order's together: the
+/// order of the row before and its two neighbours are tried first, as a search of the numbers misses the
+/// processor's cache on a large store. `last` is the row before's, and becomes this one's.
+qint64 NearbyOrder(
+    QByteArrayView number, const std::vector<TOrder>& orders, const TOrderNumberMap& byNumber, qint64& last)
+{
+    if (quint64 digits = 0; TOrderNumberMap::Digits(number, digits))
+        for (const qint64 guess : {last, last + 1, last - 1})
+            if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1)
+                return last = guess;
+    const qint64* found = byNumber.Find(number);
+    if (!found)
+        return -1;
+    return last = *found - 1;
+}
+
 /// What one read of item rows adds up, with key and SKU numbers of its own: two reads on two connections run at
 /// once and are merged into the report's afterwards.
 struct TItemPart
@@ -283,13 +301,13 @@ struct TItemPart
         // An order's rows mostly come together: a pair already noted for the row before is not noted again.
         quint64 lastGroupPair = ~quint64(0), lastDetailPair = ~quint64(0);
         int rows = 0;
+        qint64 last = -1; // the order of the row before
         while (scan.Next()) {
             if (++rows % kProgressEvery == 0 && progress.Stopped())
                 return TReportQueryResult::Cancelled;
-            const qint64* found = byNumber.Find(scan.TextView(0));
-            if (!found)
+            const qint64 at = NearbyOrder(scan.TextView(0), orders, byNumber, last);
+            if (at < 0)
                 continue;
-            const qint64 at = *found - 1;
             const TOrder& order = orders[size_t(at)];
             OrderFlags[size_t(at)] |= kHasItems | (scan.IsNull(6) ? 0 : kItemRefunded);
             const int key = Keys.Find(scan.IsNull(keyColumn), scan.TextView(keyColumn));
@@ -392,6 +410,8 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
                 continue;
             index = qint64(orders.size()) + 1;
             TOrder order;
+            if (quint64 digits = 0; TOrderNumberMap::Digits(number, digits))
+                order.Number = digits + 1;
             order.TitleId = keys.Find(scan.IsNull(2), scan.TextView(2));
             order.Count = scan.Int64(3);
             order.PaidCents = CentsOf(scan, 4);

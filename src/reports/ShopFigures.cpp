@@ -575,12 +575,13 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                     titleNet.Add(title, paid - refund);
             }
         };
-        // Items mostly come in the order of their orders: the row after the last one found is tried first.
+        // Items mostly come in the order of their orders, or in its reverse (orders in a date range are read newest
+        // first through the list index): the rows beside the last one found, and that one, are tried first.
         int lastFound = -1;
         auto findRow = [&](quint64 key, QByteArrayView number) {
             int row = -1;
             if (key != 0) {
-                for (const int guess : {lastFound + 1, lastFound})
+                for (const int guess : {lastFound + 1, lastFound, lastFound - 1})
                     if (guess >= 0 && size_t(guess) < rows.size() && rows[size_t(guess)].NumberKey == key
                         && !rows[size_t(guess)].Shadowed) {
                         row = guess;

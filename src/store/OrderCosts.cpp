@@ -254,15 +254,16 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         }
         first = qint64(i) + 1;
     }
-    // Items mostly come in their orders' order, an order's together: the order of the item before and the one after
-    // it are tried first, as the search misses the processor's cache on a large store. Each reading thread keeps
+    // Items mostly come in their orders' order, or in its reverse (orders in a date range are read newest first
+    // through the list index), an order's together: the order of the item before and its two neighbours are tried
+    // first, as the search misses the processor's cache on a large store. Each reading thread keeps
     // its own `lastFound`; the orders and the map are only read here.
     int lastFound = -1;
     auto eachOrderIndex = [&](QByteArrayView id, int& last, auto&& act) {
         int first = -1;
         quint64 digits = 0;
         if (TOrderNumberMap::Digits(id, digits)) {
-            for (const int guess : {last, last + 1})
+            for (const int guess : {last, last + 1, last - 1})
                 if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1
                     && !orders[size_t(guess)].Chained) {
                     first = guess;
