@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -141,7 +144,8 @@ struct TItemSums
 // One selected order while the scan adds its items up.
 struct TOrderRow
 {
-    TOrderCost Cost;
+    qint64 RowId = 0;
+    qint64 PostageCents = 0; ///< where it costs (a payment time, and the seller counts postage)
     TItemSums Items;
     qint64 PaidCents = 0;
     qint64 InfoRefund = 0;
@@ -150,8 +154,40 @@ struct TOrderRow
     quint64 Number = 0; ///< the number + 1 where it is digits alone, else 0
     bool Chained = false; ///< an earlier selected order has the same number: its chain holds this one
     bool HasInfoRefund = false;
-    QByteArray Date; ///< OrderCreateDate
-    QByteArray Title; ///< ItemTitle
+    bool Paid = false; ///< a payment time: it costs
+    int TitleId = -1; ///< its ItemTitle among TOrderTexts' titles
+    quint32 DateSize = 0;
+    size_t DateAt = 0; ///< its OrderCreateDate in TOrderTexts' dates
+};
+
+// The selected orders' creation times one after another and their titles each once: a text of its own per order
+// would be two allocations an order and more than a hundred bytes (a third of the scan's memory at a million).
+class TOrderTexts
+{
+public:
+    void Keep(TOrderRow& o, QByteArrayView date, QByteArrayView title)
+    {
+        o.DateAt = FDates.size();
+        o.DateSize = quint32(date.size());
+        FDates.append(date.data(), size_t(date.size()));
+        const std::string_view key(title.data(), size_t(title.size()));
+        auto it = FTitleIds.find(key);
+        if (it == FTitleIds.end()) {
+            FTitles.push_back(title.toByteArray());
+            const QByteArray& kept = FTitles.back();
+            it = FTitleIds.emplace(std::string_view(kept.constData(), size_t(kept.size())), int(FTitles.size()) - 1)
+                     .first;
+        }
+        o.TitleId = it->second;
+    }
+    /// Valid while this lives and keeps no more.
+    QByteArrayView Date(const TOrderRow& o) const { return QByteArrayView(FDates.data() + o.DateAt, o.DateSize); }
+    QByteArrayView Title(const TOrderRow& o) const { return FTitles[size_t(o.TitleId)]; }
+
+private:
+    std::string FDates;
+    std::deque<QByteArray> FTitles; ///< a deque: the views FTitleIds keeps stay where they are
+    std::unordered_map<std::string_view, int> FTitleIds;
 };
 
 // The keys of the selection lacking a cost, as the scan meets them.
@@ -208,6 +244,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
     // 1. The selected orders. Sequential reads beat a join here: a join fetches each order's items and refund
     // from all over the file, which on a whole store of millions of items takes a minute rather than seconds.
     std::vector<TOrderRow> orders;
+    TOrderTexts texts;
     std::string ids; // every selected order number, one after another
     std::vector<std::pair<size_t, size_t>> idSpans;
     {
@@ -223,17 +260,15 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             if (stopped())
                 return fail(QStringLiteral("已停止"));
             TOrderRow o;
-            o.Cost.RowId = q.Int64(0);
+            o.RowId = q.Int64(0);
             const QByteArrayView id = q.TextView(1);
             idSpans.emplace_back(ids.size(), size_t(id.size()));
             ids.append(id.data(), size_t(id.size()));
-            o.Date = q.Bytes(2);
-            o.Title = q.Bytes(3);
+            texts.Keep(o, q.TextView(2), q.TextView(3));
             o.Count = q.IsNull(4) ? 1 : q.Int64(4);
-            o.Cost.Paid = !q.TextView(7).isEmpty();
-            if (o.Cost.Paid) {
-                o.Cost.PackagingCents = options.PackagingCents;
-                o.Cost.PostageCents = options.PostageIsCost ? Cents(q.Double(5)) : 0;
+            o.Paid = !q.TextView(7).isEmpty();
+            if (o.Paid) {
+                o.PostageCents = options.PostageIsCost ? Cents(q.Double(5)) : 0;
             }
             o.PaidCents = Cents(q.Double(6));
             orders.push_back(std::move(o));
@@ -287,7 +322,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
     if (hasInfo) {
         auto take = [&](TSqliteStatement& q) {
             eachOrder(q.TextView(0), [&](TOrderRow& o) {
-                if (o.Date == q.TextView(1)) {
+                if (texts.Date(o) == q.TextView(1)) {
                     o.HasInfoRefund = true;
                     o.InfoRefund = Cents(q.Double(2));
                 }
@@ -307,7 +342,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
                 q.Reset();
                 q.Bind(1, QString::fromUtf8(ids.data() + idSpans[i].first, qsizetype(idSpans[i].second)));
                 while (q.Next())
-                    if (orders[i].Date == q.TextView(1)) {
+                    if (texts.Date(orders[i]) == q.TextView(1)) {
                         orders[i].HasInfoRefund = true;
                         orders[i].InfoRefund = Cents(q.Double(2));
                     }
@@ -321,7 +356,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
     TMissingNotes missing;
     auto addItem = [&](const TOrderRow& o, TItemSums& sums, TMissingNotes& notes, QByteArrayView code,
                        QByteArrayView title, QByteArrayView date, qint64 quantity) {
-        if (auto cost = lookup.UnitCost(code, title, date.isEmpty() ? QByteArrayView(o.Date) : date)) {
+        if (auto cost = lookup.UnitCost(code, title, date.isEmpty() ? texts.Date(o) : date)) {
             sums.GoodsCents += quantity * *cost;
             return;
         }
@@ -335,7 +370,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
             sums.HasRefund = true;
             sums.RefundCents += Cents(q.Double(first + 4));
         }
-        if (o.Cost.Paid)
+        if (o.Paid)
             addItem(o, sums, notes, q.TextView(first), q.TextView(first + 1), q.TextView(first + 3),
                 q.IsNull(first + 2) ? 1 : q.Int64(first + 2));
     };
@@ -409,22 +444,27 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
 
     // 4. Each order's whole: an order without item rows by its own title and count.
     for (TOrderRow& o : orders) {
-        if (o.Cost.Paid && !o.Items.HasItems)
-            addItem(o, o.Items, missing, QByteArrayView(), o.Title, o.Date, o.Count);
-        o.Cost.GoodsCents = o.Items.GoodsCents;
-        o.Cost.UncostedItems = o.Items.Uncosted;
+        if (o.Paid && !o.Items.HasItems)
+            addItem(o, o.Items, missing, QByteArrayView(), texts.Title(o), texts.Date(o), o.Count);
+        TOrderCost cost;
+        cost.RowId = o.RowId;
+        cost.Paid = o.Paid;
+        cost.PackagingCents = o.Paid ? options.PackagingCents : 0;
+        cost.PostageCents = o.PostageCents;
+        cost.GoodsCents = o.Items.GoodsCents;
+        cost.UncostedItems = o.Items.Uncosted;
         const qint64 refund = o.HasInfoRefund ? o.InfoRefund : (o.Items.HasRefund ? o.Items.RefundCents : 0);
-        o.Cost.NetCents = o.PaidCents - refund;
+        cost.NetCents = o.PaidCents - refund;
         ++figures.Orders;
-        figures.PaidOrders += o.Cost.Paid ? 1 : 0;
-        figures.NetCents += o.Cost.NetCents;
-        figures.GoodsCents += o.Cost.GoodsCents;
-        figures.PackagingCents += o.Cost.PackagingCents;
-        figures.PostageCents += o.Cost.PostageCents;
-        figures.UncostedItems += o.Cost.UncostedItems;
+        figures.PaidOrders += cost.Paid ? 1 : 0;
+        figures.NetCents += cost.NetCents;
+        figures.GoodsCents += cost.GoodsCents;
+        figures.PackagingCents += cost.PackagingCents;
+        figures.PostageCents += cost.PostageCents;
+        figures.UncostedItems += cost.UncostedItems;
         if (perOrder) {
-            o.Cost.Created = o.Date;
-            perOrder(o.Cost);
+            cost.Created = texts.Date(o);
+            perOrder(cost);
         }
     }
     figures.Missing = missing.List();
