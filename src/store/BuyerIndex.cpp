@@ -25,11 +25,6 @@ QString TBuyerIndex::MarkTable(const QString& ordersTable)
     return QStringLiteral("QmBuyerIndexMark_") + ordersTable;
 }
 
-bool TBuyerIndex::Run(const QString& sql)
-{
-    return FDb.Exec(sql);
-}
-
 QString TBuyerIndex::Trigger(const QString& kind) const
 {
     // Only orders at or below the mark are in the index; the ones above it are read one by one at a search.
@@ -69,14 +64,14 @@ bool TBuyerIndex::Create()
         return false;
     // No copy of the names (content=''), no per-order sizes, no positions: the index only has to name candidates,
     // and a third of its size goes.
-    if (!Run(QStringLiteral("create virtual table %1 using fts5(Buyer, content='', columnsize=0, detail=none, "
-                            "tokenize='trigram')")
-                 .arg(FIndex))
-        || !Run(QStringLiteral("create table %1 (Indexed integer not null)").arg(FMark))
-        || !Run(QStringLiteral("insert into %1 (Indexed) values (0)").arg(FMark)))
+    if (!FDb.Exec(QStringLiteral("create virtual table %1 using fts5(Buyer, content='', columnsize=0, detail=none, "
+                                 "tokenize='trigram')")
+                      .arg(FIndex))
+        || !FDb.Exec(QStringLiteral("create table %1 (Indexed integer not null)").arg(FMark))
+        || !FDb.Exec(QStringLiteral("insert into %1 (Indexed) values (0)").arg(FMark)))
         return false;
     for (const char* kind : kKinds)
-        if (!Run(Trigger(QLatin1String(kind))))
+        if (!FDb.Exec(Trigger(QLatin1String(kind))))
             return false;
     return transaction.Commit();
 }
@@ -84,10 +79,10 @@ bool TBuyerIndex::Create()
 bool TBuyerIndex::Drop()
 {
     for (const char* kind : kKinds)
-        if (!Run(QStringLiteral("drop trigger if exists %1_%2").arg(FIndex, QLatin1String(kind))))
+        if (!FDb.Exec(QStringLiteral("drop trigger if exists %1_%2").arg(FIndex, QLatin1String(kind))))
             return false;
-    return Run(QStringLiteral("drop table if exists %1").arg(FIndex))
-        && Run(QStringLiteral("drop table if exists %1").arg(FMark));
+    return FDb.Exec(QStringLiteral("drop table if exists %1").arg(FIndex))
+        && FDb.Exec(QStringLiteral("drop table if exists %1").arg(FMark));
 }
 
 bool TBuyerIndex::BuildStep(bool& done, int rows)
@@ -140,13 +135,14 @@ bool TBuyerIndex::BuildWhole()
 
 bool TBuyerIndex::DropDeleteTrigger()
 {
-    return Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FIndex));
+    return FDb.Exec(QStringLiteral("drop trigger if exists %1_Delete").arg(FIndex));
 }
 
 bool TBuyerIndex::Clear()
 {
-    return Run(QStringLiteral("insert into %1 (%1) values ('delete-all')").arg(FIndex))
-        && Run(QStringLiteral("update %1 set Indexed = 0").arg(FMark)) && Run(Trigger(QStringLiteral("Delete")));
+    return FDb.Exec(QStringLiteral("insert into %1 (%1) values ('delete-all')").arg(FIndex))
+        && FDb.Exec(QStringLiteral("update %1 set Indexed = 0").arg(FMark))
+        && FDb.Exec(Trigger(QStringLiteral("Delete")));
 }
 
 bool TBuyerIndex::SearchCondition(const QString& text, QString& condition, QString& match)

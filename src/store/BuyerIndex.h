@@ -53,7 +53,6 @@ public:
     static constexpr qint64 kCandidatesAtMost = 50000;
 
 private:
-    bool Run(const QString& sql);
     QString Trigger(const QString& kind) const;
 
     TSqliteDatabase& FDb;

@@ -362,11 +362,13 @@ bool TOrderTableSetup::DeleteAllOrders()
         TDayTotals days(FDb, FTable);
         TTitleRules rules(FDb, FTable);
         TBuyerIndex buyers(FDb, FTable);
-        return beside.Create() && days.Create() && buyers.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
-            && buyers.DropDeleteTrigger() && rules.DropTriggers()
+        // None without SQLite's full-text module: nothing of it to empty then.
+        const bool indexed = buyers.Create();
+        return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
+            && (!indexed || buyers.DropDeleteTrigger()) && rules.DropTriggers()
             && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && days.Clear() && buyers.Clear() && beside.DeleteAll() && Run(TriggerStatement(QStringLiteral("Delete")))
-            && beside.CreateTriggers() && rules.AfterOrdersEmptied();
+            && days.Clear() && (!indexed || buyers.Clear()) && beside.DeleteAll()
+            && Run(TriggerStatement(QStringLiteral("Delete"))) && beside.CreateTriggers() && rules.AfterOrdersEmptied();
     });
 }

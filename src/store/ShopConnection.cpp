@@ -111,9 +111,10 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
         return false;
     TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
     if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals()
-        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create()
-        || !TBuyerIndex(FDb, tableName).Create())
+        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create())
         return false;
+    // Only a help to the searches: an SQLite built without its full-text module leaves them reading every name.
+    TBuyerIndex(FDb, tableName).Create();
     FPreparedTables.insert(tableName);
     return true;
 }

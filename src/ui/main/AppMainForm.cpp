@@ -13,6 +13,7 @@
 #include "store/DayTotals.h"
 #include "store/OrderMoney.h"
 #include "store/OrderTable.h"
+#include "store/StoreCheck.h"
 #include "ui/common/DroppedFiles.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/common/ToolBarWrap.h"
@@ -262,16 +263,21 @@ void TAppMainForm::StartBuyerIndexSteps()
 
 void TAppMainForm::BuildBuyerIndexStep()
 {
-    if (!FDataModule->Connected()) {
+    // Nothing to index yet (the next import starts the steps again), or a store found damaged, which nothing but
+    // a repair or a restore may write.
+    const QString table = GetOrderTableName();
+    if (!FDataModule->Connected() || !FDataModule->TableExists(table)
+        || TStoreCheck::FoundDamaged(FDataModule->DatabaseFile())) {
         FBuyerIndexStepping = false;
         return;
     }
     TSqliteDatabase& db = FDataModule->Database();
     // As the day totals: never waits for another writer, tried again a second later.
     db.SetBusyTimeout(0);
-    TBuyerIndex buyers(db, GetOrderTableName());
-    bool done = false;
-    const bool stepped = (buyers.IsUsable() || buyers.Create()) && buyers.BuildStep(done);
+    TBuyerIndex buyers(db, table);
+    const bool inPlace = buyers.IsUsable() || buyers.Create();
+    bool done = !inPlace; // an SQLite without its full-text module: the searches read every name
+    const bool stepped = inPlace && buyers.BuildStep(done);
     db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
     if (done)
         FBuyerIndexStepping = false;
