@@ -1,9 +1,9 @@
 #include "SyntheticOrders.h"
 
-#include "store/BuyerIndex.h"
 #include "store/DataModule1.h"
 #include "store/DayTotals.h"
 #include "store/OrderTable.h"
+#include "store/SearchIndex.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -139,7 +139,7 @@ qint64 ProcStatusKb(const char* field)
 
 namespace {
 // What the window adds to a store in steps between the user's actions, whole: the day totals of a store an older
-// program made and the buyers' index up to the last order. The figures are those of the store once it has them.
+// program made and the search index up to the last order. The figures are those of the store once it has them.
 bool CompleteStepWork(TDataModule1& store, const QString& file, QTextStream& out)
 {
     const QString table = GetOrderTableName();
@@ -153,18 +153,18 @@ bool CompleteStepWork(TDataModule1& store, const QString& file, QTextStream& out
             if (!days.BuildStep(done))
                 return false;
     }
-    TBuyerIndex buyers(store.Database(), table);
-    if (buyers.IsUsable()) {
+    TSearchIndex searches(store.Database(), table);
+    if (searches.IsUsable()) {
         qint64 first = 0, last = -1;
         TSqliteStatement mark(
-            store.Database(), QStringLiteral("select Indexed from %1").arg(TBuyerIndex::MarkTable(table)));
+            store.Database(), QStringLiteral("select Indexed from %1").arg(TSearchIndex::MarkTable(table)));
         if (mark.Next() && store.Database().RowIdSpan(table, first, last) && mark.Int64(0) >= last)
             return true;
     }
-    out << "Building the buyers' index of " << file << " ..." << Qt::endl;
+    out << "Building the search index of " << file << " ..." << Qt::endl;
     QElapsedTimer timer;
     timer.start();
-    if (!buyers.Create() || !buyers.BuildWhole())
+    if (!searches.Create() || !searches.BuildWhole())
         return false;
     out << "  built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
     return true;

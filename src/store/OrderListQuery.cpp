@@ -2,12 +2,12 @@
 // the ways of counting and summing share the filter's built conditions and the choice of the index to read.
 #include "OrderListQuery.h"
 
-#include "BuyerIndex.h"
 #include "Config.h"
 #include "DayTotals.h"
 #include "OrderFields.h"
 #include "OrderSelection.h"
 #include "OrderTableSetup.h"
+#include "SearchIndex.h"
 #include "ShopConnection.h"
 
 #include <QHash>
@@ -179,6 +179,7 @@ struct TListSelection
     TDateTime RangeStart = 0; ///< the creation-time range; both 0 when there is none
     TDateTime RangeEnd = 0;
     std::optional<TColumn> SearchColumn; ///< the column of the search box in use, if any
+    QString SearchText; ///< what it looks for
     bool LikeSearch = false; ///< that search looks for a part of the column
 
     bool HasRange() const { return RangeStart != 0 && RangeEnd != 0; }
@@ -212,6 +213,7 @@ TListSelection BuildFilter(const TOrderFilter& filter, bool withRange)
         else
             sql.All.AddEquals(search.Column, search.Value);
         sql.SearchColumn = search.Column;
+        sql.SearchText = search.Value;
         sql.LikeSearch = search.Like;
         break;
     }
@@ -309,26 +311,25 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     const bool listIndex = prepared && TOrderTableSetup(Db(), table, FConnection.DatabaseFile()).HasListIndex();
     TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
     const bool withTotals = page == 1;
-    // A part of a buyer's name of three characters or more: the candidates from the buyers' index, and the orders
-    // above its mark, instead of every order; the name's own test stays and decides.
-    bool byBuyerIndex = false;
-    if (prepared && sql.SearchColumn == TColumn::Username && sql.LikeSearch) {
-        TBuyerIndex buyers(Db(), table);
+    // A part of a name, an account, a tracking number or a remark of three characters or more: the candidates from
+    // the search index, and the orders above its mark, instead of every order; the text's own test stays and decides.
+    bool byIndex = false;
+    if (prepared && sql.SearchColumn && sql.LikeSearch && TSearchIndex::Holds(*sql.SearchColumn)) {
+        TSearchIndex index(Db(), table);
         QString condition, match;
-        if (buyers.SearchCondition(filter.Username, condition, match)) {
+        if (index.SearchCondition(*sql.SearchColumn, sql.SearchText, condition, match)) {
             sql.All.AddStoreCondition(condition, {match});
-            byBuyerIndex = true;
+            byIndex = true;
         }
     }
 
     // Filters on the columns the list index carries are tested on it, never on the much wider table; an
     // order or tracking number has its own index; the other substring searches read the table.
-    const bool fromListIndex =
-        listIndex && !byBuyerIndex && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
+    const bool fromListIndex = listIndex && !byIndex && (!sql.SearchColumn || *sql.SearchColumn == TColumn::Username);
     const QString source = fromListIndex ? QStringLiteral("%1 indexed by QmIdx_%1_List").arg(table) : table;
 
     QList<qint64> rowIds;
-    if ((fromListIndex || byBuyerIndex) && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
+    if ((fromListIndex || byIndex) && sql.LikeSearch && SortColumn(order.Column).isEmpty()) {
         // A substring search must test every entry of the list index whatever it does; one walk in list
         // order counts the matches, sums them on page 1 and keeps the requested page's rows, and the matches
         // for the search's other pages while the store stays as it is.
@@ -346,7 +347,7 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
         }
         FSearchSelection.clear();
         QVector<qint64> all;
-        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals, all, byBuyerIndex))
+        if (!ScanOrderPage(source, sql.All, page, withTotals, rowIds, matchCount, totals, all, byIndex))
             return 0;
         if (withTotals && FPaidOnlyTotals && !PaidTotals(table, sql.All, totals))
             return 0;

@@ -1,9 +1,9 @@
 #include "OrderTableSetup.h"
 
-#include "BuyerIndex.h"
 #include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderFields.h"
+#include "SearchIndex.h"
 #include "Sqlite.h"
 #include "TitleRules.h"
 #include "base/TextCodec.h"
@@ -361,14 +361,14 @@ bool TOrderTableSetup::DeleteAllOrders()
         TItemTables beside(FDb, FTable);
         TDayTotals days(FDb, FTable);
         TTitleRules rules(FDb, FTable);
-        TBuyerIndex buyers(FDb, FTable);
+        TSearchIndex searches(FDb, FTable);
         // None without SQLite's full-text module: nothing of it to empty then.
-        const bool indexed = buyers.Create();
+        const bool indexed = searches.Create();
         return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
-            && (!indexed || buyers.DropDeleteTrigger()) && rules.DropTriggers()
+            && (!indexed || searches.DropDeleteTrigger()) && rules.DropTriggers()
             && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && days.Clear() && (!indexed || buyers.Clear()) && beside.DeleteAll()
+            && days.Clear() && (!indexed || searches.Clear()) && beside.DeleteAll()
             && Run(TriggerStatement(QStringLiteral("Delete"))) && beside.CreateTriggers() && rules.AfterOrdersEmptied();
     });
 }

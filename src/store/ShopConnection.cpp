@@ -1,11 +1,11 @@
 #include "ShopConnection.h"
 
-#include "BuyerIndex.h"
 #include "DatabaseLock.h"
 #include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
+#include "SearchIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,7 +114,7 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
         || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create())
         return false;
     // Only a help to the searches: an SQLite built without its full-text module leaves them reading every name.
-    TBuyerIndex(FDb, tableName).Create();
+    TSearchIndex(FDb, tableName).Create();
     FPreparedTables.insert(tableName);
     return true;
 }

@@ -352,11 +352,12 @@ bool TStoreBackup::Restore(const QString& backupFile, const QDateTime& now)
                 QStringLiteral("无法读取备份文件 %1: %2").arg(QDir::toNativeSeparators(backupFile), from.LastError());
             return false;
         }
-        TSqliteStatement check(from, QStringLiteral("pragma quick_check"));
-        if (!check.Next() || check.Text(0) != QLatin1String("ok")) {
-            FErrorText =
-                QStringLiteral("备份文件 %1 已损坏: %2")
-                    .arg(QDir::toNativeSeparators(backupFile), check.HasError() ? from.LastError() : check.Text(0));
+        bool failed = false;
+        const QStringList problems = TStoreCheck::QuickCheck(from, failed);
+        if (failed || !problems.isEmpty()) {
+            FErrorText = QStringLiteral("备份文件 %1 已损坏: %2")
+                             .arg(QDir::toNativeSeparators(backupFile),
+                                 failed ? from.LastError() : problems.join(QLatin1String("; ")));
             return false;
         }
     }

@@ -106,6 +106,28 @@ TStoreCheck::TState TStoreCheck::Remembered()
     return state;
 }
 
+QStringList TStoreCheck::QuickCheck(TSqliteDatabase& db, bool& failed)
+{
+    QStringList problems;
+    failed = false;
+    // The second names the schema table alone, which checks the list of free pages too: SQLite leaves that list
+    // out of the whole check when the first table it meets is a virtual one (the search index) and takes the check
+    // for a partial one.
+    for (const char* pragma : {"pragma quick_check", "pragma quick_check(sqlite_master)"}) {
+        TSqliteStatement query(db, QLatin1String(pragma));
+        while (query.Next())
+            if (problems.size() < 5 && query.Text(0) != QLatin1String("ok"))
+                problems << query.Text(0);
+        if (query.HasError() || !query.IsValid()) {
+            failed = true;
+            return problems;
+        }
+        if (!problems.isEmpty())
+            return problems;
+    }
+    return problems;
+}
+
 TStoreCheck::TState TStoreCheck::Run()
 {
     FReason.clear();
@@ -130,15 +152,12 @@ TStoreCheck::TState TStoreCheck::Run()
         FReason = QStringLiteral("检查已停止");
     } else {
         locker.unlock();
-        TSqliteStatement query(db, QStringLiteral("pragma quick_check"));
-        QStringList problems;
-        while (query.Next())
-            if (problems.size() < 5)
-                problems << query.Text(0);
-        if (query.HasError() || !query.IsValid()) {
+        bool failed = false;
+        const QStringList problems = QuickCheck(db, failed);
+        if (failed) {
             state = isDamage(db.LastErrorCode()) ? csDamaged : csUnknown;
             FReason = db.LastError();
-        } else if (problems == QStringList {QStringLiteral("ok")}) {
+        } else if (problems.isEmpty()) {
             state = csWhole;
         } else {
             state = csDamaged;

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 class TSqliteDatabase;
 
@@ -46,6 +47,9 @@ public:
     static bool FoundWhole(const QString& databaseFile);
     /// Whether this process has found the file damaged and has not found it whole since.
     static bool FoundDamaged(const QString& databaseFile);
+    /// SQLite's quick check of an open database, with the list of free pages: its problems (at most five), none
+    /// for a whole one; `failed` when it could not run (see the connection's error).
+    static QStringList QuickCheck(TSqliteDatabase& db, bool& failed);
     /// The file's content was replaced (a restore): what was found of it, here and in the memo, no longer holds.
     static void Forget(const QString& databaseFile);
 

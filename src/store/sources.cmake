@@ -18,8 +18,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.h
     ${CMAKE_CURRENT_LIST_DIR}/ShopRegistry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DayTotals.h
-    ${CMAKE_CURRENT_LIST_DIR}/BuyerIndex.h
-    ${CMAKE_CURRENT_LIST_DIR}/BuyerIndex.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.h
+    ${CMAKE_CURRENT_LIST_DIR}/SearchIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DayTotals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SortedRowIds.h
     ${CMAKE_CURRENT_LIST_DIR}/SortedRowIds.cpp

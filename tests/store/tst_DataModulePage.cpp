@@ -1,5 +1,5 @@
 #include "DataModuleFixture.h"
-#include "store/BuyerIndex.h"
+#include "store/SearchIndex.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -330,9 +330,9 @@ void tst_DataModulePage::filters_data()
         for (const TRow& row : rows)
             QTest::newRow(qPrintable(QString::fromLatin1(row.Name) + (prepared ? "" : " (unprepared)")))
                 << QString::fromLatin1(row.Field) << row.Value << row.Ids << prepared << false;
-    // A buyer's name found through the buyers' index rather than by testing every name.
+    // Found by part through the search index rather than by testing every text.
     for (const TRow& row : rows)
-        if (qstrcmp(row.Field, "Username") == 0)
+        if (QByteArrayList {"Username", "UserPayID", "OrderRemark", "LogisticsID"}.contains(row.Field))
             QTest::newRow(qPrintable(QString::fromLatin1(row.Name) + " (indexed)"))
                 << QString::fromLatin1(row.Field) << row.Value << row.Ids << true << true;
 }
@@ -376,7 +376,7 @@ void tst_DataModulePage::filters()
         QVERIFY(store.InsertOrder(o));
     }
     if (indexed)
-        QVERIFY(TBuyerIndex(store.Database(), GetOrderTableName()).BuildWhole());
+        QVERIFY(TSearchIndex(store.Database(), GetOrderTableName()).BuildWhole());
 
     TOrderFilter filter = Filter(field, value);
     QList<TDBOrderDetailModel> records;

@@ -8,11 +8,11 @@
 #include "browse/MainWindowState.h"
 #include "browse/OrderListColumns.h"
 #include "browse/OrderListPaging.h"
-#include "store/BuyerIndex.h"
 #include "store/Config.h"
 #include "store/DayTotals.h"
 #include "store/OrderMoney.h"
 #include "store/OrderTable.h"
+#include "store/SearchIndex.h"
 #include "store/StoreCheck.h"
 #include "ui/common/DroppedFiles.h"
 #include "ui/common/PopupMenuDate.h"
@@ -237,7 +237,7 @@ bool TAppMainForm::FormCreate()
     ShowShop();
     if (!TDayTotals(FDataModule->Database(), GetOrderTableName()).IsReady())
         QTimer::singleShot(0, this, &TAppMainForm::BuildDayTotalsStep);
-    StartBuyerIndexSteps();
+    StartSearchIndexSteps();
     return true;
 }
 
@@ -253,36 +253,36 @@ void TAppMainForm::BuildDayTotalsStep()
         QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildDayTotalsStep);
 }
 
-void TAppMainForm::StartBuyerIndexSteps()
+void TAppMainForm::StartSearchIndexSteps()
 {
-    if (FBuyerIndexStepping)
+    if (FSearchIndexStepping)
         return;
-    FBuyerIndexStepping = true;
-    QTimer::singleShot(200, this, &TAppMainForm::BuildBuyerIndexStep);
+    FSearchIndexStepping = true;
+    QTimer::singleShot(200, this, &TAppMainForm::BuildSearchIndexStep);
 }
 
-void TAppMainForm::BuildBuyerIndexStep()
+void TAppMainForm::BuildSearchIndexStep()
 {
     // Nothing to index yet (the next import starts the steps again), or a store found damaged, which nothing but
     // a repair or a restore may write.
     const QString table = GetOrderTableName();
     if (!FDataModule->Connected() || !FDataModule->TableExists(table)
         || TStoreCheck::FoundDamaged(FDataModule->DatabaseFile())) {
-        FBuyerIndexStepping = false;
+        FSearchIndexStepping = false;
         return;
     }
     TSqliteDatabase& db = FDataModule->Database();
     // As the day totals: never waits for another writer, tried again a second later.
     db.SetBusyTimeout(0);
-    TBuyerIndex buyers(db, table);
-    const bool inPlace = buyers.IsUsable() || buyers.Create();
-    bool done = !inPlace; // an SQLite without its full-text module: the searches read every name
-    const bool stepped = inPlace && buyers.BuildStep(done);
+    TSearchIndex index(db, table);
+    const bool inPlace = index.IsUsable() || index.Create();
+    bool done = !inPlace; // an SQLite without its full-text module: the searches read every text
+    const bool stepped = inPlace && index.BuildStep(done);
     db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
     if (done)
-        FBuyerIndexStepping = false;
+        FSearchIndexStepping = false;
     else
-        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildBuyerIndexStep);
+        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildSearchIndexStep);
 }
 
 void TAppMainForm::SaveWindowState()
@@ -472,7 +472,7 @@ void TAppMainForm::ReloadStore()
     ResetFilters();
     LoadStoreChoices();
     LoadCurrentPage();
-    StartBuyerIndexSteps();
+    StartSearchIndexSteps();
 }
 
 void TAppMainForm::WMSettingsChanged(int code)

@@ -1,4 +1,4 @@
-#include "BuyerIndex.h"
+#include "SearchIndex.h"
 
 #include "Sqlite.h"
 
@@ -6,46 +6,72 @@
 
 namespace {
 const char* const kKinds[] = {"Insert", "Delete", "Update"};
+using TColumn = TOrderSelection::TColumn;
+// The columns of the orders table the index holds, under the same names.
+const struct
+{
+    TColumn Column;
+    const char* Name;
+} kColumns[] = {{TColumn::Username, "Username"}, {TColumn::UserPayID, "UserPayID"},
+    {TColumn::LogisticsID, "LogisticsID"}, {TColumn::OrderRemark, "OrderRemark"}};
+
+// The columns joined, each with a prefix ("new.", "old.", or none).
+QString Columns(const char* prefix, const char* separator = ", ")
+{
+    QStringList names;
+    for (const auto& c : kColumns)
+        names << QLatin1String(prefix) + QLatin1String(c.Name);
+    return names.join(QLatin1String(separator));
 }
 
-TBuyerIndex::TBuyerIndex(TSqliteDatabase& db, const QString& ordersTable)
+const char* ColumnName(TColumn column)
+{
+    for (const auto& c : kColumns)
+        if (c.Column == column)
+            return c.Name;
+    return nullptr;
+}
+} // namespace
+
+TSearchIndex::TSearchIndex(TSqliteDatabase& db, const QString& ordersTable)
     : FDb(db)
     , FTable(ordersTable)
     , FIndex(TableName(ordersTable))
     , FMark(MarkTable(ordersTable))
 { }
 
-QString TBuyerIndex::TableName(const QString& ordersTable)
+QString TSearchIndex::TableName(const QString& ordersTable)
 {
-    return QStringLiteral("QmBuyerIndex_") + ordersTable;
+    return QStringLiteral("QmSearchIndex_") + ordersTable;
 }
 
-QString TBuyerIndex::MarkTable(const QString& ordersTable)
+QString TSearchIndex::MarkTable(const QString& ordersTable)
 {
-    return QStringLiteral("QmBuyerIndexMark_") + ordersTable;
+    return QStringLiteral("QmSearchIndexMark_") + ordersTable;
 }
 
-QString TBuyerIndex::Trigger(const QString& kind) const
+QString TSearchIndex::Trigger(const QString& kind) const
 {
     // Only orders at or below the mark are in the index; the ones above it are read one by one at a search.
     const QString below = QStringLiteral("<= (select Indexed from %1)").arg(FMark);
-    const QString add =
-        QStringLiteral("insert into %1 (rowid, Buyer) select new.rowid, new.Username where new.rowid %2; ")
-            .arg(FIndex, below);
-    const QString remove = QStringLiteral("insert into %1 (%1, rowid, Buyer) select 'delete', old.rowid, old.Username "
-                                          "where old.rowid %2; ")
-                               .arg(FIndex, below);
+    const QString add = QStringLiteral("insert into %1 (rowid, %2) select new.rowid, %3 where new.rowid %4; ")
+                            .arg(FIndex, Columns(""), Columns("new."), below);
+    const QString remove = QStringLiteral("insert into %1 (%1, rowid, %2) select 'delete', old.rowid, %3 "
+                                          "where old.rowid %4; ")
+                               .arg(FIndex, Columns(""), Columns("old."), below);
     const QString name = FIndex + QLatin1Char('_') + kind;
     if (kind == QLatin1String("Insert"))
         return QStringLiteral("create trigger %1 after insert on %2 begin %3end").arg(name, FTable, add);
     if (kind == QLatin1String("Delete"))
         return QStringLiteral("create trigger %1 after delete on %2 begin %3end").arg(name, FTable, remove);
-    return QStringLiteral("create trigger %1 after update of Username on %2 when old.Username is not new.Username "
-                          "begin %3%4end")
-        .arg(name, FTable, remove, add);
+    QStringList changed;
+    for (const auto& c : kColumns)
+        changed << QStringLiteral("old.%1 is not new.%1").arg(QLatin1String(c.Name));
+    return QStringLiteral("create trigger %1 after update of %2 on %3 when %4 begin %5%6end")
+        .arg(name, Columns(""), FTable, changed.join(QStringLiteral(" or ")), remove, add);
 }
 
-bool TBuyerIndex::IsUsable()
+bool TSearchIndex::IsUsable()
 {
     TSqliteStatement parts(FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?, ?)"));
     parts.Bind(1, FIndex);
@@ -55,18 +81,18 @@ bool TBuyerIndex::IsUsable()
     return parts.Next() && parts.Int(0) == 5;
 }
 
-bool TBuyerIndex::Create()
+bool TSearchIndex::Create()
 {
     if (IsUsable())
         return true;
     TSqliteTransaction transaction(FDb);
     if (!transaction.IsActive() || !Drop())
         return false;
-    // No copy of the names (content=''), no per-order sizes, no positions: the index only has to name candidates,
-    // and a third of its size goes.
-    if (!FDb.Exec(QStringLiteral("create virtual table %1 using fts5(Buyer, content='', columnsize=0, detail=none, "
+    // No copy of the texts (content=''), no per-order sizes, no positions, only which column: the index only has
+    // to name candidates.
+    if (!FDb.Exec(QStringLiteral("create virtual table %1 using fts5(%2, content='', columnsize=0, detail=column, "
                                  "tokenize='trigram')")
-                      .arg(FIndex))
+                      .arg(FIndex, Columns("")))
         || !FDb.Exec(QStringLiteral("create table %1 (Indexed integer not null)").arg(FMark))
         || !FDb.Exec(QStringLiteral("insert into %1 (Indexed) values (0)").arg(FMark)))
         return false;
@@ -76,7 +102,7 @@ bool TBuyerIndex::Create()
     return transaction.Commit();
 }
 
-bool TBuyerIndex::Drop()
+bool TSearchIndex::Drop()
 {
     for (const char* kind : kKinds)
         if (!FDb.Exec(QStringLiteral("drop trigger if exists %1_%2").arg(FIndex, QLatin1String(kind))))
@@ -85,7 +111,7 @@ bool TBuyerIndex::Drop()
         && FDb.Exec(QStringLiteral("drop table if exists %1").arg(FMark));
 }
 
-bool TBuyerIndex::BuildStep(bool& done, int rows)
+bool TSearchIndex::BuildStep(bool& done, int rows)
 {
     done = false;
     TSqliteTransaction transaction(FDb);
@@ -115,8 +141,8 @@ bool TBuyerIndex::BuildStep(bool& done, int rows)
         upTo = q.Int64(0);
     }
     TSqliteStatement add(FDb,
-        QStringLiteral("insert into %1 (rowid, Buyer) select rowid, Username from %2 where rowid > ? and rowid <= ?")
-            .arg(FIndex, FTable));
+        QStringLiteral("insert into %1 (rowid, %2) select rowid, %2 from %3 where rowid > ? and rowid <= ?")
+            .arg(FIndex, Columns(""), FTable));
     add.Bind(1, mark);
     add.Bind(2, upTo);
     TSqliteStatement move(FDb, QStringLiteral("update %1 set Indexed = ?").arg(FMark));
@@ -124,7 +150,7 @@ bool TBuyerIndex::BuildStep(bool& done, int rows)
     return add.Exec() && move.Exec() && transaction.Commit();
 }
 
-bool TBuyerIndex::BuildWhole()
+bool TSearchIndex::BuildWhole()
 {
     bool done = false;
     while (!done)
@@ -133,24 +159,30 @@ bool TBuyerIndex::BuildWhole()
     return true;
 }
 
-bool TBuyerIndex::DropDeleteTrigger()
+bool TSearchIndex::DropDeleteTrigger()
 {
     return FDb.Exec(QStringLiteral("drop trigger if exists %1_Delete").arg(FIndex));
 }
 
-bool TBuyerIndex::Clear()
+bool TSearchIndex::Clear()
 {
     return FDb.Exec(QStringLiteral("insert into %1 (%1) values ('delete-all')").arg(FIndex))
         && FDb.Exec(QStringLiteral("update %1 set Indexed = 0").arg(FMark))
         && FDb.Exec(Trigger(QStringLiteral("Delete")));
 }
 
-bool TBuyerIndex::SearchCondition(const QString& text, QString& condition, QString& match)
+bool TSearchIndex::Holds(TColumn column)
 {
-    // Every three characters of the text in a row are in every name that holds it; the caller's own test of the
-    // name then throws out a name that holds them apart.
+    return ColumnName(column) != nullptr;
+}
+
+bool TSearchIndex::SearchCondition(TColumn column, const QString& text, QString& condition, QString& match)
+{
+    // Every three characters of the text in a row are in every text that holds it; the caller's own test then
+    // throws out a text that holds them apart.
+    const char* name = ColumnName(column);
     const QList<uint> chars = text.toUcs4();
-    if (chars.size() < 3)
+    if (!name || chars.size() < 3)
         return false;
     QStringList terms;
     QSet<QString> seen;
@@ -161,7 +193,7 @@ bool TBuyerIndex::SearchCondition(const QString& text, QString& condition, QStri
         seen.insert(term);
         terms << QLatin1Char('"') + term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
-    match = terms.join(QStringLiteral(" AND "));
+    match = QStringLiteral("%1 : (%2)").arg(QLatin1String(name), terms.join(QStringLiteral(" AND ")));
     if (!IsUsable())
         return false;
     {
