@@ -356,6 +356,20 @@ int main(int argc, char** argv)
     step(QStringLiteral("substring search of 3+ characters"), 1000, QStringLiteral("search: buyer name, its page 2"),
         [&] { form->btnNextClick(); });
     name->clear();
+    // A tracking number by its tail, as sellers paste it from the courier's message (a store filled without them
+    // has none to look for).
+    auto* tracking = form->findChild<QLineEdit*>(QStringLiteral("edtLogisticsID"));
+    QString trackingPart;
+    for (const TDBOrderDetailModel& o : form->PageOrders())
+        if (trackingPart.isEmpty() && o.LogisticsID.size() >= 7)
+            trackingPart = o.LogisticsID.right(7);
+    if (!trackingPart.isEmpty())
+        step(QStringLiteral("substring search of 3+ characters"), 1000,
+            QStringLiteral("search: tracking number \"%1\"").arg(trackingPart), [&] {
+                tracking->setText(trackingPart);
+                form->btnQueryOrderClick();
+            });
+    tracking->clear();
     filter(QStringLiteral("search: order number"), [&] {
         orderId->setText(form->PageOrders().isEmpty() ? QStringLiteral("0") : form->PageOrders().last().OrderID);
         form->btnQueryOrderClick();

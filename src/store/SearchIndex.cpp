@@ -7,13 +7,13 @@
 namespace {
 const char* const kKinds[] = {"Insert", "Delete", "Update"};
 using TColumn = TOrderSelection::TColumn;
-// The columns of the orders table the index holds, under the same names.
+// The columns of the orders table the index holds, under the same names: those of the main window's search boxes
+// that find by part (an Alipay account or a remark by part is searched nowhere: a tenth of the file for nothing).
 const struct
 {
     TColumn Column;
     const char* Name;
-} kColumns[] = {{TColumn::Username, "Username"}, {TColumn::UserPayID, "UserPayID"},
-    {TColumn::LogisticsID, "LogisticsID"}, {TColumn::OrderRemark, "OrderRemark"}};
+} kColumns[] = {{TColumn::Username, "Username"}, {TColumn::LogisticsID, "LogisticsID"}};
 
 // The columns joined, each with a prefix ("new.", "old.", or none).
 QString Columns(const char* prefix, const char* separator = ", ")

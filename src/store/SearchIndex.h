@@ -6,7 +6,7 @@
 
 class TSqliteDatabase;
 
-/// A trigram index of the texts the search boxes find by part (会员名, 支付宝账号, 物流单号, 备注) of a shop's orders
+/// A trigram index of the texts the main window's search boxes find by part (会员名, 物流单号) of a shop's orders
 /// (QmSearchIndex_<table>, SQLite's full-text module with its trigram tokenizer, no copy of the texts): a search of
 /// three characters or more finds its candidates there instead of testing every order. It holds the orders up to a
 /// row id kept beside it (QmSearchIndexMark_<table>); the orders above it (the newest imports) are tested one by one

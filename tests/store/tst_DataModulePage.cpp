@@ -332,7 +332,7 @@ void tst_DataModulePage::filters_data()
                 << QString::fromLatin1(row.Field) << row.Value << row.Ids << prepared << false;
     // Found by part through the search index rather than by testing every text.
     for (const TRow& row : rows)
-        if (QByteArrayList {"Username", "UserPayID", "OrderRemark", "LogisticsID"}.contains(row.Field))
+        if (QByteArrayList {"Username", "LogisticsID"}.contains(row.Field))
             QTest::newRow(qPrintable(QString::fromLatin1(row.Name) + " (indexed)"))
                 << QString::fromLatin1(row.Field) << row.Value << row.Ids << true << true;
 }

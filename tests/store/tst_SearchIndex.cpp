@@ -1,6 +1,6 @@
-// The search index names every order a search for a part of a buyer's name, an Alipay account, a tracking number or
-// a remark can find, whatever happened to the store since it was built: orders above its mark, texts changed,
-// orders deleted, row ids used again, 清空, a trigger lost.
+// The search index names every order a search for a part of a buyer's name or a tracking number can find, whatever
+// happened to the store since it was built: orders above its mark, texts changed, orders deleted, row ids used again,
+// 清空, a trigger lost.
 #include "DataModuleFixture.h"
 #include "store/OrderSelection.h"
 #include "store/SearchIndex.h"
@@ -55,9 +55,7 @@ void tst_SearchIndex::searchesFindEveryMatchThroughStoreChanges()
         for (int i = 0; i < count; ++i, ++next) {
             TDBOrderDetailModel o = MakeOrder(QStringLiteral("B%1").arg(next), QStringLiteral("2024-03-01 10:00:00"));
             o.Username = RandomName(random);
-            o.UserPayID = RandomName(random);
             o.LogisticsID = RandomName(random);
-            o.OrderRemark = RandomName(random);
             if (!store.InsertOrder(o))
                 return false;
         }
@@ -71,7 +69,7 @@ void tst_SearchIndex::searchesFindEveryMatchThroughStoreChanges()
     using TColumn = TOrderSelection::TColumn;
     int byIndex = 0;
     auto check = [&](const char* step) {
-        for (const TColumn column : {TColumn::Username, TColumn::UserPayID, TColumn::LogisticsID, TColumn::OrderRemark})
+        for (const TColumn column : {TColumn::Username, TColumn::LogisticsID})
             for (const QString& probe : probes) {
                 TOrderSelection selection;
                 selection.AddContains(column, probe);
@@ -101,7 +99,8 @@ void tst_SearchIndex::searchesFindEveryMatchThroughStoreChanges()
                     && sql(QStringLiteral("update %1 set Username = Username || '王小明' where rowid % 7 = 0"))
                     && sql(QStringLiteral("update %1 set Username = null where rowid % 11 = 0"))
                     && sql(QStringLiteral("update %1 set LogisticsID = 'tb1王' || LogisticsID where rowid % 3 = 0"))
-                    && sql(QStringLiteral("update %1 set OrderRemark = 'Wang', UserPayID = null where rowid % 4 = 0"));
+                    && sql(
+                        QStringLiteral("update %1 set OrderRemark = 'Wang', LogisticsID = null where rowid % 4 = 0"));
             }},
         {"orders deleted below the mark", [&] { return sql(QStringLiteral("delete from %1 where rowid % 5 = 0")); }},
         {"the newest deleted and their row ids used again",
