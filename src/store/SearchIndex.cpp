@@ -8,20 +8,21 @@ namespace {
 const char* const kKinds[] = {"Insert", "Delete", "Update"};
 using TColumn = TOrderSelection::TColumn;
 // The columns of the orders table the index holds, under the same names: those of the main window's search boxes
-// that find by part (an Alipay account or a remark by part is searched nowhere: a tenth of the file for nothing).
+// that find by part (an Alipay account or a remark is searched by part nowhere; with them the index of ten million
+// orders took 1 GB instead of 0.4 GB).
 const struct
 {
     TColumn Column;
     const char* Name;
 } kColumns[] = {{TColumn::Username, "Username"}, {TColumn::LogisticsID, "LogisticsID"}};
 
-// The columns joined, each with a prefix ("new.", "old.", or none).
-QString Columns(const char* prefix, const char* separator = ", ")
+// The columns joined by commas, each with a prefix ("new.", "old.", or none).
+QString Columns(const char* prefix)
 {
     QStringList names;
     for (const auto& c : kColumns)
         names << QLatin1String(prefix) + QLatin1String(c.Name);
-    return names.join(QLatin1String(separator));
+    return names.join(QStringLiteral(", "));
 }
 
 const char* ColumnName(TColumn column)
