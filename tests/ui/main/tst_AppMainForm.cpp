@@ -9,6 +9,7 @@
 #include "store/DataModule1.h"
 #include "store/DayTotals.h"
 #include "store/OrderTable.h"
+#include "store/SearchIndex.h"
 #include "store/Sqlite.h"
 #include "ui/common/PopupMenuDate.h"
 #include "ui/export/ExportDataForm.h"
@@ -69,6 +70,7 @@ private slots:
 
     void startsOnPageOneWithCountsAndChoices();
     void dayTotalsOfAnOlderStoreFollowTheFirstPage();
+    void searchIndexFollowsTheFirstPageAndEachImport();
     void pagingRulesAndJumpList();
     void filterMatchingNothing();
     void exactlyOnePageOfOrders();
@@ -222,6 +224,27 @@ void tst_AppMainForm::dayTotalsOfAnOlderStoreFollowTheFirstPage()
     bool agrees = false;
     QVERIFY(days.Agrees(agrees));
     QVERIFY(agrees);
+}
+
+void tst_AppMainForm::searchIndexFollowsTheFirstPageAndEachImport()
+{
+    // The import leaves its orders above the search index's mark: the window adds them after the first page and
+    // after each import.
+    storeOrders(25);
+    auto mark = [this] {
+        TSqliteStatement q(FStore->Database(),
+            QStringLiteral("select Indexed from %1 where Indexed = (select "
+                           "max(rowid) from %2)")
+                .arg(TSearchIndex::MarkTable(GetOrderTableName()), GetOrderTableName()));
+        return q.Next();
+    };
+    openForm();
+    QTRY_VERIFY(mark());
+    for (int i = 26; i <= 30; ++i)
+        QVERIFY(FStore->InsertOrder(makeOrder(i)));
+    QVERIFY(!mark());
+    TEventManager::Instance()->Send(WM_ORDER_IMPORT, 5, 0);
+    QTRY_VERIFY(mark());
 }
 
 void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
