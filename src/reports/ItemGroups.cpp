@@ -232,21 +232,18 @@ void AppendRow(
     }
 }
 
-/// The index of the selected order with that number, -1 for none. Items mostly come in their orders' order, or in
-/// its reverse (orders in a date range are read newest first through the list index), an order's together: the
-/// order of the row before and its two neighbours are tried first, as a search of the numbers misses the
-/// processor's cache on a large store. `last` is the row before's, and becomes this one's.
+/// The index of the selected order with that number, -1 for none (NearbyOrderIndex: `last` is the row before's).
 qint64 NearbyOrder(
     QByteArrayView number, const std::vector<TOrder>& orders, const TOrderNumberMap& byNumber, qint64& last)
 {
-    if (quint64 digits = 0; TOrderNumberMap::Digits(number, digits))
-        for (const qint64 guess : {last, last + 1, last - 1})
-            if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1)
-                return last = guess;
-    const qint64* found = byNumber.Find(number);
-    if (!found)
-        return -1;
-    return last = *found - 1;
+    quint64 digits = 0;
+    const bool numeric = TOrderNumberMap::Digits(number, digits);
+    return NearbyOrderIndex(
+        last, orders.size(), [&](size_t i) { return numeric && orders[i].Number == digits + 1; },
+        [&] {
+            const qint64* found = byNumber.Find(number);
+            return found ? *found - 1 : -1;
+        });
 }
 
 /// What one read of item rows adds up, with key and SKU numbers of its own: two reads on two connections run at

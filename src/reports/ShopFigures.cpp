@@ -575,25 +575,13 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                     titleNet.Add(title, paid - refund);
             }
         };
-        // Items mostly come in the order of their orders, or in its reverse (orders in a date range are read newest
-        // first through the list index): the rows beside the last one found, and that one, are tried first.
-        int lastFound = -1;
+        qint64 lastFound = -1;
         auto findRow = [&](quint64 key, QByteArrayView number) {
-            int row = -1;
-            if (key != 0) {
-                for (const int guess : {lastFound + 1, lastFound, lastFound - 1})
-                    if (guess >= 0 && size_t(guess) < rows.size() && rows[size_t(guess)].NumberKey == key
-                        && !rows[size_t(guess)].Shadowed) {
-                        row = guess;
-                        break;
-                    }
-                if (row < 0)
-                    row = byNumber.FindNumber(key);
-            } else {
-                row = byNumber.Find(number);
-            }
-            lastFound = row;
-            return row;
+            if (key == 0)
+                return byNumber.Find(number);
+            return int(NearbyOrderIndex(
+                lastFound, rows.size(), [&](size_t i) { return rows[i].NumberKey == key && !rows[i].Shadowed; },
+                [&] { return qint64(byNumber.FindNumber(key)); }));
         };
         if (pipe) {
             TItemChunk chunk;

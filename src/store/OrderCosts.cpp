@@ -289,28 +289,20 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
         }
         first = qint64(i) + 1;
     }
-    // Items mostly come in their orders' order, or in its reverse (orders in a date range are read newest first
-    // through the list index), an order's together: the order of the item before and its two neighbours are tried
-    // first, as the search misses the processor's cache on a large store. Each reading thread keeps
-    // its own `lastFound`; the orders and the map are only read here.
-    int lastFound = -1;
-    auto eachOrderIndex = [&](QByteArrayView id, int& last, auto&& act) {
-        int first = -1;
+    // An item's order found beside the last one first (NearbyOrderIndex). Each reading thread keeps its own
+    // `lastFound`; the orders and the map are only read here.
+    qint64 lastFound = -1;
+    auto eachOrderIndex = [&](QByteArrayView id, qint64& last, auto&& act) {
         quint64 digits = 0;
-        if (TOrderNumberMap::Digits(id, digits)) {
-            for (const int guess : {last, last + 1, last - 1})
-                if (guess >= 0 && size_t(guess) < orders.size() && orders[size_t(guess)].Number == digits + 1
-                    && !orders[size_t(guess)].Chained) {
-                    first = guess;
-                    break;
-                }
-        }
-        if (first < 0) {
-            const qint64* found = byId.Find(id);
-            first = found ? int(*found - 1) : -1;
-        }
-        last = first;
-        for (int i = first; i >= 0; i = orders[size_t(i)].Next)
+        const bool numeric = TOrderNumberMap::Digits(id, digits);
+        const qint64 first = NearbyOrderIndex(
+            last, orders.size(),
+            [&](size_t i) { return numeric && orders[i].Number == digits + 1 && !orders[i].Chained; },
+            [&] {
+                const qint64* found = byId.Find(id);
+                return found ? *found - 1 : -1;
+            });
+        for (qint64 i = first; i >= 0; i = orders[size_t(i)].Next)
             act(size_t(i));
     };
     auto eachOrder = [&](QByteArrayView id, auto&& act) {
@@ -391,7 +383,7 @@ bool ComputeProfit(TSqliteDatabase& db, const QString& ordersTable, const TOrder
                     q.Bind(1, from);
                     q.Bind(2, to);
                 }
-                int found = -1;
+                qint64 found = -1;
                 auto stoppedHere = stopped; // a count of rows of this thread's own
                 while (q.Next()) {
                     if (stoppedHere()) {

@@ -37,6 +37,23 @@ inline bool IsPaid(QByteArrayView payTime, bool isNull)
 }
 } // namespace OrderMoney
 
+/// The index of an item row's order among the orders a scan read before the items: items mostly come in their
+/// orders' order, or in its reverse (orders in a date range come newest first through the list index), an order's
+/// together, so the order of the item before (`last`) and its two neighbours are tried before `find`, a search that
+/// misses the processor's cache on a large store. `isOrder(i)`: whether order i is the item's; `find()`: its index
+/// by search, -1 for none. `last` becomes the index found, and stays for none.
+template <typename TIsOrder, typename TFind>
+qint64 NearbyOrderIndex(qint64& last, size_t count, TIsOrder isOrder, TFind find)
+{
+    for (const qint64 guess : {last, last + 1, last - 1})
+        if (guess >= 0 && size_t(guess) < count && isOrder(size_t(guess)))
+            return last = guess;
+    const qint64 found = find();
+    if (found >= 0)
+        last = found;
+    return found;
+}
+
 /// Order numbers to numbers (an index, cents), for jobs that look up a million orders: the marketplace's order
 /// numbers are up to 19 digits, kept as one integer each in an open table (one memory read a search where a
 /// table of texts takes several); any other text (an older copy's odd number) in a table of texts beside it.
