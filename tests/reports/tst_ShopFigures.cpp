@@ -105,6 +105,17 @@ TDateTime Value(const QDateTime& t)
 {
     return DateTimeFromParts(t.date(), t.time());
 }
+
+// The figures of November 2026 of a store of its own holding `orders`.
+bool NovemberOf(const QList<TFixtureOrder>& orders, TShopFigures& figures)
+{
+    TFreshStore store;
+    TShopFigureChoices choices;
+    choices.Start = Value(At("2026-11-01 00:00:00"));
+    choices.End = Value(At("2026-11-30 23:59:59"));
+    return ShopFixture::Write(store.Store.Database(), orders)
+        && figures.Compute(store.Store.Database(), GetOrderTableName(), choices);
+}
 } // namespace
 
 class TestShopFigures : public QObject
@@ -337,7 +348,6 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, paid);
-        TFreshStore store;
         QList<TFixtureOrder> orders;
         auto add = [&orders](const QString& buyer, const char* created, bool isPaid) {
             TFixtureOrder o;
@@ -353,12 +363,8 @@ private slots:
         add(QStringLiteral("李红"), "2026-11-06 10:00:00", true);
         add(name, "2026-11-07 10:00:00", paid);
         add(QStringLiteral("李红"), "2026-10-07 10:00:00", true); // the month before keeps its buyers
-        QVERIFY(ShopFixture::Write(store.Store.Database(), orders));
-        TShopFigureChoices choices;
-        choices.Start = Value(At("2026-11-01 00:00:00"));
-        choices.End = Value(At("2026-11-30 23:59:59"));
         TShopFigures figures;
-        QVERIFY(figures.Compute(store.Store.Database(), GetOrderTableName(), choices));
+        QVERIFY(NovemberOf(orders, figures));
         QTEST(figures.ValueText(TShopFigure::Buyers), "buyers");
         QTEST(figures.ValueText(TShopFigure::RepeatRate), "repeatRate");
         QCOMPARE(figures.ValueText(TShopFigure::Buyers, TPeriod::Previous), QStringLiteral("1"));
@@ -444,7 +450,6 @@ private slots:
     // and its refund belong to "123" and its province.
     void itemsOfANumberNotOfItsLongerTwin()
     {
-        TFreshStore store;
         QList<TFixtureOrder> orders;
         for (const char* id : {"123A", "123"}) {
             TFixtureOrder o;
@@ -457,12 +462,8 @@ private slots:
             orders << o;
         }
         orders[1].Items << TFixtureItem {QStringLiteral("围巾"), 1000, 400};
-        QVERIFY(ShopFixture::Write(store.Store.Database(), orders));
-        TShopFigureChoices choices;
-        choices.Start = Value(At("2026-11-01 00:00:00"));
-        choices.End = Value(At("2026-11-30 23:59:59"));
         TShopFigures figures;
-        QVERIFY(figures.Compute(store.Store.Database(), GetOrderTableName(), choices));
+        QVERIFY(NovemberOf(orders, figures));
         QMap<QString, qint64> provinces;
         for (const TFigurePoint& point : figures.TopProvinces())
             provinces.insert(point.Label, point.Cents);
