@@ -12,10 +12,10 @@
 namespace {
 using TType = TSqliteStatement::TType;
 
-constexpr quint8 kCount = 1;
-constexpr quint8 kCountReal = 2;
-constexpr quint8 kPostage = 4;
-constexpr quint8 kTotal = 8;
+constexpr quint8 kCount = TOrderSums::kCount;
+constexpr quint8 kCountReal = TOrderSums::kCountReal;
+constexpr quint8 kPostage = TOrderSums::kPostage;
+constexpr quint8 kTotal = TOrderSums::kTotal;
 // Longest strftime format read here; its label is at most twice as long.
 constexpr int kMaxFormat = 16;
 
@@ -101,48 +101,6 @@ bool QuickLabel(const char* text, int size, const QByteArray& format, char* out,
         length += digits;
     }
     return true;
-}
-
-// A money column of one order in cents; false for NULL. A text reads as SQLite's sum() reads it.
-bool RowCents(const TSqliteStatement& row, int column, qint64& cents)
-{
-    switch (row.Type(column)) {
-    case TType::Null:
-        return false;
-    case TType::Integer:
-        cents = row.Int64(column) * 100;
-        return true;
-    default:
-        cents = std::llround(row.Double(column) * 100);
-        return true;
-    }
-}
-
-TReportGroups::TSums RowSums(const TSqliteStatement& row)
-{
-    TReportGroups::TSums sums;
-    sums.Orders = 1;
-    qint64 paid = 0;
-    if (RowCents(row, 7, paid))
-        sums.PaidCents = paid;
-    sums.PaidOrders = OrderMoney::IsPaid(row.TextView(8), row.IsNull(8)) ? 1 : 0;
-    switch (row.Type(2)) {
-    case TType::Null:
-        break;
-    case TType::Integer:
-        sums.Count = row.Int64(2);
-        sums.Seen |= kCount;
-        break;
-    default:
-        sums.CountFraction = row.Double(2);
-        sums.Seen |= kCount | kCountReal;
-        break;
-    }
-    if (RowCents(row, 3, sums.PostageCents))
-        sums.Seen |= kPostage;
-    if (RowCents(row, 4, sums.TotalCents))
-        sums.Seen |= kTotal;
-    return sums;
 }
 
 // sum(ItemCount) as the master statement's reader takes it: a real sum cut to a whole number.
@@ -236,21 +194,6 @@ void AppendFigure(TReportDataset& set, const TReportGroups::TSums& sums, TRole r
 }
 
 } // namespace
-
-void TReportGroups::TSums::Add(const TSums& other)
-{
-    Count += other.Count;
-    CountFraction += other.CountFraction;
-    PostageCents += other.PostageCents;
-    TotalCents += other.TotalCents;
-    Orders += other.Orders;
-    PaidOrders += other.PaidOrders;
-    PaidCents += other.PaidCents;
-    RefundCents += other.RefundCents;
-    CostCents += other.CostCents;
-    UncostedItems += other.UncostedItems;
-    Seen |= other.Seen;
-}
 
 int TReportGroups::TValueIds::Lookup(QByteArrayView text) const
 {
@@ -354,9 +297,11 @@ bool TReportGroups::Add(const TSqliteStatement& row)
     const int key = KeyOf(row, ok);
     if (!ok)
         return false;
-    TSums sums = RowSums(row);
-    if (!FRefunds.Find(row.TextView(5), row.TextView(6), sums.RefundCents))
+    TSums sums = TOrderSums::OfOrder(row);
+    if (!FRefunds.Find(row.TextView(5), row.TextView(6), sums.RefundCents)) {
         ++FNoRefund;
+        sums.NoRefund = 1;
+    }
     if (FCosts)
         FCosts->Find(row.Int64(9), sums.CostCents, sums.UncostedItems);
     if (key >= int(FGroups.size()))
@@ -372,6 +317,31 @@ bool TReportGroups::Add(const TSqliteStatement& row)
         last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
     last.second->Add(sums);
     return true;
+}
+
+void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
+{
+    // The key column holds the label itself (strftime of the day for the time kinds), read as the scan reads it.
+    const int key = ValueOf(FKeys, row, 0);
+    TSums sums;
+    sums.Orders = row.Int64(2);
+    sums.PaidOrders = row.Int64(3);
+    sums.Count = row.Int64(4);
+    sums.CountFraction = row.Double(5);
+    sums.PostageCents = row.Int64(6);
+    sums.TotalCents = row.Int64(7);
+    sums.PaidCents = row.Int64(8);
+    sums.RefundCents = row.Int64(9);
+    sums.NoRefund = row.Int64(10);
+    sums.Seen = quint8(row.Int(11));
+    FNoRefund += sums.NoRefund;
+    if (key >= int(FGroups.size()))
+        FGroups.resize(size_t(key) + 1);
+    FGroups[size_t(key)].Add(sums);
+    if (!FInfo.HasDetail() || FGroupsOnly)
+        return;
+    const int title = ValueOf(FTitles, row, 1);
+    FDetails[quint64(key) << 32 | quint32(title)].Add(sums);
 }
 
 void TReportGroups::Merge(const TReportGroups& other)

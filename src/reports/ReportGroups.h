@@ -2,6 +2,7 @@
 
 #include "ReportCosts.h"
 #include "ReportQuery.h"
+#include "store/OrderSums.h"
 #include "store/Sqlite.h"
 
 class TOrderRefunds;
@@ -30,6 +31,10 @@ public:
 
     /// Adds the scan statement's current row. False when SQLite failed on a group label (see the connection).
     bool Add(const TSqliteStatement& row);
+    /// Adds a row of a day's summary (store/ReportDays): the group key as this kind reads it, the item title, then
+    /// Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, PaidCents, RefundCents, NoRefund and
+    /// Seen.
+    void AddSummaryRow(const TSqliteStatement& row);
     /// Adds the groups another part of the table gave.
     void Merge(const TReportGroups& other);
 
@@ -54,22 +59,7 @@ public:
     /// 订单数 and 净额 of the group of that label; false where there is no such group.
     bool LabelFigures(QByteArrayView label, qint64& orders, qint64& netCents) const;
 
-    /// Item count, postage and amount of a group, as sum() gives them.
-    struct TSums
-    {
-        qint64 Count = 0;
-        double CountFraction = 0; ///< item counts that are no whole number (SQLite then sums as real)
-        qint64 PostageCents = 0;
-        qint64 TotalCents = 0;
-        qint64 Orders = 0;
-        qint64 PaidOrders = 0; ///< orders with a payment time, 客单价's divisor
-        qint64 PaidCents = 0;
-        qint64 RefundCents = 0;
-        qint64 CostCents = 0;
-        qint64 UncostedItems = 0;
-        quint8 Seen = 0; ///< which sums have a value that is not NULL; kCountReal: CountFraction is in use
-        void Add(const TSums& other);
-    };
+    using TSums = TOrderSums;
     /// A group key or an item title: NULL, a text or a blob, told apart as SQLite does.
     struct TValue
     {

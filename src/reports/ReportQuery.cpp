@@ -8,6 +8,7 @@
 #include "store/OrderCosts.h"
 #include "store/OrderFields.h"
 #include "store/OrderMoney.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 
 #include <QDate>
@@ -345,6 +346,177 @@ bool EarlierChoices(const TReportChoices& choices, TReportChoices& before)
     return before.EndDateTime >= before.StartDateTime;
 }
 
+// Whether the kind's groups can come from the day summaries: groups by a calendar day, month or year of the creation
+// time, by status or by title, with no cost to add (costs are per order).
+bool SummaryServes(
+    TSqliteDatabase& db, const QString& table, const TReportChoices& choices, const TReportKindInfo& info)
+{
+    const bool byDate = info.Group == TReportGroup::Time
+        && (info.TimeFormat == QLatin1String("%Y-%m-%d") || info.TimeFormat == QLatin1String("%Y-%m")
+            || info.TimeFormat == QLatin1String("%Y"));
+    if (!byDate && info.Group != TReportGroup::ItemTitle && info.Group != TReportGroup::OrderStatus)
+        return false;
+    return !choices.ByPayTime && TReportGroups::OrdersMaster(choices) && !ShopHasCosts(db, table)
+        && TReportDays(db, table).IsUsable();
+}
+
+// One read transaction around the summary and the orders read beside it, so an import meanwhile is seen by
+// both or by neither.
+class TReadSnapshot
+{
+public:
+    explicit TReadSnapshot(TSqliteDatabase& db)
+        : FDb(db)
+        , FOwn(!db.InTransaction() && db.Exec(QStringLiteral("begin")))
+    { }
+    ~TReadSnapshot()
+    {
+        if (FOwn)
+            FDb.Exec(QStringLiteral("commit"));
+    }
+    TReadSnapshot(const TReadSnapshot&) = delete;
+    TReadSnapshot& operator=(const TReadSnapshot&) = delete;
+
+private:
+    TSqliteDatabase& FDb;
+    const bool FOwn;
+};
+
+// Adds the orders `choices` selects to `groups` from the day summaries where whole days allow: the summary rows of
+// the whole days that are not stale, and the orders of the partial days at the range's ends and of the stale days
+// read as the scan reads them. `served` false where that would not read less than one scan of the range (no whole
+// day, many stale days): nothing is added then.
+TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportGroups& groups, const TReportProgress& progress, QString* error, bool& served)
+{
+    served = false;
+    // Pieces read from the orders, and the whole days between them.
+    std::vector<std::pair<TDateTime, TDateTime>> pieces;
+    QString firstDay, lastDay;
+    const bool ranged = choices.StartDateTime != 0 && choices.EndDateTime != 0;
+    if (ranged) {
+        QDate first, last;
+        QTime startTime, endTime;
+        SplitDateTime(choices.StartDateTime, first, startTime);
+        SplitDateTime(choices.EndDateTime, last, endTime);
+        if (!first.isValid() || !last.isValid())
+            return TReportQueryResult::Ok;
+        if (startTime != QTime(0, 0)) {
+            pieces.emplace_back(choices.StartDateTime, DateTimeFromParts(first, QTime(23, 59, 59)));
+            first = first.addDays(1);
+        }
+        if (endTime.second() != 59 || endTime.minute() != 59 || endTime.hour() != 23) {
+            pieces.emplace_back(DateTimeFromParts(last, QTime(0, 0)), choices.EndDateTime);
+            last = last.addDays(-1);
+        }
+        if (first > last)
+            return TReportQueryResult::Ok; // no whole day: one scan of the range reads as little
+        firstDay = first.toString(QStringLiteral("yyyy-MM-dd"));
+        lastDay = last.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    TReportDays summary(db, table);
+    QStringList stale;
+    if (!summary.StaleDays(firstDay, lastDay, stale))
+        return Fail(db, error);
+    // A day's orders through the list index cost about what its summary rows do; past a few weeks of them one scan
+    // of the range is as quick, and the window soon builds them.
+    constexpr int kStaleDaysAtMost = 62;
+    if (stale.size() > kStaleDaysAtMost)
+        return TReportQueryResult::Ok;
+    for (const QString& day : stale) {
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            return TReportQueryResult::Ok; // a day only a stray text names: the summary holds none of it
+        pieces.emplace_back(DateTimeFromParts(date, QTime(0, 0)), DateTimeFromParts(date, QTime(23, 59, 59)));
+    }
+    served = true;
+
+    const QString key = info.Group == TReportGroup::Time
+        ? QStringLiteral("strftime('%1', LabelDay)").arg(info.TimeFormat)
+        : info.Group == TReportGroup::ItemTitle ? QStringLiteral("ItemTitle")
+                                                : QStringLiteral("OrderStatus");
+    TOrderSelection where;
+    where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)
+        .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
+    TSqliteStatement rows(db,
+        QStringLiteral("select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
+                       "PaidCents, RefundCents, NoRefund, Seen from %2 where PaidOnly = ?%3 and Day not in (select Day "
+                       "from %4)")
+                .arg(key, TReportDays::TableName(table),
+                    ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
+            + where.Conditions());
+    int next = 1;
+    rows.Bind(next++, choices.PaidOnly ? 1 : 0);
+    if (ranged) {
+        rows.Bind(next++, firstDay);
+        rows.Bind(next++, lastDay);
+    }
+    where.Bind(rows, next);
+    int read = 0;
+    while (rows.Next()) {
+        groups.AddSummaryRow(rows);
+        if (++read % kProgressEvery == 0 && progress.Stopped())
+            return TReportQueryResult::Cancelled;
+    }
+    if (!rows.IsValid() || rows.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    // Each piece with the refunds of its own orders: an order number's items are added up once a piece.
+    std::atomic_int rowsRead {0};
+    for (const auto& [from, to] : pieces) {
+        TReportChoices piece = choices;
+        piece.StartDateTime = from;
+        piece.EndDateTime = to;
+        TOrderRefunds refunds;
+        if (!refunds.LoadForCreated(db, table, DateTimeToStoreText(from), DateTimeToStoreText(to)))
+            return Fail(db, error);
+        TReportGroups part(info, db, refunds);
+        const TReportQueryResult result = ScanOrders(db, table, piece, {}, part, progress, rowsRead, false, error);
+        if (result != TReportQueryResult::Ok)
+            return result;
+        groups.Merge(part);
+    }
+    return TReportQueryResult::Ok;
+}
+
+// The grouping kinds from the day summaries (SummaryServes): the report's groups and those of the periods before
+// it, each read as AddFromSummary reads them. `served` false where the summaries would not help.
+TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportData& data, const TReportProgress& progress, QString* error, bool& served)
+{
+    TReadSnapshot snapshot(db);
+    const TOrderRefunds none; // every refund comes from the summaries or from a piece's own load
+    TReportGroups groups(info, db, none);
+    TReportQueryResult result = AddFromSummary(db, table, choices, info, groups, progress, error, served);
+    if (result != TReportQueryResult::Ok || !served)
+        return result;
+    std::unique_ptr<TReportGroups> earlier;
+    TReportChoices before;
+    if (EarlierChoices(choices, before)) {
+        earlier = std::make_unique<TReportGroups>(info, db, none);
+        earlier->SetGroupsOnly();
+        bool beforeServed = false;
+        result = AddFromSummary(db, table, before, info, *earlier, progress, error, beforeServed);
+        if (result == TReportQueryResult::Ok && !beforeServed) {
+            // Too short or too stale for the summaries: the year before read from the orders.
+            TOrderRefunds refunds;
+            if (!refunds.LoadForCreated(
+                    db, table, DateTimeToStoreText(before.StartDateTime), DateTimeToStoreText(before.EndDateTime)))
+                return Fail(db, error);
+            TReportGroups part(info, db, refunds);
+            part.SetGroupsOnly();
+            std::atomic_int rowsRead {0};
+            result = ScanOrders(db, table, before, {}, part, progress, rowsRead, false, error);
+            earlier->Merge(part);
+        }
+        if (result != TReportQueryResult::Ok)
+            return result;
+        groups.SetEarlier(earlier.get());
+    }
+    groups.Fill(choices, data);
+    data.OrdersWithoutRefund = groups.OrdersWithoutRefund();
+    return TReportQueryResult::Ok;
+}
+
 // The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
 // and added up here. Where the chosen order is by a table column that only the master statement can give,
 // that statement reads the master rows meanwhile.
@@ -352,6 +524,12 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     const TReportKindInfo& info, TReportData& data, const TReportProgress& progress, QString* error,
     TSqliteDatabase* secondDb)
 {
+    if (SummaryServes(db, table, choices, info)) {
+        bool served = false;
+        const TReportQueryResult result = QueryBySummary(db, table, choices, info, data, progress, error, served);
+        if (served || result != TReportQueryResult::Ok)
+            return result;
+    }
     const bool masterBySql = !TReportGroups::OrdersMaster(choices);
     TOrderRefunds refunds;
     if (!LoadRefunds(db, table, refunds, secondDb, error))

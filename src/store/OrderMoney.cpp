@@ -163,6 +163,40 @@ bool TOrderRefunds::LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTa
     return !q.HasError();
 }
 
+bool TOrderRefunds::LoadForCreated(
+    TSqliteDatabase& db, const QString& ordersTable, const QString& from, const QString& to)
+{
+    // Items link to their order by number alone: every item of a number that one of the orders has, as the
+    // whole load adds them up.
+    const QString numbers =
+        QStringLiteral("(select OrderID from %1 where OrderCreateDate between ?1 and ?2)").arg(ordersTable);
+    const QString info = TItemTables::OrderInfoTable(ordersTable);
+    if (db.HasTable(info)) {
+        TSqliteStatement q(db,
+            QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null and OrderID in %2")
+                .arg(info, numbers));
+        q.Bind(1, from);
+        q.Bind(2, to);
+        while (q.Next())
+            AddOrder(q.TextView(0), q.TextView(1), Cents(q, 2));
+        if (!q.IsValid() || q.HasError())
+            return false;
+    }
+    const QString items = TItemTables::ItemsTable(ordersTable);
+    if (db.HasTable(items)) {
+        TSqliteStatement q(db,
+            QStringLiteral("select MainOrderID, Refund from %1 where Refund is not null and MainOrderID in %2")
+                .arg(items, numbers));
+        q.Bind(1, from);
+        q.Bind(2, to);
+        while (q.Next())
+            FItems.Value(q.TextView(0)) += Cents(q, 1);
+        if (!q.IsValid() || q.HasError())
+            return false;
+    }
+    return true;
+}
+
 bool TOrderRefunds::HasItemRefundIndex(TSqliteDatabase& db, const QString& ordersTable)
 {
     return db.HasIndex(TItemTables::ItemRefundsIndex(ordersTable));

@@ -110,6 +110,10 @@ public:
     /// without the item table has none.
     bool LoadItemRefunds(TSqliteDatabase& db, const QString& ordersTable,
         qint64 from = std::numeric_limits<qint64>::min(), qint64 to = std::numeric_limits<qint64>::max());
+    /// The refunds of the orders created from `from` to `to` (stored texts, both inclusive) alone, both kinds, for a
+    /// job that reads a few days of a large store: Find then gives for those orders what it gives after the two
+    /// loads above. False when SQLite failed.
+    bool LoadForCreated(TSqliteDatabase& db, const QString& ordersTable, const QString& from, const QString& to);
     /// Whether the store has the index of refunded items: reading them then takes no second connection.
     static bool HasItemRefundIndex(TSqliteDatabase& db, const QString& ordersTable);
     /// The first and last rowid of the item table, to split LoadItemRefunds between connections; false when it is

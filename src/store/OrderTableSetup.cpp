@@ -3,6 +3,7 @@
 #include "DayTotals.h"
 #include "ItemTables.h"
 #include "OrderFields.h"
+#include "ReportDays.h"
 #include "SearchIndex.h"
 #include "Sqlite.h"
 #include "TitleRules.h"
@@ -362,13 +363,14 @@ bool TOrderTableSetup::DeleteAllOrders()
         TDayTotals days(FDb, FTable);
         TTitleRules rules(FDb, FTable);
         TSearchIndex searches(FDb, FTable);
+        TReportDays reportDays(FDb, FTable);
         // None without SQLite's full-text module: nothing of it to empty then.
         const bool indexed = searches.Create();
-        return beside.Create() && days.Create() && beside.DropTriggers() && days.DropDeleteTrigger()
-            && (!indexed || searches.DropDeleteTrigger()) && rules.DropTriggers()
-            && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
+        return beside.Create() && days.Create() && reportDays.Create() && reportDays.DropTriggers()
+            && beside.DropTriggers() && days.DropDeleteTrigger() && (!indexed || searches.DropDeleteTrigger())
+            && rules.DropTriggers() && Run(QStringLiteral("drop trigger if exists %1_Delete").arg(FTotals))
             && Run(QStringLiteral("Delete from %1 ").arg(FTable)) && Run(QStringLiteral("delete from %1").arg(FTotals))
-            && days.Clear() && (!indexed || searches.Clear()) && beside.DeleteAll()
+            && days.Clear() && reportDays.Clear() && (!indexed || searches.Clear()) && beside.DeleteAll()
             && Run(TriggerStatement(QStringLiteral("Delete"))) && beside.CreateTriggers() && rules.AfterOrdersEmptied();
     });
 }

@@ -5,6 +5,7 @@
 #include "ItemTables.h"
 #include "OrderTable.h"
 #include "OrderTableSetup.h"
+#include "ReportDays.h"
 #include "SearchIndex.h"
 
 #include <QDir>
@@ -111,7 +112,8 @@ bool TShopConnection::PrepareOrderTable(const QString& tableName)
         return false;
     TOrderTableSetup setup(FDb, tableName, FDatabaseFile);
     if (!setup.ConvertToUtf8() || !setup.CreateIndexes() || !setup.CreateTotals()
-        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create())
+        || !TDayTotals(FDb, tableName).Create() || !TItemTables(FDb, tableName).Create()
+        || !TReportDays(FDb, tableName).Create())
         return false;
     // Only a help to the searches: an SQLite built without its full-text module leaves them reading every name.
     TSearchIndex(FDb, tableName).Create();

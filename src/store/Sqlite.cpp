@@ -384,6 +384,13 @@ void TSqliteStatement::BindRawText(int index, const QByteArray& bytes)
         Fail();
 }
 
+void TSqliteStatement::BindBlob(int index, const QByteArray& bytes)
+{
+    NoteBound(FBound, index);
+    if (FStmt && sqlite3_bind_blob(FStmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        Fail();
+}
+
 void TSqliteStatement::BindNull(int index)
 {
     NoteBound(FBound, index);

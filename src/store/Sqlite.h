@@ -132,6 +132,7 @@ public:
     void BindNull(int index);
     /// Text given as its bytes, stored unchanged whatever their encoding.
     void BindRawText(int index, const QByteArray& bytes);
+    void BindBlob(int index, const QByteArray& bytes);
 
     /// Steps once: true while a row is available. Errors end the walk and are kept in HasError.
     bool Next();

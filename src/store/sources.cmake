@@ -26,6 +26,10 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TitleRules.h
     ${CMAKE_CURRENT_LIST_DIR}/TitleRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderMoney.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSums.h
+    ${CMAKE_CURRENT_LIST_DIR}/OrderSums.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportDays.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReportDays.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderMoney.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CostTable.h
     ${CMAKE_CURRENT_LIST_DIR}/CostTable.cpp

@@ -3,6 +3,7 @@
 #include "reports/ReportReference.h"
 #include "reports/ReportRun.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 
 #include <QBuffer>
@@ -153,6 +154,7 @@ private:
 
     std::unique_ptr<TStoreFixture> FFixture;
     std::unique_ptr<TStoreFixture> FOdd;
+    std::unique_ptr<TStoreFixture> FOddDays; ///< the odd orders whose times lie in some day
     TDateTime FFirst = 0;
     TDateTime FLast = 0;
 };
@@ -167,12 +169,20 @@ void tst_ReportKinds::initTestCase()
     FOdd = std::make_unique<TStoreFixture>();
     QVERIFY(FOdd->Open());
     QVERIFY(FillOddOrders(FOdd->Store.Database()));
+    FOddDays = std::make_unique<TStoreFixture>();
+    QVERIFY(FOddDays->Open());
+    QVERIFY(FillOddOrders(FOddDays->Store.Database()));
+    QVERIFY(FOddDays->Store.Database().Exec(
+        QStringLiteral("delete from %1 where typeof(OrderCreateDate) <> 'text' or OrderCreateDate not between "
+                       "substr(OrderCreateDate,1,10)||' 00:00:00' and substr(OrderCreateDate,1,10)||' 23:59:59'")
+            .arg(GetOrderTableName())));
 }
 
 void tst_ReportKinds::cleanupTestCase()
 {
     FFixture.reset();
     FOdd.reset();
+    FOddDays.reset();
     SetShopIdentity(QString());
 }
 
@@ -331,7 +341,7 @@ void tst_ReportKinds::rowsAddUp()
 
 void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
 {
-    QTest::addColumn<bool>("odd");
+    QTest::addColumn<int>("store"); ///< 0 the fixture, 1 odd orders, 2 odd orders that all lie in days
     QTest::addColumn<TReportChoices>("choices");
     TReportChoices everything;
     TReportChoices some;
@@ -348,9 +358,15 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
     // The store's first to last order, as the window starts: set in the test, where the store is known.
     TReportChoices span;
     span.StartDateTime = span.EndDateTime = -1;
+    TReportChoices paidOnly = some;
+    paidOnly.PaidOnly = true;
+    paidOnly.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-05-15 12:00:00"));
+    paidOnly.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-02-10 08:00:00"));
     const QList<std::pair<const char*, TReportChoices>> selections {{"everything", everything},
-        {"statuses and titles", some}, {"a month", month}, {"paid", paid}, {"the store's span", span}};
-    for (bool odd : {true, false}) {
+        {"statuses and titles", some}, {"a month", month}, {"paid", paid}, {"the store's span", span},
+        {"paid-only, statuses and titles, partial days", paidOnly}};
+    const char* const stores[] = {"fixture", "odd", "odd days"};
+    for (int store : {1, 2, 0}) {
         for (const auto& [name, selection] : selections) {
             for (TReportKind k : ReportKinds()) {
                 if (k == TReportKind::SalesList || ReportKindInfo(k).ByItemRows())
@@ -361,9 +377,9 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
                         c.Kind = k;
                         c.SortItem = item;
                         c.Ascending = ascending;
-                        QTest::addRow("%s, %s, kind %d, %s %s", odd ? "odd" : "fixture", name, int(k),
+                        QTest::addRow("%s, %s, kind %d, %s %s", stores[store], name, int(k),
                             qPrintable(SortItemCaption(item)), ascending ? "asc" : "desc")
-                            << odd << c;
+                            << store << c;
                     }
                 }
             }
@@ -373,9 +389,9 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows_data()
 
 void tst_ReportKinds::oneReadGivesTheStatementsRows()
 {
-    QFETCH(bool, odd);
+    QFETCH(int, store);
     QFETCH(TReportChoices, choices);
-    TStoreFixture& fixture = odd ? *FOdd : *FFixture;
+    TStoreFixture& fixture = store == 1 ? *FOdd : store == 2 ? *FOddDays : *FFixture;
     TSqliteDatabase& db = fixture.Store.Database();
     const QString table = GetOrderTableName();
     if (choices.StartDateTime < 0)
@@ -392,6 +408,20 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows()
     TReportData two;
     QCOMPARE(int(QueryReportData(db, table, choices, two, {}, nullptr, &second)), int(TReportQueryResult::Ok));
     QCOMPARE(Dump(two), Dump(expected));
+    // From the day summaries, built whole, then with every other day stale (read from the orders).
+    TReportDays days(db, table);
+    QVERIFY(days.BuildWhole());
+    QCOMPARE(days.IsUsable(), store != 1);
+    TReportData summed;
+    QCOMPARE(int(QueryReportData(db, table, choices, summed)), int(TReportQueryResult::Ok));
+    QCOMPARE(Dump(summed), Dump(expected));
+    QVERIFY(db.Exec(QStringLiteral("insert into %1 select distinct substr(OrderCreateDate,1,10) from %2 where "
+                                   "typeof(OrderCreateDate) = 'text' and rowid % 2 = 0 and "
+                                   "length(substr(OrderCreateDate,1,10)) = 10 on conflict do nothing")
+                        .arg(TReportDays::StaleTable(table), table)));
+    TReportData partly;
+    QCOMPARE(int(QueryReportData(db, table, choices, partly)), int(TReportQueryResult::Ok));
+    QCOMPARE(Dump(partly), Dump(expected));
 }
 
 void tst_ReportKinds::memosAndVariables()

@@ -1,8 +1,8 @@
 #include "ExportGenerator.h"
 #include "base/DateTimeValue.h"
 #include "common/FreshStore.h"
+#include "common/ImportRun.h"
 #include "common/OrderBuilders.h"
-#include "import/CSVReader.h"
 #include "store/DayTotals.h"
 #include "store/ImportRuns.h"
 #include "store/OrderListQuery.h"
@@ -34,28 +34,9 @@ bool Exec(TFreshStore& s, const QString& sql)
     return s.Store.Database().Exec(sql.arg(GetOrderTableName()));
 }
 
-// Asks the run to stop once `stopAt` orders are counted: the batch under way is rolled back, those before stay.
-class TStopper : public TImportListener
-{
-public:
-    TCSVReader* Reader = nullptr;
-    int StopAt = -1;
-    void Counted(quint8, const TImportCounts& counts) override
-    {
-        if (StopAt > 0 && counts.New + counts.Updated == StopAt)
-            Reader->RequestStop();
-    }
-};
-
 bool Import(TFreshStore& s, const QString& file, int stopAt = -1)
 {
-    TStopper stopper;
-    stopper.StopAt = stopAt;
-    TCSVReader reader(file, s.File(), &stopper);
-    stopper.Reader = &reader;
-    reader.SetBatchSize(50);
-    reader.Execute();
-    return reader.ErrorText().isEmpty() && reader.Stopped() == (stopAt > 0);
+    return ImportInBatches(s, file, stopAt);
 }
 
 // A shuffled export of 300 orders over that many days, written into the store's folder and imported.

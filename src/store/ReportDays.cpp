@@ -1,0 +1,485 @@
+#include "ReportDays.h"
+
+#include "ItemTables.h"
+#include "OrderMoney.h"
+#include "OrderSums.h"
+#include "Sqlite.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+using TType = TSqliteStatement::TType;
+
+const char* const kTriggers[] = {
+    "Insert", "Delete", "Update", "InfoInsert", "InfoDelete", "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate"};
+
+// An order whose creation time lies in no day's range ("day 00:00:00" to "day 23:59:59" of its own first ten
+// characters): no day's rows hold it.
+QString Stray(const QString& value)
+{
+    return QStringLiteral("not (typeof(%1) = 'text' and %1 between substr(%1,1,10)||' 00:00:00' and "
+                          "substr(%1,1,10)||' 23:59:59')")
+        .arg(value);
+}
+
+// A status, title or label as stored: NULL, a text or a blob.
+struct TStoredValue
+{
+    int Type = 0;
+    QByteArray Bytes;
+    bool operator<(const TStoredValue& other) const
+    {
+        return std::tie(Type, Bytes) < std::tie(other.Type, other.Bytes);
+    }
+};
+
+TStoredValue ValueAt(const TSqliteStatement& row, int column)
+{
+    switch (row.Type(column)) {
+    case TType::Null:
+        return {0, {}};
+    case TType::Blob:
+        return {2, row.BlobView(column).toByteArray()};
+    default:
+        return {1, row.TextView(column).toByteArray()};
+    }
+}
+
+void BindValue(TSqliteStatement& q, int index, const TStoredValue& value)
+{
+    if (value.Type == 0)
+        q.BindNull(index);
+    else if (value.Type == 2)
+        q.BindBlob(index, value.Bytes);
+    else
+        q.BindRawText(index, value.Bytes);
+}
+
+const QString kColumns = QStringLiteral(
+    "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
+    "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
+} // namespace
+
+TReportDays::TReportDays(TSqliteDatabase& db, const QString& ordersTable)
+    : FDb(db)
+    , FTable(ordersTable)
+    , FDays(TableName(ordersTable))
+    , FStale(StaleTable(ordersTable))
+    , FState(StateTable(ordersTable))
+{ }
+
+QString TReportDays::TableName(const QString& ordersTable)
+{
+    return QStringLiteral("QmReportDays_") + ordersTable;
+}
+
+QString TReportDays::StaleTable(const QString& ordersTable)
+{
+    return QStringLiteral("QmReportDaysStale_") + ordersTable;
+}
+
+QString TReportDays::StateTable(const QString& ordersTable)
+{
+    return QStringLiteral("QmReportDaysState_") + ordersTable;
+}
+
+bool TReportDays::Run(const QString& sql)
+{
+    return FDb.Exec(sql);
+}
+
+QStringList TReportDays::TriggerNames() const
+{
+    QStringList names;
+    for (const char* kind : kTriggers)
+        names << FDays + QLatin1Char('_') + QLatin1String(kind);
+    return names;
+}
+
+bool TReportDays::Create(qint64 buildWholeBelow)
+{
+    const QStringList triggers = TriggerNames();
+    TSqliteStatement parts(FDb,
+        QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?%1)")
+            .arg(QStringLiteral(", ?").repeated(int(triggers.size()))));
+    int at = 1;
+    for (const QString& name : QStringList {FDays, FStale, FState, FDays + QStringLiteral("_Day")} + triggers)
+        parts.Bind(at++, name);
+    if (!parts.Next())
+        return false;
+    if (parts.Int(0) == 4 + int(triggers.size()))
+        return true;
+    parts.Reset();
+    qint64 first = 0, last = -1;
+    const bool small = !FDb.RowIdSpan(FTable, first, last) || last - first + 1 < buildWholeBelow;
+    {
+        TSqliteTransaction transaction(FDb);
+        // Without rowid for the stale days: a day is its own key, and the table stays a few pages.
+        if (!transaction.IsActive() || !Drop()
+            || !Run(QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, LabelDay text, "
+                                   "OrderStatus text, ItemTitle text, Orders integer not null, PaidOrders integer not "
+                                   "null, ItemCount integer not null, CountFraction real not null, PostageCents "
+                                   "integer not null, TotalCents integer not null, PaidCents integer not null, "
+                                   "RefundCents integer not null, NoRefund integer not null, Seen integer not null)")
+                        .arg(FDays))
+            || !Run(QStringLiteral("create index %1_Day on %1 (PaidOnly, Day)").arg(FDays))
+            || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
+            || !Run(QStringLiteral("create table %1 (Walking integer not null, Below, Strays integer not null)")
+                        .arg(FState))
+            || !Run(QStringLiteral("insert into %1 values (1, null, 0)").arg(FState)) || !CreateTriggers()
+            || !transaction.Commit())
+            return false;
+    }
+    return !small || BuildWhole();
+}
+
+bool TReportDays::Drop()
+{
+    for (const QString& trigger : TriggerNames())
+        if (!Run(QStringLiteral("drop trigger if exists %1").arg(trigger)))
+            return false;
+    return Run(QStringLiteral("drop table if exists %1").arg(FDays))
+        && Run(QStringLiteral("drop table if exists %1").arg(FStale))
+        && Run(QStringLiteral("drop table if exists %1").arg(FState));
+}
+
+bool TReportDays::CreateTriggers()
+{
+    const QString info = TItemTables::OrderInfoTable(FTable);
+    const QString items = TItemTables::ItemsTable(FTable);
+    // A day is marked where a text's first ten characters can be one; whatever else it is, building it finds
+    // no order.
+    auto markDay = [this](const QString& value) {
+        // An upsert: a trigger's "or ignore" gives way to the outer statement's conflict rule.
+        return QStringLiteral("insert into %1 (Day) select substr(%2,1,10) where typeof(%2) = 'text' and "
+                              "length(substr(%2,1,10)) = 10 on conflict do nothing; ")
+            .arg(FStale, value);
+    };
+    auto markOrderDays = [this](const QString& number) {
+        return QStringLiteral("insert into %1 (Day) select substr(OrderCreateDate,1,10) from %2 where "
+                              "OrderID = %3 and typeof(OrderCreateDate) = 'text' and "
+                              "length(substr(OrderCreateDate,1,10)) = 10 on conflict do nothing; ")
+            .arg(FStale, FTable, number);
+    };
+    // Strays are counted where the walk has been (all of the store once it is done); the walk counts the rest.
+    auto strays = [this](const QString& value, const char* sign) {
+        return QStringLiteral("update %1 set Strays = Strays %2 1 where %3 and (Walking = 0 or %4 >= Below); ")
+            .arg(FState, QLatin1String(sign), Stray(value), value);
+    };
+    const QString orderColumns = QStringLiteral("OrderCreateDate, OrderStatus, ItemTitle, ItemCount, Postage, "
+                                                "TotalAmount, ActuallyPaid, OrderPayDate, OrderID");
+    const QString statements[] = {
+        QStringLiteral("create trigger %1_Insert after insert on %2 begin ").arg(FDays, FTable)
+            + markDay(QStringLiteral("new.OrderCreateDate")) + strays(QStringLiteral("new.OrderCreateDate"), "+")
+            + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_Delete after delete on %2 begin ").arg(FDays, FTable)
+            + markDay(QStringLiteral("old.OrderCreateDate")) + strays(QStringLiteral("old.OrderCreateDate"), "-")
+            + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_Update after update of %3 on %2 begin ").arg(FDays, FTable, orderColumns)
+            + markDay(QStringLiteral("old.OrderCreateDate")) + markDay(QStringLiteral("new.OrderCreateDate"))
+            + strays(QStringLiteral("old.OrderCreateDate"), "-") + strays(QStringLiteral("new.OrderCreateDate"), "+")
+            + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_InfoInsert after insert on %2 when new.Refund is not null begin ")
+                .arg(FDays, info)
+            + markDay(QStringLiteral("new.OrderCreateDate")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_InfoDelete after delete on %2 when old.Refund is not null begin ")
+                .arg(FDays, info)
+            + markDay(QStringLiteral("old.OrderCreateDate")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_InfoUpdate after update on %2 when old.Refund is not null or new.Refund is "
+                       "not null begin ")
+                .arg(FDays, info)
+            + markDay(QStringLiteral("old.OrderCreateDate")) + markDay(QStringLiteral("new.OrderCreateDate"))
+            + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_ItemInsert after insert on %2 when new.Refund is not null begin ")
+                .arg(FDays, items)
+            + markOrderDays(QStringLiteral("new.MainOrderID")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_ItemDelete after delete on %2 when old.Refund is not null begin ")
+                .arg(FDays, items)
+            + markOrderDays(QStringLiteral("old.MainOrderID")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_ItemUpdate after update on %2 when old.Refund is not null or new.Refund is "
+                       "not null begin ")
+                .arg(FDays, items)
+            + markOrderDays(QStringLiteral("old.MainOrderID")) + markOrderDays(QStringLiteral("new.MainOrderID"))
+            + QStringLiteral("end"),
+    };
+    for (const QString& statement : statements)
+        if (!Run(statement))
+            return false;
+    return true;
+}
+
+bool TReportDays::IsUsable()
+{
+    if (!FDb.HasTable(FState))
+        return false;
+    TSqliteStatement state(FDb, QStringLiteral("select Walking = 0 and Strays = 0 from %1").arg(FState));
+    if (!state.Next() || state.Int(0) != 1)
+        return false;
+    state.Reset();
+    const QStringList triggers = TriggerNames();
+    TSqliteStatement parts(FDb,
+        QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name in "
+                       "(?%1)")
+            .arg(QStringLiteral(", ?").repeated(int(triggers.size()) - 1)));
+    for (int i = 0; i < triggers.size(); ++i)
+        parts.Bind(i + 1, triggers.at(i));
+    return parts.Next() && parts.Int(0) == int(triggers.size());
+}
+
+bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orders)
+{
+    const QString from = day + QStringLiteral(" 00:00:00");
+    const QString to = day + QStringLiteral(" 23:59:59");
+    TOrderRefunds refunds;
+    if (!refunds.LoadForCreated(FDb, FTable, from, to))
+        return false;
+    // All orders (0) and the paid ones (1), by status, title and the calendar day strftime reads the time as
+    // (an odd time of the day's range can read as another day, or as none).
+    using TKey = std::tuple<int, TStoredValue, TStoredValue, TStoredValue>;
+    std::map<TKey, TOrderSums> groups;
+    TSqliteStatement scan(FDb,
+        QStringLiteral("select OrderStatus, ItemTitle, ItemCount, Postage, TotalAmount, OrderID, OrderCreateDate, "
+                       "ActuallyPaid, OrderPayDate, date(OrderCreateDate) from %1 where OrderCreateDate between ? "
+                       "and ?")
+            .arg(FTable));
+    scan.Bind(1, from);
+    scan.Bind(2, to);
+    while (scan.Next()) {
+        ++orders;
+        TOrderSums sums = TOrderSums::OfOrder(scan);
+        if (!refunds.Find(scan.TextView(5), scan.TextView(6), sums.RefundCents))
+            sums.NoRefund = 1;
+        const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9);
+        groups[TKey {0, label, status, title}].Add(sums);
+        if (OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8)))
+            groups[TKey {1, label, status, title}].Add(sums);
+    }
+    if (!scan.IsValid() || scan.HasError())
+        return false;
+    TSqliteStatement clear(FDb, QStringLiteral("delete from %1 where Day = ?").arg(into));
+    clear.Bind(1, day);
+    if (!clear.Exec())
+        return false;
+    TSqliteStatement insert(FDb,
+        QStringLiteral("insert into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(into, kColumns));
+    for (const auto& [key, sums] : groups) {
+        insert.Reset();
+        insert.Bind(1, day);
+        insert.Bind(2, std::get<0>(key));
+        BindValue(insert, 3, std::get<1>(key));
+        BindValue(insert, 4, std::get<2>(key));
+        BindValue(insert, 5, std::get<3>(key));
+        insert.Bind(6, sums.Orders);
+        insert.Bind(7, sums.PaidOrders);
+        insert.Bind(8, sums.Count);
+        insert.Bind(9, sums.CountFraction);
+        insert.Bind(10, sums.PostageCents);
+        insert.Bind(11, sums.TotalCents);
+        insert.Bind(12, sums.PaidCents);
+        insert.Bind(13, sums.RefundCents);
+        insert.Bind(14, sums.NoRefund);
+        insert.Bind(15, int(sums.Seen));
+        if (!insert.Exec())
+            return false;
+    }
+    return true;
+}
+
+bool TReportDays::WalkStep(qint64& orders, bool& done)
+{
+    done = false;
+    TSqliteStatement state(FDb, QStringLiteral("select Walking, Below from %1").arg(FState));
+    if (!state.Next())
+        return false;
+    if (state.Int(0) == 0) {
+        done = true;
+        return true;
+    }
+    auto setBelow = [this](const QString& text, qint64 strays) {
+        TSqliteStatement q(FDb, QStringLiteral("update %1 set Below = ?, Strays = Strays + ?").arg(FState));
+        q.Bind(1, text);
+        q.Bind(2, strays);
+        return q.Exec();
+    };
+    auto count = [this](const QString& condition, const QString& a, const QString& b) {
+        TSqliteStatement q(FDb, QStringLiteral("select count(*) from %1 where %2").arg(FTable, condition));
+        if (!a.isNull())
+            q.Bind(1, a);
+        if (!b.isNull())
+            q.Bind(2, b);
+        return q.Next() ? q.Int64(0) : -1;
+    };
+    if (state.IsNull(1)) {
+        // The first step: any blob lies above every text, and no day holds it.
+        const qint64 above = count(QStringLiteral("OrderCreateDate >= x''"), QString(), QString());
+        return above >= 0
+            && Run(QStringLiteral("update %1 set Below = x'', Strays = Strays + %2").arg(FState).arg(above));
+    }
+    // The newest creation time below the walk; a text (numbers lie below every text) begins a day or is a stray.
+    TSqliteStatement newest(FDb,
+        QStringLiteral(
+            "select max(OrderCreateDate), (select Below from %2) from %1 where OrderCreateDate < (select Below "
+            "from %2)")
+            .arg(FTable, FState));
+    if (!newest.Next())
+        return false;
+    if (newest.Type(0) != TType::Text) {
+        // Only numbers and NULL left: all strays. The walk ends.
+        const qint64 rest =
+            count(QStringLiteral("OrderCreateDate < (select Below from %1) or OrderCreateDate is null").arg(FState),
+                QString(), QString());
+        done = true;
+        return rest >= 0
+            && Run(
+                QStringLiteral("update %1 set Walking = 0, Below = null, Strays = Strays + %2").arg(FState).arg(rest));
+    }
+    const QString top = newest.Text(0);
+    const QString day = top.left(10);
+    const QString from = day + QStringLiteral(" 00:00:00");
+    const QString to = day + QStringLiteral(" 23:59:59");
+    if (day.size() < 10 || top < from) {
+        // No day holds it: every order of that time is a stray.
+        const qint64 strays = count(QStringLiteral("OrderCreateDate = ?1"), top, QString());
+        return strays >= 0 && setBelow(top, strays);
+    }
+    // Times between the day's end and the walk's last bound lie in no day.
+    const qint64 strays = count(
+        QStringLiteral("OrderCreateDate > ?1 and OrderCreateDate < (select Below from %1)").arg(FState), to, QString());
+    TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
+    unstale.Bind(1, day);
+    return strays >= 0 && BuildDay(day, FDays, orders) && unstale.Exec() && setBelow(from, strays);
+}
+
+bool TReportDays::BuildStep(bool& done, qint64 orders)
+{
+    done = false;
+    TSqliteTransaction transaction(FDb);
+    if (!transaction.IsActive())
+        return false;
+    qint64 read = 0;
+    bool walked = false;
+    while (read < orders) {
+        if (!WalkStep(read, walked))
+            return false;
+        if (walked)
+            break;
+    }
+    while (walked && read < orders) {
+        QStringList days;
+        {
+            TSqliteStatement stale(FDb, QStringLiteral("select Day from %1 order by Day desc limit 16").arg(FStale));
+            while (stale.Next())
+                days << stale.Text(0);
+            if (!stale.IsValid() || stale.HasError())
+                return false;
+        }
+        if (days.isEmpty()) {
+            done = true;
+            break;
+        }
+        TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
+        for (const QString& day : days) {
+            unstale.Reset();
+            unstale.Bind(1, day);
+            if (!BuildDay(day, FDays, read) || !unstale.Exec())
+                return false;
+            if (read >= orders)
+                break;
+        }
+    }
+    return transaction.Commit();
+}
+
+bool TReportDays::BuildWhole()
+{
+    for (bool done = false; !done;)
+        if (!BuildStep(done, qint64(1) << 40))
+            return false;
+    return true;
+}
+
+bool TReportDays::StaleDays(const QString& firstDay, const QString& lastDay, QStringList& days)
+{
+    const bool all = firstDay.isEmpty() && lastDay.isEmpty();
+    TSqliteStatement q(FDb,
+        QStringLiteral("select Day from %1%2 order by Day")
+            .arg(FStale, all ? QString() : QStringLiteral(" where Day between ? and ?")));
+    if (!all) {
+        q.Bind(1, firstDay);
+        q.Bind(2, lastDay);
+    }
+    while (q.Next())
+        days << q.Text(0);
+    return q.IsValid() && !q.HasError();
+}
+
+bool TReportDays::Agrees(bool& agrees)
+{
+    agrees = false;
+    TSqliteStatement state(FDb, QStringLiteral("select Walking, Strays from %1").arg(FState));
+    if (!state.Next())
+        return false;
+    const bool walking = state.Int(0) != 0;
+    const qint64 strays = state.Int64(1);
+    state.Reset();
+    // Every day an order lies in, and every day the summary holds, built again beside it; stale days are
+    // still to be built and compare with nothing.
+    const QString fresh = QStringLiteral("temp.QmReportDaysCheck");
+    if (!Run(QStringLiteral("drop table if exists %1").arg(fresh))
+        || !Run(QStringLiteral("create table %1 as select * from %2 where 0").arg(fresh, FDays)))
+        return false;
+    QStringList days;
+    {
+        TSqliteStatement q(FDb,
+            QStringLiteral("select substr(OrderCreateDate,1,10) from %1 where not %3 union select Day from %2 "
+                           "except select Day from %4")
+                .arg(FTable, FDays, Stray(QStringLiteral("OrderCreateDate")), FStale));
+        while (q.Next())
+            days << q.Text(0);
+        if (!q.IsValid() || q.HasError())
+            return false;
+    }
+    qint64 orders = 0;
+    for (const QString& day : days)
+        if (!BuildDay(day, fresh, orders))
+            return false;
+    // A summary being walked holds only the days above the walk.
+    const QString walkedDays = QStringLiteral(" where Day not in (select Day from %1)").arg(FStale)
+        + (walking ? QStringLiteral(" and Day||' 00:00:00' >= (select Below from %1) and typeof((select Below from "
+                                    "%1)) = 'text'")
+                         .arg(FState)
+                   : QString());
+    const QString kept = QStringLiteral("select %1 from %2%3").arg(kColumns, FDays, walkedDays);
+    const QString built = QStringLiteral("select %1 from %2%3").arg(kColumns, fresh, walkedDays);
+    TSqliteStatement differ(
+        FDb, QStringLiteral("select exists (%1 except %2) or exists (%2 except %1)").arg(kept, built));
+    if (!differ.Next())
+        return false;
+    bool same = differ.Int(0) == 0;
+    differ.Reset();
+    if (!walking) {
+        TSqliteStatement count(FDb,
+            QStringLiteral("select count(*) from %1 where %2").arg(FTable, Stray(QStringLiteral("OrderCreateDate"))));
+        if (!count.Next())
+            return false;
+        same = same && count.Int64(0) == strays;
+    }
+    agrees = same;
+    return Run(QStringLiteral("drop table %1").arg(fresh));
+}
+
+bool TReportDays::DropTriggers()
+{
+    for (const QString& trigger : TriggerNames())
+        if (!Run(QStringLiteral("drop trigger if exists %1").arg(trigger)))
+            return false;
+    return true;
+}
+
+bool TReportDays::Clear()
+{
+    // No orders left: nothing to walk, nothing stale, no stray.
+    return Run(QStringLiteral("delete from %1").arg(FDays)) && Run(QStringLiteral("delete from %1").arg(FStale))
+        && Run(QStringLiteral("update %1 set Walking = 0, Below = null, Strays = 0").arg(FState)) && CreateTriggers();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TSqliteDatabase;
+
+/// What the reports add up, kept per day (QmReportDays_<table>): for each day of creation, and within it for every
+/// status, item title and calendar label of the orders, their sums (TOrderSums: counts, postage, amount, paid,
+/// refunds, orders without refund data), once for all orders and once for the paid ones alone. A report over whole
+/// days reads these rows instead of every order of the range.
+///
+/// Kept true without costing an import anything but a note: triggers on the orders and on the refunds beside them
+/// only mark a changed day stale (QmReportDaysStale_<table>), and the main window builds stale days again a step at
+/// a time; a report reads a stale day from the orders. A day's orders are those created from "day 00:00:00" to
+/// "day 23:59:59" (as text); an order whose creation time lies in no such range (no date, an odd text) is a stray,
+/// counted beside the days, and while there is one the reports read the orders. A store that has no summary yet
+/// (an older program's, or a large one converted) gets it built from the newest day down, in steps, before any
+/// report uses it. Threads: the connection's.
+class TReportDays
+{
+public:
+    TReportDays(TSqliteDatabase& db, const QString& ordersTable);
+
+    static QString TableName(const QString& ordersTable);
+    static QString StaleTable(const QString& ordersTable);
+    static QString StateTable(const QString& ordersTable);
+    /// Below this many orders, a summary found missing is built at once; from it on, in steps.
+    static constexpr qint64 kBuildWholeBelow = 200000;
+    /// Orders read by one BuildStep: some tens of milliseconds of work.
+    static constexpr qint64 kStepOrders = 8192;
+
+    /// Creates the tables and triggers unless all are in place; a part lost (a program that knew nothing of them
+    /// dropped a trigger) makes them all again from nothing, to be built. True when all is in place.
+    bool Create(qint64 buildWholeBelow = kBuildWholeBelow);
+    /// Whether the reports can read the summary: in place, built, no stray order.
+    bool IsUsable();
+    /// Builds the next days, in one transaction: first the walk from the newest day down of a summary not built
+    /// yet, then the stale days, newest first, about `orders` orders in all. `done` once nothing is left. False
+    /// when the store could not be written (another writer held it): try again later.
+    bool BuildStep(bool& done, qint64 orders = kStepOrders);
+    /// Builds everything left now (a benchmark's store, a test, a small store).
+    bool BuildWhole();
+    /// The stale days from `firstDay` to `lastDay` (both inclusive, "yyyy-MM-dd"; all when both are empty),
+    /// ascending.
+    bool StaleDays(const QString& firstDay, const QString& lastDay, QStringList& days);
+    /// Whether every row equals a build of its day from the orders, and the stray count a count of the orders.
+    bool Agrees(bool& agrees);
+    /// For the caller that deletes every order in the same transaction: DropTriggers before the orders' delete,
+    /// then Clear, which empties the summary and puts its triggers back.
+    bool DropTriggers();
+    bool Clear();
+
+private:
+    bool Run(const QString& sql);
+    bool Drop();
+    bool CreateTriggers();
+    QStringList TriggerNames() const;
+    /// The rows of `day` built again from its orders into `into` (the summary, or a table to compare with);
+    /// `orders` counts the orders read.
+    bool BuildDay(const QString& day, const QString& into, qint64& orders);
+    /// One pass of the walk: a day built or a stray text passed. `done` once the walk has ended.
+    bool WalkStep(qint64& orders, bool& done);
+
+    TSqliteDatabase& FDb;
+    QString FTable;
+    QString FDays;
+    QString FStale;
+    QString FState;
+};

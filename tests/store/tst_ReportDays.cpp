@@ -1,0 +1,229 @@
+#include "ExportGenerator.h"
+#include "common/FreshStore.h"
+#include "common/ImportRun.h"
+#include "store/ImportRuns.h"
+#include "store/ItemTables.h"
+#include "store/ReportDays.h"
+#include "store/Sqlite.h"
+
+#include <QtTest>
+#include <functional>
+
+// The day summaries never disagree with the orders and their refunds, whatever changes the store: after every change
+// below, each day not marked stale holds what a build from the orders gives, and once the stale days are built
+// again, every day does.
+class tst_ReportDays : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agreeAfterEveryChange_data();
+    void agreeAfterEveryChange();
+    void lostTriggerBuildsThemAgain();
+    void builtFromTheNewestDayWhileTheStoreChanges_data();
+    void builtFromTheNewestDayWhileTheStoreChanges();
+};
+
+namespace {
+using TChange = std::function<bool(TFreshStore&, const QString& orders, const QString& items)>;
+
+// {orders}, {items} and {info} name the shop's tables.
+bool Exec(TFreshStore& s, QString sql)
+{
+    const QString t = GetOrderTableName();
+    sql.replace(QStringLiteral("{orders}"), t)
+        .replace(QStringLiteral("{items}"), TItemTables::ItemsTable(t))
+        .replace(QStringLiteral("{info}"), TItemTables::OrderInfoTable(t));
+    return s.Store.Database().Exec(sql);
+}
+
+// An order report and its item report of 300 orders over `days` days, shuffled, both imported.
+bool ImportPair(TFreshStore& s, int days, QString& orders, QString& items)
+{
+    TExportGenerator::TOptions options;
+    options.Count = 300;
+    options.Days = days;
+    options.Shuffled = true;
+    options.Layout = TExportGenerator::Layout2025;
+    orders = s.Dir.filePath(QStringLiteral("orders.csv"));
+    items = s.Dir.filePath(QStringLiteral("items.csv"));
+    return TExportGenerator::WritePair(orders, items, options) && ImportInBatches(s, orders)
+        && ImportInBatches(s, items);
+}
+
+void VerifyAgrees(TReportDays& days)
+{
+    bool agrees = false;
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
+}
+} // namespace
+
+void tst_ReportDays::agreeAfterEveryChange_data()
+{
+    QTest::addColumn<TChange>("change");
+    const auto nothing = [](TFreshStore&, const QString&, const QString&) { return true; };
+    QTest::newRow("orders, then their items") << TChange(nothing);
+    QTest::newRow("items first, then their orders") << TChange([](TFreshStore& s, const QString& o, const QString& i) {
+        return s.Store.DeleteAllOrders() && ImportInBatches(s, i) && ImportInBatches(s, o);
+    });
+    QTest::newRow("the same files again") << TChange([](TFreshStore& s, const QString& o, const QString& i) {
+        return ImportInBatches(s, o) && ImportInBatches(s, i);
+    });
+    QTest::newRow("statuses, amounts, titles and payment times updated")
+        << TChange([](TFreshStore& s, const QString&, const QString&) {
+               return Exec(s,
+                   "update {orders} set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1.25, ItemTitle = 'x', "
+                   "ActuallyPaid = 3, OrderPayDate = null where rowid % 3 = 0");
+           });
+    QTest::newRow("creation times moved to other days") << TChange([](TFreshStore& s, const QString&, const QString&) {
+        return Exec(
+            s, "update {orders} set OrderCreateDate = datetime(OrderCreateDate, '+36 hours') where rowid % 4 = 0");
+    });
+    QTest::newRow("item refunds changed, added and removed")
+        << TChange([](TFreshStore& s, const QString&, const QString&) {
+               return Exec(s, "update {items} set Refund = Refund + 1 where Refund is not null and rowid % 2 = 0")
+                   && Exec(s, "update {items} set Refund = 0.5 where Refund is null and rowid % 9 = 0")
+                   && Exec(s, "update {items} set Refund = null where Refund is not null and rowid % 2 = 1")
+                   && Exec(s, "delete from {items} where rowid % 17 = 0");
+           });
+    QTest::newRow("order report refunds changed and removed")
+        << TChange([](TFreshStore& s, const QString&, const QString&) {
+               return Exec(s, "update {info} set Refund = 7 where rowid % 5 = 0")
+                   && Exec(s, "delete from {info} where rowid % 7 = 0");
+           });
+    QTest::newRow("title merge") << TChange([](TFreshStore& s, const QString&, const QString&) {
+        TSqliteStatement q(s.Store.Database(),
+            QStringLiteral("select ItemTitle from %1 where ItemTitle is not null limit 1").arg(GetOrderTableName()));
+        return q.Next() && s.Store.UpdateItemTitle(q.Text(0), QStringLiteral("合并后的标题")) > 0;
+    });
+    QTest::newRow("orders deleted by another program") << TChange([](TFreshStore& s, const QString&, const QString&) {
+        return Exec(s, "delete from {orders} where rowid % 5 = 1");
+    });
+    QTest::newRow("清空") << TChange(
+        [](TFreshStore& s, const QString&, const QString&) { return s.Store.DeleteAllOrders(); });
+    QTest::newRow("清空, then an import") << TChange([](TFreshStore& s, const QString& o, const QString&) {
+        return s.Store.DeleteAllOrders() && ImportInBatches(s, o);
+    });
+    QTest::newRow("import stopped partway") << TChange([](TFreshStore& s, const QString& o, const QString&) {
+        return s.Store.DeleteAllOrders() && ImportInBatches(s, o, 120) && s.Store.GetOrderCount() > 0
+            && s.Store.GetOrderCount() < 300;
+    });
+    QTest::newRow("newest import taken back") << TChange([](TFreshStore& s, const QString& o, const QString&) {
+        if (!Exec(s, "update {orders} set TotalAmount = 1 where rowid % 2 = 0") || !ImportInBatches(s, o))
+            return false;
+        TImportRuns runs(s.Store.Database(), GetOrderTableName());
+        const QList<TImportRun> list = runs.List();
+        return !list.isEmpty() && runs.Undo(list.first().RunId, QStringLiteral("2026-01-01 00:00:00"));
+    });
+}
+
+void tst_ReportDays::agreeAfterEveryChange()
+{
+    QFETCH(TChange, change);
+    TFreshStore s;
+    QString orders, items;
+    QVERIFY(ImportPair(s, 20, orders, items));
+    TReportDays days(s.Store.Database(), GetOrderTableName());
+    QVERIFY(days.BuildWhole());
+    QVERIFY(change(s, orders, items));
+    VerifyAgrees(days);
+    QVERIFY(days.BuildWhole());
+    QStringList stale;
+    QVERIFY(days.StaleDays(QString(), QString(), stale));
+    QCOMPARE(stale, QStringList());
+    VerifyAgrees(days);
+    QVERIFY(days.IsUsable());
+}
+
+void tst_ReportDays::lostTriggerBuildsThemAgain()
+{
+    TFreshStore s;
+    QString orders, items;
+    QVERIFY(ImportPair(s, 10, orders, items));
+    TSqliteDatabase& db = s.Store.Database();
+    TReportDays days(db, GetOrderTableName());
+    QVERIFY(days.BuildWhole());
+    // A program that knows nothing of the triggers dropped one and wrote on.
+    QVERIFY(db.Exec(QStringLiteral("drop trigger %1_ItemUpdate").arg(TReportDays::TableName(GetOrderTableName()))));
+    QVERIFY(!days.IsUsable());
+    QVERIFY(Exec(s, "update {items} set Refund = 99 where rowid % 3 = 0"));
+    bool agrees = true;
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(!agrees);
+    // Opening the shop again finds the trigger missing and makes everything again (built at once, a small store).
+    QVERIFY(days.Create());
+    QVERIFY(days.IsUsable());
+    VerifyAgrees(days);
+}
+
+void tst_ReportDays::builtFromTheNewestDayWhileTheStoreChanges_data()
+{
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<QString>("stray"); ///< a creation time given to one order, empty for none
+    QTest::newRow("alone") << false << QString();
+    QTest::newRow("orders and refunds changed between the steps") << true << QString();
+    QTest::newRow("a creation time that is no date") << true << QStringLiteral("unknown");
+    QTest::newRow("a time between two days") << true << QStringLiteral("2025-06-20 23:59:59.5");
+    QTest::newRow("a date without a time") << false << QStringLiteral("2025-06-21");
+}
+
+void tst_ReportDays::builtFromTheNewestDayWhileTheStoreChanges()
+{
+    // A store without the summaries (an older program's) gets them empty with their triggers and built from the
+    // newest day down a few orders a step, while imports and other programs go on changing orders and refunds of
+    // days built and not yet built. A stray time keeps the reports from the summaries while it is there.
+    QFETCH(bool, changes);
+    QFETCH(QString, stray);
+    TFreshStore s;
+    QString orders, items;
+    QVERIFY(ImportPair(s, 40, orders, items));
+    TSqliteDatabase& db = s.Store.Database();
+    const QString table = GetOrderTableName();
+    if (!stray.isEmpty())
+        QVERIFY(Exec(s, QStringLiteral("update {orders} set OrderCreateDate = '%1' where rowid = 7").arg(stray)));
+    QVERIFY(db.Exec(QStringLiteral("drop table %1").arg(TReportDays::StateTable(table))));
+
+    TReportDays days(db, table);
+    QVERIFY(days.Create(100));
+    QVERIFY(!days.IsUsable());
+    bool done = false;
+    int steps = 0;
+    while (!done) {
+        QVERIFY(days.BuildStep(done, 20));
+        VerifyAgrees(days);
+        QVERIFY(++steps < 400);
+        // Each change makes days stale again; the steps catch up once the changes stop.
+        if (!changes || steps > 40)
+            continue;
+        switch (steps % 4) {
+        case 0:
+            QVERIFY(Exec(
+                s, "update {orders} set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1 where rowid % 7 = 1"));
+            break;
+        case 1:
+            QVERIFY(Exec(
+                s, "update {orders} set OrderCreateDate = datetime(OrderCreateDate, '-9 days') where rowid % 11 = 2"));
+            break;
+        case 2:
+            QVERIFY(Exec(s, "delete from {orders} where rowid % 13 = 3")
+                && Exec(s, "update {items} set Refund = 1 where rowid % 19 = 4"));
+            break;
+        default:
+            QVERIFY(ImportInBatches(s, orders)); // the deleted come back, the rest are updated
+            break;
+        }
+    }
+    QVERIFY(steps >= 5);
+    VerifyAgrees(days);
+    QCOMPARE(days.IsUsable(), stray.isEmpty());
+    if (!stray.isEmpty()) {
+        QVERIFY(Exec(s, QStringLiteral("delete from {orders} where OrderCreateDate = '%1'").arg(stray)));
+        QVERIFY(days.BuildWhole());
+        QVERIFY(days.IsUsable());
+        VerifyAgrees(days);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ReportDays)
+#include "tst_ReportDays.moc"
