@@ -2,6 +2,7 @@
 
 #include "store/Config.h"
 #include "store/DayTotals.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 #include "store/StoreBackup.h"
 
@@ -366,7 +367,14 @@ bool TDataCheck::Run(TSqliteDatabase& db, const QString& tableName)
     } else if (!days.Agrees(agrees) || (!agrees && !days.Rebuild())) {
         return Fail(db);
     }
-    FTotalsRebuilt = !agrees;
+    // So are the reports' day summaries; out of step, they are made again and built as a store without them is.
+    TReportDays reportDays(db, tableName);
+    bool summed = true;
+    if (!db.HasTable(TReportDays::StateTable(tableName))
+            ? !reportDays.Create()
+            : !reportDays.Agrees(summed) || (!summed && !reportDays.Rebuild()))
+        return Fail(db);
+    FTotalsRebuilt = !agrees || !summed;
     return true;
 }
 

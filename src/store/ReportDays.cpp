@@ -354,6 +354,10 @@ bool TReportDays::WalkStep(qint64& orders, bool& done)
 bool TReportDays::BuildStep(bool& done, qint64 orders)
 {
     done = false;
+    if (!FDb.HasTable(FState)) {
+        done = true; // none to build (the shop could not make them)
+        return true;
+    }
     TSqliteTransaction transaction(FDb);
     if (!transaction.IsActive())
         return false;
@@ -467,6 +471,12 @@ bool TReportDays::Agrees(bool& agrees)
     }
     agrees = same;
     return Run(QStringLiteral("drop table %1").arg(fresh));
+}
+
+bool TReportDays::Rebuild(qint64 buildWholeBelow)
+{
+    TSqliteTransaction transaction(FDb);
+    return transaction.IsActive() && Drop() && Create(buildWholeBelow) && transaction.Commit();
 }
 
 bool TReportDays::DropTriggers()

@@ -46,6 +46,9 @@ public:
     bool StaleDays(const QString& firstDay, const QString& lastDay, QStringList& days);
     /// Whether every row equals a build of its day from the orders, and the stray count a count of the orders.
     bool Agrees(bool& agrees);
+    /// Makes everything again from nothing (after a check found the summaries out of step), built at once below
+    /// `buildWholeBelow` orders, in steps from it on.
+    bool Rebuild(qint64 buildWholeBelow = kBuildWholeBelow);
     /// For the caller that deletes every order in the same transaction: DropTriggers before the orders' delete,
     /// then Clear, which empties the summary and puts its triggers back.
     bool DropTriggers();

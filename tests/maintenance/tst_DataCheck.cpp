@@ -1,4 +1,6 @@
 #include "DataCheckFixture.h"
+#include "store/ReportDays.h"
+#include "store/Sqlite.h"
 
 #include <QTest>
 
@@ -38,6 +40,7 @@ private slots:
     void numberForms();
     void repairIsAllOrNothing();
     void backupHoldsTheStoreBeforeTheRepair();
+    void summariesOutOfStepAreBuiltAgain();
 
 private:
     TStoreFixture* FStore = nullptr;
@@ -227,6 +230,26 @@ void tst_DataCheck::backupHoldsTheStoreBeforeTheRepair()
     TDataModule1 copy;
     QVERIFY(copy.Open(backup));
     QCOMPARE(StoredKeys(copy), QStringList({"3.51531E+17 " + kCreated, kTrue + " " + kCreated}));
+}
+
+void tst_DataCheck::summariesOutOfStepAreBuiltAgain()
+{
+    // A program that knew nothing of the reports' day summaries dropped a trigger and wrote on: the check finds
+    // them out of step and makes them again from the orders.
+    TSqliteDatabase& db = FStore->Store.Database();
+    const QString table = GetOrderTableName();
+    QVERIFY(FStore->Store.InsertOrder(Sale(kTrue, kCreated)));
+    TReportDays days(db, table);
+    QVERIFY(days.BuildWhole());
+    QVERIFY(db.Exec(QStringLiteral("drop trigger %1_Update").arg(TReportDays::TableName(table))));
+    QVERIFY(db.Exec(QStringLiteral("update %1 set TotalAmount = 99").arg(table)));
+    TDataCheck check(ReadTestDate);
+    QVERIFY(check.Run(db, table));
+    QVERIFY(check.TotalsRebuilt());
+    QVERIFY(days.IsUsable());
+    bool agrees = false;
+    QVERIFY(days.Agrees(agrees));
+    QVERIFY(agrees);
 }
 
 QTEST_GUILESS_MAIN(tst_DataCheck)

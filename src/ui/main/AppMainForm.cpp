@@ -12,6 +12,7 @@
 #include "store/DayTotals.h"
 #include "store/OrderMoney.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 #include "store/SearchIndex.h"
 #include "store/StoreCheck.h"
 #include "ui/common/DroppedFiles.h"
@@ -237,7 +238,7 @@ bool TAppMainForm::FormCreate()
     ShowShop();
     if (!TDayTotals(FDataModule->Database(), GetOrderTableName()).IsReady())
         QTimer::singleShot(0, this, &TAppMainForm::BuildDayTotalsStep);
-    StartSearchIndexSteps();
+    StartUpkeepSteps();
     return true;
 }
 
@@ -253,36 +254,41 @@ void TAppMainForm::BuildDayTotalsStep()
         QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildDayTotalsStep);
 }
 
-void TAppMainForm::StartSearchIndexSteps()
+void TAppMainForm::StartUpkeepSteps()
 {
-    if (FSearchIndexStepping)
+    if (FUpkeepStepping)
         return;
-    FSearchIndexStepping = true;
-    QTimer::singleShot(200, this, &TAppMainForm::BuildSearchIndexStep);
+    FUpkeepStepping = true;
+    QTimer::singleShot(200, this, &TAppMainForm::BuildUpkeepStep);
 }
 
-void TAppMainForm::BuildSearchIndexStep()
+void TAppMainForm::BuildUpkeepStep()
 {
     // Nothing to index yet (the next import starts the steps again), or a store found damaged, which nothing but
     // a repair or a restore may write.
     const QString table = GetOrderTableName();
     if (!FDataModule->Connected() || !FDataModule->TableExists(table)
         || TStoreCheck::FoundDamaged(FDataModule->DatabaseFile())) {
-        FSearchIndexStepping = false;
+        FUpkeepStepping = false;
         return;
     }
     TSqliteDatabase& db = FDataModule->Database();
     // As the day totals: never waits for another writer, tried again a second later.
     db.SetBusyTimeout(0);
+    // The search index first (a search waits on it), then the reports' day summaries: the days an import or
+    // another change made stale, or a store's first build.
     TSearchIndex index(db, table);
     const bool inPlace = index.IsUsable() || index.Create();
-    bool done = !inPlace; // an SQLite without its full-text module: the searches read every text
-    const bool stepped = inPlace && index.BuildStep(done);
+    bool indexed = !inPlace; // an SQLite without its full-text module: the searches read every text
+    bool stepped = !inPlace || index.BuildStep(indexed);
+    bool done = false;
+    if (indexed)
+        stepped = TReportDays(db, table).BuildStep(done);
     db.SetBusyTimeout(TSqliteDatabase::DefaultBusyTimeoutMs);
     if (done)
-        FSearchIndexStepping = false;
+        FUpkeepStepping = false;
     else
-        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildSearchIndexStep);
+        QTimer::singleShot(stepped ? 20 : 1000, this, &TAppMainForm::BuildUpkeepStep);
 }
 
 void TAppMainForm::SaveWindowState()
@@ -472,7 +478,7 @@ void TAppMainForm::ReloadStore()
     ResetFilters();
     LoadStoreChoices();
     LoadCurrentPage();
-    StartSearchIndexSteps();
+    StartUpkeepSteps();
 }
 
 void TAppMainForm::WMSettingsChanged(int code)

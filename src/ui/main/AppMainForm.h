@@ -209,9 +209,10 @@ private:
     /// One step of the day totals of an older program's large store, then the next shortly after, until they are
     /// whole: the first page never waits for them, the list reads the orders meanwhile.
     void BuildDayTotalsStep();
-    /// Starts adding the orders above the search index's mark (the newest imports) to it, a step at a time.
-    void StartSearchIndexSteps();
-    void BuildSearchIndexStep();
+    /// Starts the store's upkeep a step at a time: the orders above the search index's mark (the newest imports)
+    /// added to it, then the reports' stale day summaries built again.
+    void StartUpkeepSteps();
+    void BuildUpkeepStep();
     /// The list's context menu was asked for (a right click, or the menu key): the copy menu pops up there.
     void lvDataMouseDown(const QPoint& position);
     /// Drops the text search: a change of the other filters starts a new list.
@@ -227,7 +228,7 @@ private:
     QStringList FColumnOrder; ///< column keys as the seller arranged them; empty for the usual order
     QHash<QString, int> FColumnWidths; ///< widths the seller set, by column key
     bool FApplyingColumns = false;
-    bool FSearchIndexStepping = false;
+    bool FUpkeepStepping = false;
     std::unique_ptr<TEventSource> FEventSource;
     TImportWindowOpener FOpenImportWindow;
     TReportWindowOpener FOpenReportWindow;

@@ -9,6 +9,7 @@
 #include "store/DataModule1.h"
 #include "store/DayTotals.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 #include "store/SearchIndex.h"
 #include "store/Sqlite.h"
 #include "ui/common/PopupMenuDate.h"
@@ -70,7 +71,7 @@ private slots:
 
     void startsOnPageOneWithCountsAndChoices();
     void dayTotalsOfAnOlderStoreFollowTheFirstPage();
-    void searchIndexFollowsTheFirstPageAndEachImport();
+    void upkeepFollowsTheFirstPageAndEachImport();
     void pagingRulesAndJumpList();
     void filterMatchingNothing();
     void exactlyOnePageOfOrders();
@@ -226,25 +227,26 @@ void tst_AppMainForm::dayTotalsOfAnOlderStoreFollowTheFirstPage()
     QVERIFY(agrees);
 }
 
-void tst_AppMainForm::searchIndexFollowsTheFirstPageAndEachImport()
+void tst_AppMainForm::upkeepFollowsTheFirstPageAndEachImport()
 {
-    // The import leaves its orders above the search index's mark: the window adds them after the first page and
-    // after each import.
+    // The import leaves its orders above the search index's mark and their days' summaries stale: the window
+    // brings both up to date after the first page and after each import.
     storeOrders(25);
-    auto mark = [this] {
+    auto upToDate = [this] {
         TSqliteStatement q(FStore->Database(),
-            QStringLiteral("select Indexed from %1 where Indexed = (select "
-                           "max(rowid) from %2)")
-                .arg(TSearchIndex::MarkTable(GetOrderTableName()), GetOrderTableName()));
+            QStringLiteral("select Indexed from %1 where Indexed = (select max(rowid) from %2) and not exists "
+                           "(select 1 from %3)")
+                .arg(TSearchIndex::MarkTable(GetOrderTableName()), GetOrderTableName(),
+                    TReportDays::StaleTable(GetOrderTableName())));
         return q.Next();
     };
     openForm();
-    QTRY_VERIFY(mark());
+    QTRY_VERIFY(upToDate());
     for (int i = 26; i <= 30; ++i)
         QVERIFY(FStore->InsertOrder(makeOrder(i)));
-    QVERIFY(!mark());
+    QVERIFY(!upToDate());
     TEventManager::Instance()->Send(WM_ORDER_IMPORT, 5, 0);
-    QTRY_VERIFY(mark());
+    QTRY_VERIFY(upToDate());
 }
 
 void tst_AppMainForm::startsOnPageOneWithCountsAndChoices()
