@@ -3,6 +3,7 @@
 #include "store/DataModule1.h"
 #include "store/DayTotals.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 #include "store/SearchIndex.h"
 
 #include <QDateTime>
@@ -154,17 +155,28 @@ bool CompleteStepWork(TDataModule1& store, const QString& file, QTextStream& out
                 return false;
     }
     TSearchIndex searches(store.Database(), table);
+    bool indexed = false;
     if (searches.IsUsable()) {
         qint64 first = 0, last = -1;
         TSqliteStatement mark(
             store.Database(), QStringLiteral("select Indexed from %1").arg(TSearchIndex::MarkTable(table)));
-        if (mark.Next() && store.Database().RowIdSpan(table, first, last) && mark.Int64(0) >= last)
-            return true;
+        indexed = mark.Next() && store.Database().RowIdSpan(table, first, last) && mark.Int64(0) >= last;
     }
-    out << "Building the search index of " << file << " ..." << Qt::endl;
     QElapsedTimer timer;
+    if (!indexed) {
+        out << "Building the search index of " << file << " ..." << Qt::endl;
+        timer.start();
+        if (!searches.Create() || !searches.BuildWhole())
+            return false;
+        out << "  built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    }
+    TReportDays reportDays(store.Database(), table);
+    QStringList stale;
+    if (reportDays.IsUsable() && reportDays.StaleDays(QString(), QString(), stale) && stale.isEmpty())
+        return true;
+    out << "Building the reports' day summaries of " << file << " ..." << Qt::endl;
     timer.start();
-    if (!searches.Create() || !searches.BuildWhole())
+    if (!reportDays.Create() || !reportDays.BuildWhole())
         return false;
     out << "  built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
     return true;

@@ -257,7 +257,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     }
     if (!scan.IsValid() || scan.HasError())
         return false;
-    TSqliteStatement clear(FDb, QStringLiteral("delete from %1 where Day = ?").arg(into));
+    // Both values of PaidOnly named: the index leads with it.
+    TSqliteStatement clear(FDb, QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Day = ?").arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
         return false;
