@@ -321,8 +321,18 @@ bool TReportGroups::Add(const TSqliteStatement& row)
 
 void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
 {
-    // The key column holds the label itself (strftime of the day for the time kinds), read as the scan reads it.
-    const int key = ValueOf(FKeys, row, 0);
+    // The key column holds the label itself (the day's for the time kinds), read as the scan reads it; a day's
+    // rows come together.
+    int key = -1;
+    if (row.Type(0) == TType::Text && FLastKeyId >= 0 && row.TextView(0) == QByteArrayView(FLastKey)) {
+        key = FLastKeyId;
+    } else {
+        key = ValueOf(FKeys, row, 0);
+        if (row.Type(0) == TType::Text) {
+            FLastKeyId = key;
+            FLastKey = row.TextView(0).toByteArray();
+        }
+    }
     TSums sums;
     sums.Orders = row.Int64(2);
     sums.PaidOrders = row.Int64(3);

@@ -431,10 +431,14 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     }
     served = true;
 
-    const QString key = info.Group == TReportGroup::Time
-        ? QStringLiteral("strftime('%1', LabelDay)").arg(info.TimeFormat)
-        : info.Group == TReportGroup::ItemTitle ? QStringLiteral("ItemTitle")
-                                                : QStringLiteral("OrderStatus");
+    // date()'s text is "yyyy-MM-dd", so a day's, month's or year's label is its first 10, 7 or 4 characters:
+    // strftime would take a third of the read.
+    const int labelLength = info.TimeFormat == QLatin1String("%Y-%m-%d") ? 10
+        : info.TimeFormat == QLatin1String("%Y-%m")                      ? 7
+                                                                         : 4;
+    const QString key = info.Group == TReportGroup::Time ? QStringLiteral("substr(LabelDay, 1, %1)").arg(labelLength)
+        : info.Group == TReportGroup::ItemTitle          ? QStringLiteral("ItemTitle")
+                                                         : QStringLiteral("OrderStatus");
     TOrderSelection where;
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)
         .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
