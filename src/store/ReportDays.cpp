@@ -11,8 +11,8 @@
 namespace {
 using TType = TSqliteStatement::TType;
 
-const char* const kTriggers[] = {
-    "Insert", "Delete", "Update", "InfoInsert", "InfoDelete", "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate"};
+const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray", "Update", "InfoInsert", "InfoDelete",
+    "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate"};
 
 // An order whose creation time lies in no day's range ("day 00:00:00" to "day 23:59:59" of its own first ten
 // characters): no day's rows hold it.
@@ -170,12 +170,17 @@ bool TReportDays::CreateTriggers()
     const QString orderColumns = QStringLiteral("OrderCreateDate, OrderStatus, ItemTitle, ItemCount, Postage, "
                                                 "TotalAmount, ActuallyPaid, OrderPayDate, OrderID");
     const QString statements[] = {
+        // Strays apart, under a condition of their own: an import's orders then pay for no statement on them.
         QStringLiteral("create trigger %1_Insert after insert on %2 begin ").arg(FDays, FTable)
-            + markDay(QStringLiteral("new.OrderCreateDate")) + strays(QStringLiteral("new.OrderCreateDate"), "+")
-            + QStringLiteral("end"),
+            + markDay(QStringLiteral("new.OrderCreateDate")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_InsertStray after insert on %2 when %3 begin ")
+                .arg(FDays, FTable, Stray(QStringLiteral("new.OrderCreateDate")))
+            + strays(QStringLiteral("new.OrderCreateDate"), "+") + QStringLiteral("end"),
         QStringLiteral("create trigger %1_Delete after delete on %2 begin ").arg(FDays, FTable)
-            + markDay(QStringLiteral("old.OrderCreateDate")) + strays(QStringLiteral("old.OrderCreateDate"), "-")
-            + QStringLiteral("end"),
+            + markDay(QStringLiteral("old.OrderCreateDate")) + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_DeleteStray after delete on %2 when %3 begin ")
+                .arg(FDays, FTable, Stray(QStringLiteral("old.OrderCreateDate")))
+            + strays(QStringLiteral("old.OrderCreateDate"), "-") + QStringLiteral("end"),
         QStringLiteral("create trigger %1_Update after update of %3 on %2 begin ").arg(FDays, FTable, orderColumns)
             + markDay(QStringLiteral("old.OrderCreateDate")) + markDay(QStringLiteral("new.OrderCreateDate"))
             + strays(QStringLiteral("old.OrderCreateDate"), "-") + strays(QStringLiteral("new.OrderCreateDate"), "+")

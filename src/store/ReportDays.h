@@ -27,8 +27,9 @@ public:
     static QString StateTable(const QString& ordersTable);
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
-    /// Orders read by one BuildStep: some tens of milliseconds of work.
-    static constexpr qint64 kStepOrders = 8192;
+    /// Orders read by one BuildStep, which builds whole days: a few days of a small shop, one day of a large one
+    /// (about 9,000 orders and 90 ms at ten million orders over three years).
+    static constexpr qint64 kStepOrders = 4096;
 
     /// Creates the tables and triggers unless all are in place; a part lost (a program that knew nothing of them
     /// dropped a trigger) makes them all again from nothing, to be built. True when all is in place.
