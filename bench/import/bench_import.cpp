@@ -282,12 +282,13 @@ int benchIntoStore(const QString& file, const QString& store, QTemporaryDir& dir
         into / empty, orderCount() - before, peak);
     ok = ok && into <= 1.5 * empty;
 
-    // The summaries: the running totals by status and title, and by day and status.
+    // The summaries: the running totals by status and title, and by day and status, and the reports' day summaries.
     TSqliteDatabase db;
     if (!db.Open(store, TSqliteDatabase::TOpenMode::ReadOnly))
         return 1;
-    TSqliteStatement pages(
-        db, QStringLiteral("select sum(pgsize) from dbstat where name like 'QmDayTotals%' or name like 'QmTotals%'"));
+    TSqliteStatement pages(db,
+        QStringLiteral("select sum(pgsize) from dbstat where name like 'QmDayTotals%' or name like 'QmTotals%' "
+                       "or name like 'QmReportDays%'"));
     if (pages.Next()) {
         const double bytes = double(pages.Int64(0));
         const double whole = double(QFileInfo(store).size());

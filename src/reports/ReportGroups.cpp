@@ -350,8 +350,14 @@ void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
     FGroups[size_t(key)].Add(sums);
     if (!FInfo.HasDetail() || FGroupsOnly)
         return;
+    // A day's rows hold each title once a status: the title's last group is mostly this one.
     const int title = ValueOf(FTitles, row, 1);
-    FDetails[quint64(key) << 32 | quint32(title)].Add(sums);
+    if (title >= int(FTitleLast.size()))
+        FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
+    std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
+    if (last.first != key)
+        last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
+    last.second->Add(sums);
 }
 
 void TReportGroups::Merge(const TReportGroups& other)

@@ -15,12 +15,10 @@ const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray
     "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate"};
 
 // An order whose creation time lies in no day's range ("day 00:00:00" to "day 23:59:59" of its own first ten
-// characters): no day's rows hold it.
+// characters): no day's rows hold it. The time shares its first ten characters with both ends, so the rest decides.
 QString Stray(const QString& value)
 {
-    return QStringLiteral("not (typeof(%1) = 'text' and %1 between substr(%1,1,10)||' 00:00:00' and "
-                          "substr(%1,1,10)||' 23:59:59')")
-        .arg(value);
+    return QStringLiteral("not (typeof(%1) = 'text' and substr(%1,11) between ' 00:00:00' and ' 23:59:59')").arg(value);
 }
 
 // A status, title or label as stored: NULL, a text or a blob.
