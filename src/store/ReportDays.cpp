@@ -99,29 +99,30 @@ bool TReportDays::Create(qint64 buildWholeBelow)
 {
     const QStringList triggers = TriggerNames();
     TSqliteStatement parts(FDb,
-        QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?%1)")
+        QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?%1)")
             .arg(QStringLiteral(", ?").repeated(int(triggers.size()))));
     int at = 1;
-    for (const QString& name : QStringList {FDays, FStale, FState, FDays + QStringLiteral("_Day")} + triggers)
+    for (const QString& name : QStringList {FDays, FStale, FState} + triggers)
         parts.Bind(at++, name);
     if (!parts.Next())
         return false;
-    if (parts.Int(0) == 4 + int(triggers.size()))
+    if (parts.Int(0) == 3 + int(triggers.size()))
         return true;
     parts.Reset();
     qint64 first = 0, last = -1;
     const bool small = !FDb.RowIdSpan(FTable, first, last) || last - first + 1 < buildWholeBelow;
     {
         TSqliteTransaction transaction(FDb);
-        // Without rowid for the stale days: a day is its own key, and the table stays a few pages.
+        // Without rowid: the rows lie in the order a report reads them (all or paid, then by day; Seq numbers a
+        // day's rows), so a report reads them straight through; the stale days are their own key.
         if (!transaction.IsActive() || !Drop()
-            || !Run(QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, LabelDay text, "
-                                   "OrderStatus text, ItemTitle text, Orders integer not null, PaidOrders integer not "
-                                   "null, ItemCount integer not null, CountFraction real not null, PostageCents "
-                                   "integer not null, TotalCents integer not null, PaidCents integer not null, "
-                                   "RefundCents integer not null, NoRefund integer not null, Seen integer not null)")
+            || !Run(QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
+                                   "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
+                                   "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
+                                   "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
+                                   "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
+                                   "integer not null, primary key (PaidOnly, Day, Seq)) without rowid")
                         .arg(FDays))
-            || !Run(QStringLiteral("create index %1_Day on %1 (PaidOnly, Day)").arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral("create table %1 (Walking integer not null, Below, Strays integer not null)")
                         .arg(FState))
@@ -260,15 +261,18 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     }
     if (!scan.IsValid() || scan.HasError())
         return false;
-    // Both values of PaidOnly named: the index leads with it.
+    // Both values of PaidOnly named: the key leads with it.
     TSqliteStatement clear(FDb, QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Day = ?").arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
         return false;
     TSqliteStatement insert(FDb,
-        QStringLiteral("insert into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(into, kColumns));
+        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(into, kColumns));
+    qint64 seq = 0;
     for (const auto& [key, sums] : groups) {
         insert.Reset();
+        insert.Bind(16, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, std::get<0>(key));
         BindValue(insert, 3, std::get<1>(key));
