@@ -309,14 +309,18 @@ bool TReportGroups::Add(const TSqliteStatement& row)
     FGroups[size_t(key)].Add(sums);
     if (!FInfo.HasDetail() || FGroupsOnly)
         return true;
-    const int title = ValueOf(FTitles, row, 1);
+    DetailOf(key, ValueOf(FTitles, row, 1)).Add(sums);
+    return true;
+}
+
+TReportGroups::TSums& TReportGroups::DetailOf(int key, int title)
+{
     if (title >= int(FTitleLast.size()))
         FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
     std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
     if (last.first != key)
         last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
-    last.second->Add(sums);
-    return true;
+    return *last.second;
 }
 
 void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
@@ -351,13 +355,7 @@ void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
     if (!FInfo.HasDetail() || FGroupsOnly)
         return;
     // A day's rows hold each title once a status: the title's last group is mostly this one.
-    const int title = ValueOf(FTitles, row, 1);
-    if (title >= int(FTitleLast.size()))
-        FTitleLast.resize(size_t(title) + 1, {-1, nullptr});
-    std::pair<int, TSums*>& last = FTitleLast[size_t(title)];
-    if (last.first != key)
-        last = {key, &FDetails[quint64(key) << 32 | quint32(title)]};
-    last.second->Add(sums);
+    DetailOf(key, ValueOf(FTitles, row, 1)).Add(sums);
 }
 
 void TReportGroups::Merge(const TReportGroups& other)

@@ -90,6 +90,9 @@ private:
     /// The id of a text or blob column's value (a number as its text).
     static int ValueOf(TValueIds& ids, const TSqliteStatement& row, int column);
     int KeyOf(const TSqliteStatement& row, bool& ok);
+    /// The detail sums of a key and title, found beside the title's last group first: orders (and a day's summary
+    /// rows) of one group come together.
+    TSums& DetailOf(int key, int title);
     int TimeKeyOf(const TSqliteStatement& row, bool& ok);
     std::vector<std::pair<int, int>> AppendDetails(TReportData& data, const std::vector<int>& keyOrder) const;
     std::vector<int> KeyOrder() const;

@@ -170,31 +170,23 @@ bool TOrderRefunds::LoadForCreated(
     // whole load adds them up.
     const QString numbers =
         QStringLiteral("(select OrderID from %1 where OrderCreateDate between ?1 and ?2)").arg(ordersTable);
-    const QString info = TItemTables::OrderInfoTable(ordersTable);
-    if (db.HasTable(info)) {
+    // Each table's refunded rows of those numbers, handed to `add`; a table no import has made yet has none.
+    auto read = [&](const QString& table, const char* columns, const char* number, auto add) {
+        if (!db.HasTable(table))
+            return true;
         TSqliteStatement q(db,
-            QStringLiteral("select OrderID, OrderCreateDate, Refund from %1 where Refund is not null and OrderID in %2")
-                .arg(info, numbers));
+            QStringLiteral("select %1 from %2 where Refund is not null and %3 in %4")
+                .arg(QLatin1String(columns), table, QLatin1String(number), numbers));
         q.Bind(1, from);
         q.Bind(2, to);
         while (q.Next())
-            AddOrder(q.TextView(0), q.TextView(1), Cents(q, 2));
-        if (!q.IsValid() || q.HasError())
-            return false;
-    }
-    const QString items = TItemTables::ItemsTable(ordersTable);
-    if (db.HasTable(items)) {
-        TSqliteStatement q(db,
-            QStringLiteral("select MainOrderID, Refund from %1 where Refund is not null and MainOrderID in %2")
-                .arg(items, numbers));
-        q.Bind(1, from);
-        q.Bind(2, to);
-        while (q.Next())
-            FItems.Value(q.TextView(0)) += Cents(q, 1);
-        if (!q.IsValid() || q.HasError())
-            return false;
-    }
-    return true;
+            add(q);
+        return q.IsValid() && !q.HasError();
+    };
+    return read(TItemTables::OrderInfoTable(ordersTable), "OrderID, OrderCreateDate, Refund", "OrderID",
+               [this](const TSqliteStatement& q) { AddOrder(q.TextView(0), q.TextView(1), Cents(q, 2)); })
+        && read(TItemTables::ItemsTable(ordersTable), "MainOrderID, Refund", "MainOrderID",
+            [this](const TSqliteStatement& q) { FItems.Value(q.TextView(0)) += Cents(q, 1); });
 }
 
 bool TOrderRefunds::HasItemRefundIndex(TSqliteDatabase& db, const QString& ordersTable)
