@@ -4,9 +4,12 @@
 #include "Sqlite.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 using TType = TSqliteStatement::TType;
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
 // A money column of one order in cents; false for NULL. A text reads as SQLite's sum() reads it.
 bool RowCents(const TSqliteStatement& row, int column, qint64& cents)
@@ -14,28 +17,44 @@ bool RowCents(const TSqliteStatement& row, int column, qint64& cents)
     switch (row.Type(column)) {
     case TType::Null:
         return false;
-    case TType::Integer:
-        cents = row.Int64(column) * 100;
-        return true;
-    default:
-        cents = std::llround(row.Double(column) * 100);
+    case TType::Integer: {
+        const qint64 value = row.Int64(column);
+        cents = value > kMax / 100 ? kMax : value < kMin / 100 ? kMin : value * 100;
         return true;
     }
+    default: {
+        // An older store may hold an amount no import takes any more (1e300): held at the ends of the range.
+        const double value = row.Double(column) * 100;
+        constexpr double kLimit = 9.2e18;
+        cents = value >= kLimit ? kMax : value <= -kLimit ? kMin : std::llround(value);
+        return true;
+    }
+    }
+}
+
+// A sum that stops at the ends of the range rather than wrapping round.
+qint64 Plus(qint64 a, qint64 b)
+{
+    if (b > 0 && a > kMax - b)
+        return kMax;
+    if (b < 0 && a < kMin - b)
+        return kMin;
+    return a + b;
 }
 } // namespace
 
 void TOrderSums::Add(const TOrderSums& other)
 {
-    Count += other.Count;
+    Count = Plus(Count, other.Count);
     CountFraction += other.CountFraction;
-    PostageCents += other.PostageCents;
-    TotalCents += other.TotalCents;
+    PostageCents = Plus(PostageCents, other.PostageCents);
+    TotalCents = Plus(TotalCents, other.TotalCents);
     Orders += other.Orders;
     PaidOrders += other.PaidOrders;
-    PaidCents += other.PaidCents;
-    RefundCents += other.RefundCents;
+    PaidCents = Plus(PaidCents, other.PaidCents);
+    RefundCents = Plus(RefundCents, other.RefundCents);
     NoRefund += other.NoRefund;
-    CostCents += other.CostCents;
+    CostCents = Plus(CostCents, other.CostCents);
     UncostedItems += other.UncostedItems;
     Seen |= other.Seen;
 }
