@@ -382,6 +382,26 @@ private:
     const bool FOwn;
 };
 
+// Adds the orders `choices` selects to `groups` read from the orders themselves, with the refunds of those orders
+// alone: a few days of a large store (an order number's items are added up once a read).
+TReportQueryResult AddFromOrders(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TReportKindInfo& info, TReportGroups& groups, bool groupsOnly, const TReportProgress& progress,
+    QString* error)
+{
+    TOrderRefunds refunds;
+    if (!refunds.LoadForCreated(
+            db, table, DateTimeToStoreText(choices.StartDateTime), DateTimeToStoreText(choices.EndDateTime)))
+        return Fail(db, error);
+    TReportGroups part(info, db, refunds);
+    if (groupsOnly)
+        part.SetGroupsOnly();
+    std::atomic_int rowsRead {0};
+    const TReportQueryResult result = ScanOrders(db, table, choices, {}, part, progress, rowsRead, false, error);
+    if (result == TReportQueryResult::Ok)
+        groups.Merge(part);
+    return result;
+}
+
 // Adds the orders `choices` selects to `groups` from the day summaries where whole days allow: the summary rows of
 // the whole days that are not stale, and the orders of the partial days at the range's ends and of the stale days
 // read as the scan reads them. `served` false where that would not read less than one scan of the range (no whole
@@ -464,20 +484,13 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     }
     if (!rows.IsValid() || rows.HasError())
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
-    // Each piece with the refunds of its own orders: an order number's items are added up once a piece.
-    std::atomic_int rowsRead {0};
     for (const auto& [from, to] : pieces) {
         TReportChoices piece = choices;
         piece.StartDateTime = from;
         piece.EndDateTime = to;
-        TOrderRefunds refunds;
-        if (!refunds.LoadForCreated(db, table, DateTimeToStoreText(from), DateTimeToStoreText(to)))
-            return Fail(db, error);
-        TReportGroups part(info, db, refunds);
-        const TReportQueryResult result = ScanOrders(db, table, piece, {}, part, progress, rowsRead, false, error);
+        const TReportQueryResult result = AddFromOrders(db, table, piece, info, groups, false, progress, error);
         if (result != TReportQueryResult::Ok)
             return result;
-        groups.Merge(part);
     }
     return TReportQueryResult::Ok;
 }
@@ -500,18 +513,9 @@ TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, con
         earlier->SetGroupsOnly();
         bool beforeServed = false;
         result = AddFromSummary(db, table, before, info, *earlier, progress, error, beforeServed);
-        if (result == TReportQueryResult::Ok && !beforeServed) {
-            // Too short or too stale for the summaries: the year before read from the orders.
-            TOrderRefunds refunds;
-            if (!refunds.LoadForCreated(
-                    db, table, DateTimeToStoreText(before.StartDateTime), DateTimeToStoreText(before.EndDateTime)))
-                return Fail(db, error);
-            TReportGroups part(info, db, refunds);
-            part.SetGroupsOnly();
-            std::atomic_int rowsRead {0};
-            result = ScanOrders(db, table, before, {}, part, progress, rowsRead, false, error);
-            earlier->Merge(part);
-        }
+        // Too short or too stale for the summaries: the year before read from the orders.
+        if (result == TReportQueryResult::Ok && !beforeServed)
+            result = AddFromOrders(db, table, before, info, *earlier, true, progress, error);
         if (result != TReportQueryResult::Ok)
             return result;
         groups.SetEarlier(earlier.get());

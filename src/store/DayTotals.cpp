@@ -44,14 +44,12 @@ QString TDayTotals::Trigger(const QString& kind) const
 
 bool TDayTotals::Create(qint64 buildInStepsFrom)
 {
-    TSqliteStatement parts(FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?)"));
-    parts.Bind(1, FTotals);
-    for (int i = 0; i < 3; ++i)
-        parts.Bind(2 + i, FTotals + QLatin1Char('_') + QLatin1String(kKinds[i]));
-    if (!parts.Next())
+    QStringList parts {FTotals};
+    for (const char* kind : kKinds)
+        parts << FTotals + QLatin1Char('_') + QLatin1String(kind);
+    bool whole = false;
+    if (!FDb.HasAll(parts, whole))
         return false;
-    const bool whole = parts.Int(0) == 4;
-    parts.Reset();
     if (whole)
         return true;
     // Missing altogether (an older program's store): a large one is built in steps once it is open.

@@ -95,20 +95,18 @@ QStringList TReportDays::TriggerNames() const
     return names;
 }
 
+QStringList TReportDays::Parts() const
+{
+    return QStringList {FDays, FStale, FState} + TriggerNames();
+}
+
 bool TReportDays::Create(qint64 buildWholeBelow)
 {
-    const QStringList triggers = TriggerNames();
-    TSqliteStatement parts(FDb,
-        QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?%1)")
-            .arg(QStringLiteral(", ?").repeated(int(triggers.size()))));
-    int at = 1;
-    for (const QString& name : QStringList {FDays, FStale, FState} + triggers)
-        parts.Bind(at++, name);
-    if (!parts.Next())
+    bool inPlace = false;
+    if (!FDb.HasAll(Parts(), inPlace))
         return false;
-    if (parts.Int(0) == 3 + int(triggers.size()))
+    if (inPlace)
         return true;
-    parts.Reset();
     qint64 first = 0, last = -1;
     const bool small = !FDb.RowIdSpan(FTable, first, last) || last - first + 1 < buildWholeBelow;
     {
@@ -215,20 +213,11 @@ bool TReportDays::CreateTriggers()
 
 bool TReportDays::IsUsable()
 {
-    if (!FDb.HasTable(FState))
+    bool inPlace = false;
+    if (!FDb.HasAll(Parts(), inPlace) || !inPlace)
         return false;
     TSqliteStatement state(FDb, QStringLiteral("select Walking = 0 and Strays = 0 from %1").arg(FState));
-    if (!state.Next() || state.Int(0) != 1)
-        return false;
-    state.Reset();
-    const QStringList triggers = TriggerNames();
-    TSqliteStatement parts(FDb,
-        QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name in "
-                       "(?%1)")
-            .arg(QStringLiteral(", ?").repeated(int(triggers.size()) - 1)));
-    for (int i = 0; i < triggers.size(); ++i)
-        parts.Bind(i + 1, triggers.at(i));
-    return parts.Next() && parts.Int(0) == int(triggers.size());
+    return state.Next() && state.Int(0) == 1;
 }
 
 bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orders)
@@ -294,6 +283,13 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     return true;
 }
 
+bool TReportDays::RefreshDay(const QString& day, qint64& orders)
+{
+    TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
+    unstale.Bind(1, day);
+    return BuildDay(day, FDays, orders) && unstale.Exec();
+}
+
 bool TReportDays::WalkStep(qint64& orders, bool& done)
 {
     done = false;
@@ -310,33 +306,29 @@ bool TReportDays::WalkStep(qint64& orders, bool& done)
         q.Bind(2, strays);
         return q.Exec();
     };
-    auto count = [this](const QString& condition, const QString& a, const QString& b) {
+    // The orders meeting a condition on their creation time, with at most one value; -1 when SQLite failed.
+    auto count = [this](const QString& condition, const QString& value = QString()) {
         TSqliteStatement q(FDb, QStringLiteral("select count(*) from %1 where %2").arg(FTable, condition));
-        if (!a.isNull())
-            q.Bind(1, a);
-        if (!b.isNull())
-            q.Bind(2, b);
+        if (!value.isNull())
+            q.Bind(1, value);
         return q.Next() ? q.Int64(0) : -1;
     };
     if (state.IsNull(1)) {
         // The first step: any blob lies above every text, and no day holds it.
-        const qint64 above = count(QStringLiteral("OrderCreateDate >= x''"), QString(), QString());
+        const qint64 above = count(QStringLiteral("OrderCreateDate >= x''"));
         return above >= 0
             && Run(QStringLiteral("update %1 set Below = x'', Strays = Strays + %2").arg(FState).arg(above));
     }
     // The newest creation time below the walk; a text (numbers lie below every text) begins a day or is a stray.
     TSqliteStatement newest(FDb,
-        QStringLiteral(
-            "select max(OrderCreateDate), (select Below from %2) from %1 where OrderCreateDate < (select Below "
-            "from %2)")
+        QStringLiteral("select max(OrderCreateDate) from %1 where OrderCreateDate < (select Below from %2)")
             .arg(FTable, FState));
     if (!newest.Next())
         return false;
     if (newest.Type(0) != TType::Text) {
         // Only numbers and NULL left: all strays. The walk ends.
         const qint64 rest =
-            count(QStringLiteral("OrderCreateDate < (select Below from %1) or OrderCreateDate is null").arg(FState),
-                QString(), QString());
+            count(QStringLiteral("OrderCreateDate < (select Below from %1) or OrderCreateDate is null").arg(FState));
         done = true;
         return rest >= 0
             && Run(
@@ -348,15 +340,13 @@ bool TReportDays::WalkStep(qint64& orders, bool& done)
     const QString to = day + QStringLiteral(" 23:59:59");
     if (day.size() < 10 || top < from) {
         // No day holds it: every order of that time is a stray.
-        const qint64 strays = count(QStringLiteral("OrderCreateDate = ?1"), top, QString());
+        const qint64 strays = count(QStringLiteral("OrderCreateDate = ?1"), top);
         return strays >= 0 && setBelow(top, strays);
     }
     // Times between the day's end and the walk's last bound lie in no day.
-    const qint64 strays = count(
-        QStringLiteral("OrderCreateDate > ?1 and OrderCreateDate < (select Below from %1)").arg(FState), to, QString());
-    TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
-    unstale.Bind(1, day);
-    return strays >= 0 && BuildDay(day, FDays, orders) && unstale.Exec() && setBelow(from, strays);
+    const qint64 strays =
+        count(QStringLiteral("OrderCreateDate > ?1 and OrderCreateDate < (select Below from %1)").arg(FState), to);
+    return strays >= 0 && RefreshDay(day, orders) && setBelow(from, strays);
 }
 
 bool TReportDays::BuildStep(bool& done, qint64 orders)
@@ -390,11 +380,8 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
             done = true;
             break;
         }
-        TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
         for (const QString& day : days) {
-            unstale.Reset();
-            unstale.Bind(1, day);
-            if (!BuildDay(day, FDays, read) || !unstale.Exec())
+            if (!RefreshDay(day, read))
                 return false;
             if (read >= orders)
                 break;

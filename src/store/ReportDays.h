@@ -60,9 +60,13 @@ private:
     bool Drop();
     bool CreateTriggers();
     QStringList TriggerNames() const;
+    /// The tables and triggers that must all be in place.
+    QStringList Parts() const;
     /// The rows of `day` built again from its orders into `into` (the summary, or a table to compare with);
     /// `orders` counts the orders read.
     bool BuildDay(const QString& day, const QString& into, qint64& orders);
+    /// The summary's rows of `day` built again, and the day no longer stale.
+    bool RefreshDay(const QString& day, qint64& orders);
     /// One pass of the walk: a day built or a stray text passed. `done` once the walk has ended.
     bool WalkStep(qint64& orders, bool& done);
 

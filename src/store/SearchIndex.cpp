@@ -74,12 +74,11 @@ QString TSearchIndex::Trigger(const QString& kind) const
 
 bool TSearchIndex::IsUsable()
 {
-    TSqliteStatement parts(FDb, QStringLiteral("select count(*) from sqlite_master where name in (?, ?, ?, ?, ?)"));
-    parts.Bind(1, FIndex);
-    parts.Bind(2, FMark);
-    for (int i = 0; i < 3; ++i)
-        parts.Bind(3 + i, FIndex + QLatin1Char('_') + QLatin1String(kKinds[i]));
-    return parts.Next() && parts.Int(0) == 5;
+    QStringList parts {FIndex, FMark};
+    for (const char* kind : kKinds)
+        parts << FIndex + QLatin1Char('_') + QLatin1String(kind);
+    bool all = false;
+    return FDb.HasAll(parts, all) && all;
 }
 
 bool TSearchIndex::Create()

@@ -227,6 +227,22 @@ bool TSqliteDatabase::HasIndex(const QString& name)
     return query.Next();
 }
 
+bool TSqliteDatabase::HasAll(const QStringList& names, bool& all)
+{
+    all = names.isEmpty();
+    if (all)
+        return true;
+    TSqliteStatement query(*this,
+        QStringLiteral("select count(*) from sqlite_master where name in (?%1)")
+            .arg(QStringLiteral(", ?").repeated(int(names.size()) - 1)));
+    for (int i = 0; i < names.size(); ++i)
+        query.Bind(i + 1, names.at(i));
+    if (!query.Next())
+        return false;
+    all = query.Int(0) == int(names.size());
+    return true;
+}
+
 bool TSqliteDatabase::RowIdSpan(const QString& table, qint64& first, qint64& last)
 {
     TSqliteStatement span(

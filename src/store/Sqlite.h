@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <mutex>
 
@@ -40,6 +41,9 @@ public:
     bool HasTable(const QString& name);
     /// Whether the schema holds an index of exactly that name.
     bool HasIndex(const QString& name);
+    /// Whether the schema holds every one of these names (tables, indexes, triggers: the parts of a structure that
+    /// must all be in place), in `all`. False when the schema cannot be read.
+    bool HasAll(const QStringList& names, bool& all);
     /// The first and last rowid of a table (a plain name); false when it is empty or cannot be read.
     bool RowIdSpan(const QString& table, qint64& first, qint64& last);
     int Changes() const;
