@@ -311,8 +311,8 @@ int TOrderListQuery::QueryOrderPage(QList<TDBOrderDetailModel>& orders, int page
     const bool listIndex = prepared && TOrderTableSetup(Db(), table, FConnection.DatabaseFile()).HasListIndex();
     TListSelection sql = BuildFilter(filter, !(prepared && RangeHoldsEveryOrder(table, filter)));
     const bool withTotals = page == 1;
-    // A part of a name, an account, a tracking number or a remark of three characters or more: the candidates from
-    // the search index, and the orders above its mark, instead of every order; the text's own test stays and decides.
+    // A part of a buyer's name or a tracking number of three characters or more: the candidates from the search
+    // index, and the orders above its mark, instead of every order; the text's own test stays and decides.
     bool byIndex = false;
     if (prepared && sql.SearchColumn && sql.LikeSearch && TSearchIndex::Holds(*sql.SearchColumn)) {
         TSearchIndex index(Db(), table);
