@@ -32,9 +32,16 @@ public:
     /// Adds the scan statement's current row. False when SQLite failed on a group label (see the connection).
     bool Add(const TSqliteStatement& row);
     /// Adds a row of a day's summary (store/ReportDays): the group key as this kind reads it, the item title, then
-    /// Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, PaidCents, RefundCents, NoRefund and
-    /// Seen.
+    /// Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, PaidCents, RefundCents, NoRefund,
+    /// Seen, GoodsCents, UncostedItems and CostPostageCents.
     void AddSummaryRow(const TSqliteStatement& row);
+    /// What a summary row's orders cost besides their goods: `packagingCents` per paid order, and their postage
+    /// where `postageIsCost` (the seller's options, TProfitOptions).
+    void SetSummaryCosts(qint64 packagingCents, bool postageIsCost)
+    {
+        FSummaryPackagingCents = packagingCents;
+        FSummaryPostageIsCost = postageIsCost;
+    }
     /// Adds the groups another part of the table gave.
     void Merge(const TReportGroups& other);
 
@@ -107,6 +114,8 @@ private:
     const TOrderCostShares* FCosts;
     const TReportGroups* FEarlier = nullptr;
     bool FGroupsOnly = false;
+    qint64 FSummaryPackagingCents = 0;
+    bool FSummaryPostageIsCost = false;
     qint64 FNoRefund = 0;
     const QByteArray FFormat; ///< the time kinds' strftime format
     std::unique_ptr<TSqliteStatement> FStrftime; ///< for labels the quick reading leaves to SQLite

@@ -347,7 +347,7 @@ bool EarlierChoices(const TReportChoices& choices, TReportChoices& before)
 }
 
 // Whether the kind's groups can come from the day summaries: groups by a calendar day, month or year of the creation
-// time, by status or by title, with no cost to add (costs are per order).
+// time, by status or by title, with the costs the summaries were made with where the shop has costs.
 bool SummaryServes(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, const TReportKindInfo& info)
 {
@@ -356,8 +356,10 @@ bool SummaryServes(
             || info.TimeFormat == QLatin1String("%Y"));
     if (!byDate && info.Group != TReportGroup::ItemTitle && info.Group != TReportGroup::OrderStatus)
         return false;
-    return !choices.ByPayTime && TReportGroups::OrdersMaster(choices) && !ShopHasCosts(db, table)
-        && TReportDays(db, table).IsUsable();
+    if (choices.ByPayTime || !TReportGroups::OrdersMaster(choices))
+        return false;
+    TReportDays summary(db, table);
+    return summary.IsUsable() && (!ShopHasCosts(db, table) || summary.CostsCurrent());
 }
 
 // One read transaction around the summary and the orders read beside it, so an import meanwhile is seen by
@@ -382,17 +384,51 @@ private:
     const bool FOwn;
 };
 
+// The cost side of a report made from the summaries: the seller's options, and the items without a cost among the
+// orders read beside the summaries (a summary row with any makes the report read the orders: it cannot name them).
+struct TPieceCosts
+{
+    TProfitOptions Options;
+    qint64 UncostedItems = 0;
+    QList<TMissingCost> Missing;
+
+    void Add(const TProfitFigures& profit)
+    {
+        UncostedItems += profit.UncostedItems;
+        for (const TMissingCost& m : profit.Missing) {
+            auto same = std::find_if(Missing.begin(), Missing.end(),
+                [&](const TMissingCost& kept) { return kept.Kind == m.Kind && kept.Key == m.Key; });
+            if (same == Missing.end())
+                Missing << m;
+            else
+                same->Quantity += m.Quantity;
+        }
+        std::stable_sort(Missing.begin(), Missing.end(),
+            [](const TMissingCost& a, const TMissingCost& b) { return a.Quantity > b.Quantity; });
+    }
+};
+
 // Adds the orders `choices` selects to `groups` read from the orders themselves, with the refunds of those orders
-// alone: a few days of a large store (an order number's items are added up once a read).
+// alone, and with `costs` their profit scan: a few days of a large store (an order number's items are added up once
+// a read).
 TReportQueryResult AddFromOrders(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     const TReportKindInfo& info, TReportGroups& groups, bool groupsOnly, const TReportProgress& progress,
-    QString* error)
+    QString* error, TPieceCosts* costs = nullptr)
 {
     TOrderRefunds refunds;
     if (!refunds.LoadForCreated(
             db, table, DateTimeToStoreText(choices.StartDateTime), DateTimeToStoreText(choices.EndDateTime)))
         return Fail(db, error);
-    TReportGroups part(info, db, refunds);
+    TOrderCostShares shares;
+    if (costs) {
+        TProfitFigures profit;
+        if (!ComputeProfit(db, table, BuildReportWhere(choices), costs->Options, profit, error, progress.Stop,
+                [&](const TOrderCost& cost) { shares.Add(cost); }))
+            return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        shares.Seal();
+        costs->Add(profit);
+    }
+    TReportGroups part(info, db, refunds, costs ? &shares : nullptr);
     if (groupsOnly)
         part.SetGroupsOnly();
     std::atomic_int rowsRead {0};
@@ -405,9 +441,11 @@ TReportQueryResult AddFromOrders(TSqliteDatabase& db, const QString& table, cons
 // Adds the orders `choices` selects to `groups` from the day summaries where whole days allow: the summary rows of
 // the whole days that are not stale, and the orders of the partial days at the range's ends and of the stale days
 // read as the scan reads them. `served` false where that would not read less than one scan of the range (no whole
-// day, many stale days): nothing is added then.
+// day, many stale days), or with `costs` where a summary row has items without a cost: the groups are incomplete
+// then.
 TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    const TReportKindInfo& info, TReportGroups& groups, const TReportProgress& progress, QString* error, bool& served)
+    const TReportKindInfo& info, TReportGroups& groups, const TReportProgress& progress, QString* error, bool& served,
+    TPieceCosts* costs = nullptr)
 {
     served = false;
     // Pieces read from the orders, and the whole days between them.
@@ -449,7 +487,6 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
             return TReportQueryResult::Ok; // a day only a stray text names: the summary holds none of it
         pieces.emplace_back(DateTimeFromParts(date, QTime(0, 0)), DateTimeFromParts(date, QTime(23, 59, 59)));
     }
-    served = true;
 
     // date()'s text is "yyyy-MM-dd", so a day's, month's or year's label is its first 10, 7 or 4 characters:
     // strftime would take a third of the read.
@@ -464,8 +501,8 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
         .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
     TSqliteStatement rows(db,
         QStringLiteral("select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
-                       "PaidCents, RefundCents, NoRefund, Seen from %2 where PaidOnly = ?%3 and Day not in (select Day "
-                       "from %4)")
+                       "PaidCents, RefundCents, NoRefund, Seen, GoodsCents, UncostedItems, CostPostageCents from %2 "
+                       "where PaidOnly = ?%3 and Day not in (select Day from %4)")
                 .arg(key, TReportDays::TableName(table),
                     ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
             + where.Conditions());
@@ -478,17 +515,20 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     where.Bind(rows, next);
     int read = 0;
     while (rows.Next()) {
+        if (costs && rows.Int64(13) != 0)
+            return TReportQueryResult::Ok;
         groups.AddSummaryRow(rows);
         if (++read % kProgressEvery == 0 && progress.Stopped())
             return TReportQueryResult::Cancelled;
     }
     if (!rows.IsValid() || rows.HasError())
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    served = true;
     for (const auto& [from, to] : pieces) {
         TReportChoices piece = choices;
         piece.StartDateTime = from;
         piece.EndDateTime = to;
-        const TReportQueryResult result = AddFromOrders(db, table, piece, info, groups, false, progress, error);
+        const TReportQueryResult result = AddFromOrders(db, table, piece, info, groups, false, progress, error, costs);
         if (result != TReportQueryResult::Ok)
             return result;
     }
@@ -502,8 +542,18 @@ TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, con
 {
     TReadSnapshot snapshot(db);
     const TOrderRefunds none; // every refund comes from the summaries or from a piece's own load
-    TReportGroups groups(info, db, none);
-    TReportQueryResult result = AddFromSummary(db, table, choices, info, groups, progress, error, served);
+    // Costs come from the summary rows and each piece's own profit scan.
+    std::unique_ptr<TPieceCosts> costs;
+    TOrderCostShares noShares;
+    if (ShopHasCosts(db, table)) {
+        costs = std::make_unique<TPieceCosts>();
+        costs->Options = TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+        costs->Options.PaidOnly = choices.PaidOnly;
+    }
+    TReportGroups groups(info, db, none, costs ? &noShares : nullptr);
+    if (costs)
+        groups.SetSummaryCosts(costs->Options.PackagingCents, costs->Options.PostageIsCost);
+    TReportQueryResult result = AddFromSummary(db, table, choices, info, groups, progress, error, served, costs.get());
     if (result != TReportQueryResult::Ok || !served)
         return result;
     std::unique_ptr<TReportGroups> earlier;
@@ -522,6 +572,10 @@ TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, con
     }
     groups.Fill(choices, data);
     data.OrdersWithoutRefund = groups.OrdersWithoutRefund();
+    if (costs) {
+        groups.FillCostTotals(data);
+        SetUncosted(data, costs->UncostedItems, costs->Missing);
+    }
     return TReportQueryResult::Ok;
 }
 

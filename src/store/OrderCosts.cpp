@@ -8,6 +8,7 @@
 #include "Sqlite.h"
 #include "base/WorkerProgress.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -71,9 +72,12 @@ bool TCostLookup::Load(TSqliteDatabase& db, const QString& ordersTable)
 {
     FByCode.clear();
     FByTitle.clear();
+    FPrint.clear();
     const QString table = TCostTable::CostsTable(ordersTable);
     if (!db.HasTable(table))
         return true;
+    QCryptographicHash print(QCryptographicHash::Sha256);
+    bool any = false;
     TSqliteStatement q(db,
         QStringLiteral("select KeyKind, KeyText, FromDate, UnitCost from %1 where UnitCost is not null "
                        "order by KeyKind, KeyText, FromDate")
@@ -81,12 +85,21 @@ bool TCostLookup::Load(TSqliteDatabase& db, const QString& ordersTable)
     while (q.Next()) {
         auto& map = q.Int(0) == int(TCostKind::Title) ? FByTitle : FByCode;
         map[q.Bytes(1)].push_back(TStep {q.Bytes(2), q.Int64(3)});
+        // Each value with its length: no two tables run together into the same bytes.
+        for (const QByteArray& part :
+            {QByteArray::number(q.Int(0)), q.Bytes(1), q.Bytes(2), QByteArray::number(q.Int64(3))}) {
+            print.addData(QByteArray::number(part.size()) + ':');
+            print.addData(part);
+        }
+        any = true;
     }
     if (q.HasError()) {
         FByCode.clear();
         FByTitle.clear();
         return false;
     }
+    if (any)
+        FPrint = print.result().toHex();
     return true;
 }
 

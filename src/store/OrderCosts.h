@@ -53,6 +53,8 @@ public:
     {
         return UnitCost(QByteArrayView(code.toUtf8()), QByteArrayView(title.toUtf8()), QByteArrayView(date.toUtf8()));
     }
+    /// A digest of the rows loaded: equal for two loads exactly when they cost every item alike. Empty for none.
+    QByteArray Print() const { return FPrint; }
 
 private:
     struct TStep
@@ -65,6 +67,7 @@ private:
 
     QHash<QByteArray, TSteps> FByCode;
     QHash<QByteArray, TSteps> FByTitle;
+    QByteArray FPrint;
 };
 
 /// What counts as cost besides the goods: [Quillmark] PackagingCost (yuan per paid order, default 0) and

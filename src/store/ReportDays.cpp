@@ -1,12 +1,15 @@
 #include "ReportDays.h"
 
 #include "ItemTables.h"
+#include "OrderCosts.h"
 #include "OrderMoney.h"
+#include "OrderSelection.h"
 #include "OrderSums.h"
 #include "Sqlite.h"
 
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 using TType = TSqliteStatement::TType;
@@ -54,9 +57,23 @@ void BindValue(TSqliteStatement& q, int index, const TStoredValue& value)
         q.BindRawText(index, value.Bytes);
 }
 
-const QString kColumns = QStringLiteral(
+const QString kSumColumns = QStringLiteral(
     "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
+const QString kColumns = kSumColumns + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents");
+
+/// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
+/// of the orders that cost (kept apart: a report adds it only where the seller counts it).
+struct TDaySums
+{
+    TOrderSums Sums;
+    qint64 CostPostageCents = 0;
+    void Add(const TDaySums& other)
+    {
+        Sums.Add(other.Sums);
+        CostPostageCents += other.CostPostageCents;
+    }
+};
 } // namespace
 
 TReportDays::TReportDays(TSqliteDatabase& db, const QString& ordersTable)
@@ -105,8 +122,12 @@ bool TReportDays::Create(qint64 buildWholeBelow)
     bool inPlace = false;
     if (!FDb.HasAll(Parts(), inPlace))
         return false;
-    if (inPlace)
+    // An older program's summary has no cost columns: made again.
+    if (inPlace && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid())
         return true;
+    TCostLookup costs;
+    if (!costs.Load(FDb, FTable))
+        return false;
     qint64 first = 0, last = -1;
     const bool small = !FDb.RowIdSpan(FTable, first, last) || last - first + 1 < buildWholeBelow;
     {
@@ -119,13 +140,16 @@ bool TReportDays::Create(qint64 buildWholeBelow)
                                    "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
                                    "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
                                    "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
-                                   "integer not null, primary key (PaidOnly, Day, Seq)) without rowid")
+                                   "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
+                                   "CostPostageCents integer not null, primary key (PaidOnly, Day, Seq)) without "
+                                   "rowid")
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
-            || !Run(QStringLiteral("create table %1 (Walking integer not null, Below, Strays integer not null)")
+            || !Run(QStringLiteral(
+                "create table %1 (Walking integer not null, Below, Strays integer not null, CostPrint text)")
                         .arg(FState))
-            || !Run(QStringLiteral("insert into %1 values (1, null, 0)").arg(FState)) || !CreateTriggers()
-            || !transaction.Commit())
+            || !Run(QStringLiteral("insert into %1 values (1, null, 0, null)").arg(FState))
+            || !SetCostPrint(costs.Print()) || !CreateTriggers() || !transaction.Commit())
             return false;
     }
     return !small || BuildWhole();
@@ -166,6 +190,8 @@ bool TReportDays::CreateTriggers()
     };
     const QString orderColumns = QStringLiteral("OrderCreateDate, OrderStatus, ItemTitle, ItemCount, Postage, "
                                                 "TotalAmount, ActuallyPaid, OrderPayDate, OrderID");
+    // An item without a refund counts only for the goods' cost: where the summary holds costs.
+    const QString costed = QStringLiteral("(select CostPrint from %1) <> ''").arg(FState);
     const QString statements[] = {
         // Strays apart, under a condition of their own: an import's orders then pay for no statement on them.
         QStringLiteral("create trigger %1_Insert after insert on %2 begin ").arg(FDays, FTable)
@@ -193,15 +219,15 @@ bool TReportDays::CreateTriggers()
                 .arg(FDays, info)
             + markDay(QStringLiteral("old.OrderCreateDate")) + markDay(QStringLiteral("new.OrderCreateDate"))
             + QStringLiteral("end"),
-        QStringLiteral("create trigger %1_ItemInsert after insert on %2 when new.Refund is not null begin ")
-                .arg(FDays, items)
+        QStringLiteral("create trigger %1_ItemInsert after insert on %2 when new.Refund is not null or %3 begin ")
+                .arg(FDays, items, costed)
             + markOrderDays(QStringLiteral("new.MainOrderID")) + QStringLiteral("end"),
-        QStringLiteral("create trigger %1_ItemDelete after delete on %2 when old.Refund is not null begin ")
-                .arg(FDays, items)
+        QStringLiteral("create trigger %1_ItemDelete after delete on %2 when old.Refund is not null or %3 begin ")
+                .arg(FDays, items, costed)
             + markOrderDays(QStringLiteral("old.MainOrderID")) + QStringLiteral("end"),
         QStringLiteral("create trigger %1_ItemUpdate after update on %2 when old.Refund is not null or new.Refund is "
-                       "not null begin ")
-                .arg(FDays, items)
+                       "not null or %3 begin ")
+                .arg(FDays, items, costed)
             + markOrderDays(QStringLiteral("old.MainOrderID")) + markOrderDays(QStringLiteral("new.MainOrderID"))
             + QStringLiteral("end"),
     };
@@ -230,19 +256,37 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     // All orders (0) and the paid ones (1), by status, title and the calendar day strftime reads the time as
     // (an odd time of the day's range can read as another day, or as none).
     using TKey = std::tuple<int, TStoredValue, TStoredValue, TStoredValue>;
-    std::map<TKey, TOrderSums> groups;
+    std::map<TKey, TDaySums> groups;
+    // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
+    std::unordered_map<qint64, TOrderCost> costs;
+    if (!FCostPrint.isEmpty()) {
+        TOrderSelection selection;
+        selection.AddStoreCondition(QStringLiteral(" and OrderCreateDate between ? and ? "), {from, to});
+        TProfitOptions options;
+        options.PostageIsCost = true;
+        TProfitFigures figures;
+        if (!ComputeProfit(FDb, FTable, selection, options, figures, nullptr, nullptr,
+                [&](const TOrderCost& cost) { costs[cost.RowId] = cost; }))
+            return false;
+    }
     TSqliteStatement scan(FDb,
         QStringLiteral("select OrderStatus, ItemTitle, ItemCount, Postage, TotalAmount, OrderID, OrderCreateDate, "
-                       "ActuallyPaid, OrderPayDate, date(OrderCreateDate) from %1 where OrderCreateDate between ? "
-                       "and ?")
+                       "ActuallyPaid, OrderPayDate, date(OrderCreateDate), rowid from %1 where OrderCreateDate "
+                       "between ? and ?")
             .arg(FTable));
     scan.Bind(1, from);
     scan.Bind(2, to);
     while (scan.Next()) {
         ++orders;
-        TOrderSums sums = TOrderSums::OfOrder(scan);
-        if (!refunds.Find(scan.TextView(5), scan.TextView(6), sums.RefundCents))
-            sums.NoRefund = 1;
+        TDaySums sums;
+        sums.Sums = TOrderSums::OfOrder(scan);
+        if (!refunds.Find(scan.TextView(5), scan.TextView(6), sums.Sums.RefundCents))
+            sums.Sums.NoRefund = 1;
+        if (const auto cost = costs.find(scan.Int64(10)); cost != costs.end()) {
+            sums.Sums.CostCents = cost->second.GoodsCents;
+            sums.Sums.UncostedItems = cost->second.UncostedItems;
+            sums.CostPostageCents = cost->second.PostageCents;
+        }
         const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9);
         groups[TKey {0, label, status, title}].Add(sums);
         if (OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8)))
@@ -256,12 +300,13 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     if (!clear.Exec())
         return false;
     TSqliteStatement insert(FDb,
-        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(into, kColumns));
     qint64 seq = 0;
-    for (const auto& [key, sums] : groups) {
+    for (const auto& [key, row] : groups) {
+        const TOrderSums& sums = row.Sums;
         insert.Reset();
-        insert.Bind(16, ++seq);
+        insert.Bind(19, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, std::get<0>(key));
         BindValue(insert, 3, std::get<1>(key));
@@ -277,6 +322,9 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         insert.Bind(13, sums.RefundCents);
         insert.Bind(14, sums.NoRefund);
         insert.Bind(15, int(sums.Seen));
+        insert.Bind(16, sums.CostCents);
+        insert.Bind(17, sums.UncostedItems);
+        insert.Bind(18, row.CostPostageCents);
         if (!insert.Exec())
             return false;
     }
@@ -359,6 +407,15 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
     TSqliteTransaction transaction(FDb);
     if (!transaction.IsActive())
         return false;
+    // Costs changed since the summary was made: every day's costs are wrong, so it is all made again.
+    QByteArray stored;
+    if (!CostPrints(FCostPrint, stored))
+        return false;
+    if (FCostPrint != stored
+        && (!Run(QStringLiteral("delete from %1").arg(FDays)) || !Run(QStringLiteral("delete from %1").arg(FStale))
+            || !Run(QStringLiteral("update %1 set Walking = 1, Below = null, Strays = 0").arg(FState))
+            || !SetCostPrint(FCostPrint)))
+        return false;
     qint64 read = 0;
     bool walked = false;
     while (read < orders) {
@@ -388,6 +445,30 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
         }
     }
     return transaction.Commit();
+}
+
+bool TReportDays::CostPrints(QByteArray& current, QByteArray& stored)
+{
+    TCostLookup costs;
+    TSqliteStatement state(FDb, QStringLiteral("select CostPrint from %1").arg(FState));
+    if (!costs.Load(FDb, FTable) || !state.Next())
+        return false;
+    current = costs.Print();
+    stored = state.TextView(0).toByteArray();
+    return true;
+}
+
+bool TReportDays::SetCostPrint(const QByteArray& print)
+{
+    TSqliteStatement q(FDb, QStringLiteral("update %1 set CostPrint = ?").arg(FState));
+    q.BindRawText(1, print);
+    return q.Exec();
+}
+
+bool TReportDays::CostsCurrent()
+{
+    QByteArray current, stored;
+    return CostPrints(current, stored) && current == stored;
 }
 
 bool TReportDays::BuildWhole()
@@ -422,6 +503,11 @@ bool TReportDays::Agrees(bool& agrees)
     const bool walking = state.Int(0) != 0;
     const qint64 strays = state.Int64(1);
     state.Reset();
+    // Costs changed since the days were built are the next build step's to mend: only the rest compares then.
+    QByteArray stored;
+    if (!CostPrints(FCostPrint, stored))
+        return false;
+    const QString& compared = FCostPrint == stored ? kColumns : kSumColumns;
     // Every day an order lies in, and every day the summary holds, built again beside it; stale days are
     // still to be built and compare with nothing.
     const QString fresh = QStringLiteral("temp.QmReportDaysCheck");
@@ -449,8 +535,8 @@ bool TReportDays::Agrees(bool& agrees)
                                     "%1)) = 'text'")
                          .arg(FState)
                    : QString());
-    const QString kept = QStringLiteral("select %1 from %2%3").arg(kColumns, FDays, walkedDays);
-    const QString built = QStringLiteral("select %1 from %2%3").arg(kColumns, fresh, walkedDays);
+    const QString kept = QStringLiteral("select %1 from %2%3").arg(compared, FDays, walkedDays);
+    const QString built = QStringLiteral("select %1 from %2%3").arg(compared, fresh, walkedDays);
     TSqliteStatement differ(
         FDb, QStringLiteral("select exists (%1 except %2) or exists (%2 except %1)").arg(kept, built));
     if (!differ.Next())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +8,10 @@ class TSqliteDatabase;
 
 /// What the reports add up, kept per day (QmReportDays_<table>): for each day of creation, and within it for every
 /// status, item title and calendar label of the orders, their sums (TOrderSums: counts, postage, amount, paid,
-/// refunds, orders without refund data), once for all orders and once for the paid ones alone. A report over whole
-/// days reads these rows instead of every order of the range.
+/// refunds, orders without refund data; and, where the seller has costs, the goods' cost, the items without one and
+/// the postage of the orders that cost, as the profit scan has them), once for all orders and once for the paid ones
+/// alone. A report over whole days reads these rows instead of every order of the range. The costs are those of the
+/// cost table when the summary was made (CostPrint): a change to it makes the summary again.
 ///
 /// Kept true without costing an import anything but a note: triggers on the orders and on the refunds beside them
 /// only mark a changed day stale (QmReportDaysStale_<table>), and the main window builds stale days again a step at
@@ -36,6 +39,9 @@ public:
     bool Create(qint64 buildWholeBelow = kBuildWholeBelow);
     /// Whether the reports can read the summary: in place, built, no stray order.
     bool IsUsable();
+    /// Whether the summary's costs are those of the seller's cost table as it stands (after a change the next
+    /// BuildStep makes everything again).
+    bool CostsCurrent();
     /// Builds the next days, in one transaction: first the walk from the newest day down of a summary not built
     /// yet, then the stale days, newest first, about `orders` orders in all. `done` once nothing is left. False
     /// when the store could not be written (another writer held it): try again later.
@@ -69,10 +75,14 @@ private:
     bool RefreshDay(const QString& day, qint64& orders);
     /// One pass of the walk: a day built or a stray text passed. `done` once the walk has ended.
     bool WalkStep(qint64& orders, bool& done);
+    /// The digest of the cost table now (TCostLookup::Print) and the one the summary's costs were made with.
+    bool CostPrints(QByteArray& current, QByteArray& stored);
+    bool SetCostPrint(const QByteArray& print);
 
     TSqliteDatabase& FDb;
     QString FTable;
     QString FDays;
     QString FStale;
     QString FState;
+    QByteArray FCostPrint; ///< the costs BuildDay reads the orders with; empty for none (no profit scan)
 };

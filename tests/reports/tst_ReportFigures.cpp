@@ -1,9 +1,10 @@
 // The seller's figures of the reports (订单数, 实付, 退款, 净额, 客单价, 成本, 毛利, 毛利率, 净额环比, 净额同比, the
 // item kinds' lines and the notes) against sums worked out here from a generated order report, item report and
-// cost list, for the whole store, a range, some statuses and paid orders only. The pair is altered so that every
-// way of finding a refund occurs: some orders' refunds only in the item report, some orders without item rows.
-// The costs leave one 商家编码 without a cost and change another's from a date inside the range; packaging and
-// postage count as cost.
+// cost list, for the whole store, a range (of whole days and of parts of days), some statuses and paid orders only.
+// The pair is altered so that every way of finding a refund occurs: some orders' refunds only in the item report,
+// some orders without item rows. The costs leave one 商家编码 without a cost and change another's from a date inside
+// the range; packaging and postage count as cost. Each case runs again with that code costed too, where the day
+// summaries (made again for the new costs) give the costs of the kinds they serve.
 #include "ExportGenerator.h"
 #include "common/FreshStore.h"
 #include "common/TestFiles.h"
@@ -12,6 +13,7 @@
 #include "store/Config.h"
 #include "store/CostTable.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 
 #include <QDate>
@@ -135,6 +137,7 @@ private:
     QList<TItemFacts> FItems;
     TCosts FCosts;
     QString FUncostedCode;
+    QList<TCostEntry> FCompletingCosts; ///< the uncosted code's cost, and its titles' (the orders without items)
 };
 
 void tst_ReportFigures::initTestCase()
@@ -248,9 +251,10 @@ void tst_ReportFigures::initTestCase()
         if (i.Code.isEmpty())
             titles << i.Title;
     // The uncosted code's titles have no cost either, or they would stand in for it.
+    FCompletingCosts << TCostEntry {0, TCostKind::MerchantCode, FUncostedCode, 999, QString(), QString()};
     for (const TItemFacts& i : FItems)
-        if (i.Code == FUncostedCode)
-            titles.remove(i.Title);
+        if (i.Code == FUncostedCode && titles.remove(i.Title))
+            FCompletingCosts << TCostEntry {0, TCostKind::Title, i.Title, 41, QString(), QString()};
     for (const QString& title : titles) {
         unit += 11;
         entries << TCostEntry {0, TCostKind::Title, title, unit, QString(), QString()};
@@ -332,24 +336,31 @@ QString tst_ReportFigures::Key(const TReportChoices& c, const TOrderFacts& o) co
 void tst_ReportFigures::figuresAreTheFilesSums_data()
 {
     QTest::addColumn<TReportChoices>("choices");
+    QTest::addColumn<bool>("allCosted");
     TReportChoices whole;
     TReportChoices range;
     range.StartDateTime = StoreTextToDateTime(QStringLiteral("2025-04-10 00:00:00"));
     range.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-05-20 23:59:59"));
+    TReportChoices partDays;
+    partDays.StartDateTime = StoreTextToDateTime(QStringLiteral("2025-04-10 13:00:00"));
+    partDays.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-05-20 09:30:00"));
     TReportChoices statuses;
     statuses.StatusList = QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")};
     TReportChoices paid = range;
     paid.PaidOnly = true;
-    const QList<std::pair<const char*, TReportChoices>> selections {
-        {"whole store", whole}, {"range", range}, {"statuses", statuses}, {"paid only", paid}};
-    for (const auto& [name, selection] : selections) {
-        for (TReportKind kind : ReportKinds()) {
-            if (kind == TReportKind::SalesList)
-                continue;
-            TReportChoices c = selection;
-            c.Kind = kind;
-            c.SortItem = ReportKindInfo(kind).DefaultSort;
-            QTest::addRow("%s, %s", name, qPrintable(ReportKindInfo(kind).Key)) << c;
+    const QList<std::pair<const char*, TReportChoices>> selections {{"whole store", whole}, {"range", range},
+        {"parts of days", partDays}, {"statuses", statuses}, {"paid only", paid}};
+    for (const bool allCosted : {false, true}) {
+        for (const auto& [name, selection] : selections) {
+            for (TReportKind kind : ReportKinds()) {
+                if (kind == TReportKind::SalesList)
+                    continue;
+                TReportChoices c = selection;
+                c.Kind = kind;
+                c.SortItem = ReportKindInfo(kind).DefaultSort;
+                QTest::addRow("%s, %s%s", name, qPrintable(ReportKindInfo(kind).Key), allCosted ? ", all costed" : "")
+                    << c << allCosted;
+            }
         }
     }
 }
@@ -357,11 +368,35 @@ void tst_ReportFigures::figuresAreTheFilesSums_data()
 void tst_ReportFigures::figuresAreTheFilesSums()
 {
     QFETCH(TReportChoices, choices);
+    QFETCH(bool, allCosted);
     const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    TSqliteDatabase& db = FStore->Store.Database();
+    TCosts costs = FCosts;
+    TCostTable costTable(db, GetOrderTableName());
+    const auto restore = qScopeGuard([&] {
+        QList<TCostEntry> stored;
+        if (!allCosted || !costTable.List(stored))
+            return;
+        for (const TCostEntry& entry : stored)
+            for (const TCostEntry& added : FCompletingCosts)
+                if (entry.SameKey(added))
+                    costTable.Delete(entry.Id);
+    });
+    if (allCosted) {
+        TCostTable::TStoreCounts counts;
+        QVERIFY(costTable.StoreAll(FCompletingCosts, counts));
+        for (const TCostEntry& entry : FCompletingCosts)
+            (entry.Kind == TCostKind::MerchantCode ? costs.ByCode : costs.ByTitle)[entry.Key]
+                << std::pair {QString(), *entry.UnitCost};
+        // The summaries hold the costs they were made with: new costs make them again.
+        TReportDays days(db, GetOrderTableName());
+        QVERIFY(days.BuildWhole());
+        QVERIFY(days.CostsCurrent() && days.IsUsable());
+    }
     TReportData data;
     TSqliteDatabase second;
     QVERIFY(second.Open(FStore->File()));
-    QCOMPARE(int(QueryReportData(FStore->Store.Database(), GetOrderTableName(), choices, data, {}, nullptr, &second)),
+    QCOMPARE(int(QueryReportData(db, GetOrderTableName(), choices, data, {}, nullptr, &second)),
         int(TReportQueryResult::Ok));
 
     // The groups and the notes' counts, worked out from the files.
@@ -401,7 +436,7 @@ void tst_ReportFigures::figuresAreTheFilesSums()
         auto goods = [&](const QString& code, const QString& title, qint64 quantity, TExpected& into) {
             if (!paid)
                 return;
-            if (const std::optional<qint64> unit = FCosts.Unit(code, title, day))
+            if (const std::optional<qint64> unit = costs.Unit(code, title, day))
                 into.Cost += quantity * *unit;
             else
                 into.Uncosted += quantity;
@@ -451,6 +486,8 @@ void tst_ReportFigures::figuresAreTheFilesSums()
     QCOMPARE(data.OrdersWithoutItems, withoutItems);
     QVERIFY2(withoutRefund > 0 || choices.PaidOnly, "no order without refund data: the note is untested");
     QVERIFY(data.HasCosts);
+    if (allCosted)
+        QCOMPARE(uncosted, 0);
     QCOMPARE(data.UncostedItems, uncosted);
     QCOMPARE(data.UncostedNames.isEmpty(), uncosted == 0);
     if (uncosted > 0)
@@ -561,7 +598,7 @@ void tst_ReportFigures::figuresAreTheFilesSums()
     // and with an item lacking one; in the range, days whose day before lies before the range and days a year back
     // with no orders.
     if (choices.Kind == TReportKind::Days && choices.StatusList.isEmpty()) {
-        QVERIFY(costed > 0 && blank > 0);
+        QVERIFY(costed > 0 && (blank > 0) != allCosted);
         if (choices.StartDateTime != 0)
             QVERIFY(fromOutside > 0 && noEarlier > 0);
     }

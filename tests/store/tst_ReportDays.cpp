@@ -1,6 +1,7 @@
 #include "ExportGenerator.h"
 #include "common/FreshStore.h"
 #include "common/ImportRun.h"
+#include "store/CostTable.h"
 #include "store/ImportRuns.h"
 #include "store/ItemTables.h"
 #include "store/ReportDays.h"
@@ -27,14 +28,29 @@ private slots:
 namespace {
 using TChange = std::function<bool(TFreshStore&, const QString& orders, const QString& items)>;
 
-// {orders}, {items} and {info} name the shop's tables.
+// {orders}, {items}, {info} and {costs} name the shop's tables.
 bool Exec(TFreshStore& s, QString sql)
 {
     const QString t = GetOrderTableName();
     sql.replace(QStringLiteral("{orders}"), t)
         .replace(QStringLiteral("{items}"), TItemTables::ItemsTable(t))
-        .replace(QStringLiteral("{info}"), TItemTables::OrderInfoTable(t));
+        .replace(QStringLiteral("{info}"), TItemTables::OrderInfoTable(t))
+        .replace(QStringLiteral("{costs}"), TCostTable::CostsTable(t));
     return s.Store.Database().Exec(sql);
+}
+
+// Costs for every 商家编码 but the first, one of them higher from a day in the store on; none by title, so orders
+// without item rows and items without a code have no cost.
+bool SetCosts(TFreshStore& s)
+{
+    return TCostTable(s.Store.Database(), GetOrderTableName()).Create()
+        && Exec(s,
+            "insert into {costs} (KeyKind, KeyText, UnitCost) select 1, MerchantCode, 100 + length(MerchantCode) * 7 "
+            "from {items} where MerchantCode <> '' group by MerchantCode order by MerchantCode limit -1 offset 1")
+        && Exec(s,
+            "insert into {costs} (KeyKind, KeyText, UnitCost, FromDate) select KeyKind, KeyText, UnitCost + 30, "
+            "(select substr(OrderCreateDate, 1, 10) from {orders} order by OrderCreateDate limit 1 offset 150) "
+            "from {costs} order by KeyText limit 1");
 }
 
 // An order report and its item report of 300 orders over `days` days, shuffled, both imported.
@@ -62,70 +78,103 @@ void VerifyAgrees(TReportDays& days)
 void tst_ReportDays::agreeAfterEveryChange_data()
 {
     QTest::addColumn<TChange>("change");
+    QTest::addColumn<bool>("costs"); ///< the shop has costs: the summaries hold them too
+    QList<std::pair<const char*, TChange>> changes;
     const auto nothing = [](TFreshStore&, const QString&, const QString&) { return true; };
-    QTest::newRow("orders, then their items") << TChange(nothing);
-    QTest::newRow("items first, then their orders") << TChange([](TFreshStore& s, const QString& o, const QString& i) {
-        return s.Store.DeleteAllOrders() && ImportInBatches(s, i) && ImportInBatches(s, o);
-    });
-    QTest::newRow("the same files again") << TChange([](TFreshStore& s, const QString& o, const QString& i) {
-        return ImportInBatches(s, o) && ImportInBatches(s, i);
-    });
-    QTest::newRow("statuses, amounts, titles and payment times updated")
-        << TChange([](TFreshStore& s, const QString&, const QString&) {
-               return Exec(s,
-                   "update {orders} set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1.25, ItemTitle = 'x', "
-                   "ActuallyPaid = 3, OrderPayDate = null where rowid % 3 = 0");
-           });
-    QTest::newRow("creation times moved to other days") << TChange([](TFreshStore& s, const QString&, const QString&) {
-        return Exec(
-            s, "update {orders} set OrderCreateDate = datetime(OrderCreateDate, '+36 hours') where rowid % 4 = 0");
-    });
-    QTest::newRow("item refunds changed, added and removed")
-        << TChange([](TFreshStore& s, const QString&, const QString&) {
-               return Exec(s, "update {items} set Refund = Refund + 1 where Refund is not null and rowid % 2 = 0")
-                   && Exec(s, "update {items} set Refund = 0.5 where Refund is null and rowid % 9 = 0")
-                   && Exec(s, "update {items} set Refund = null where Refund is not null and rowid % 2 = 1")
-                   && Exec(s, "delete from {items} where rowid % 17 = 0");
-           });
-    QTest::newRow("order report refunds changed and removed")
-        << TChange([](TFreshStore& s, const QString&, const QString&) {
-               return Exec(s, "update {info} set Refund = 7 where rowid % 5 = 0")
-                   && Exec(s, "delete from {info} where rowid % 7 = 0");
-           });
-    QTest::newRow("title merge") << TChange([](TFreshStore& s, const QString&, const QString&) {
-        TSqliteStatement q(s.Store.Database(),
-            QStringLiteral("select ItemTitle from %1 where ItemTitle is not null limit 1").arg(GetOrderTableName()));
-        return q.Next() && s.Store.UpdateItemTitle(q.Text(0), QStringLiteral("合并后的标题")) > 0;
-    });
-    QTest::newRow("orders deleted by another program") << TChange([](TFreshStore& s, const QString&, const QString&) {
-        return Exec(s, "delete from {orders} where rowid % 5 = 1");
-    });
-    QTest::newRow("清空") << TChange(
-        [](TFreshStore& s, const QString&, const QString&) { return s.Store.DeleteAllOrders(); });
-    QTest::newRow("清空, then an import") << TChange([](TFreshStore& s, const QString& o, const QString&) {
-        return s.Store.DeleteAllOrders() && ImportInBatches(s, o);
-    });
-    QTest::newRow("import stopped partway") << TChange([](TFreshStore& s, const QString& o, const QString&) {
-        return s.Store.DeleteAllOrders() && ImportInBatches(s, o, 120) && s.Store.GetOrderCount() > 0
-            && s.Store.GetOrderCount() < 300;
-    });
-    QTest::newRow("newest import taken back") << TChange([](TFreshStore& s, const QString& o, const QString&) {
-        if (!Exec(s, "update {orders} set TotalAmount = 1 where rowid % 2 = 0") || !ImportInBatches(s, o))
-            return false;
-        TImportRuns runs(s.Store.Database(), GetOrderTableName());
-        const QList<TImportRun> list = runs.List();
-        return !list.isEmpty() && runs.Undo(list.first().RunId, QStringLiteral("2026-01-01 00:00:00"));
-    });
+    changes.append({"orders, then their items", nothing});
+    changes.append({"items first, then their orders", [](TFreshStore& s, const QString& o, const QString& i) {
+                        return s.Store.DeleteAllOrders() && ImportInBatches(s, i) && ImportInBatches(s, o);
+                    }});
+    changes.append({"the same files again", [](TFreshStore& s, const QString& o, const QString& i) {
+                        return ImportInBatches(s, o) && ImportInBatches(s, i);
+                    }});
+    changes.append(
+        {"statuses, amounts, titles and payment times updated", [](TFreshStore& s, const QString&, const QString&) {
+             return Exec(s,
+                 "update {orders} set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1.25, ItemTitle = 'x', "
+                 "ActuallyPaid = 3, OrderPayDate = null where rowid % 3 = 0");
+         }});
+    changes.append(
+        {"creation times moved to other days", [](TFreshStore& s, const QString&, const QString&) {
+             return Exec(
+                 s, "update {orders} set OrderCreateDate = datetime(OrderCreateDate, '+36 hours') where rowid % 4 = 0");
+         }});
+    changes.append(
+        {"item refunds changed, added and removed", [](TFreshStore& s, const QString&, const QString&) {
+             return Exec(s, "update {items} set Refund = Refund + 1 where Refund is not null and rowid % 2 = 0")
+                 && Exec(s, "update {items} set Refund = 0.5 where Refund is null and rowid % 9 = 0")
+                 && Exec(s, "update {items} set Refund = null where Refund is not null and rowid % 2 = 1")
+                 && Exec(s, "delete from {items} where rowid % 17 = 0");
+         }});
+    changes.append({"order report refunds changed and removed", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s, "update {info} set Refund = 7 where rowid % 5 = 0")
+                            && Exec(s, "delete from {info} where rowid % 7 = 0");
+                    }});
+    changes.append({"title merge", [](TFreshStore& s, const QString&, const QString&) {
+                        TSqliteStatement q(s.Store.Database(),
+                            QStringLiteral("select ItemTitle from %1 where ItemTitle is not null limit 1")
+                                .arg(GetOrderTableName()));
+                        return q.Next() && s.Store.UpdateItemTitle(q.Text(0), QStringLiteral("合并后的标题")) > 0;
+                    }});
+    changes.append({"orders deleted by another program", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s, "delete from {orders} where rowid % 5 = 1");
+                    }});
+    changes.append({"清空", [](TFreshStore& s, const QString&, const QString&) { return s.Store.DeleteAllOrders(); }});
+    changes.append({"清空, then an import", [](TFreshStore& s, const QString& o, const QString&) {
+                        return s.Store.DeleteAllOrders() && ImportInBatches(s, o);
+                    }});
+    changes.append({"import stopped partway", [](TFreshStore& s, const QString& o, const QString&) {
+                        return s.Store.DeleteAllOrders() && ImportInBatches(s, o, 120) && s.Store.GetOrderCount() > 0
+                            && s.Store.GetOrderCount() < 300;
+                    }});
+    changes.append(
+        {"newest import taken back", [](TFreshStore& s, const QString& o, const QString&) {
+             if (!Exec(s, "update {orders} set TotalAmount = 1 where rowid % 2 = 0") || !ImportInBatches(s, o))
+                 return false;
+             TImportRuns runs(s.Store.Database(), GetOrderTableName());
+             const QList<TImportRun> list = runs.List();
+             return !list.isEmpty() && runs.Undo(list.first().RunId, QStringLiteral("2026-01-01 00:00:00"));
+         }});
+    // Without a refund an item counts only for the costs.
+    changes.append({"item quantities, codes and titles changed", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s, "update {items} set Quantity = coalesce(Quantity, 1) + 2 where rowid % 31 = 0")
+                            && Exec(s, "update {items} set MerchantCode = null where rowid % 37 = 0")
+                            && Exec(s, "update {items} set Title = 'x' where rowid % 41 = 0");
+                    }});
+    changes.append({"items removed", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s, "delete from {items} where Refund is null and rowid % 29 = 0");
+                    }});
+    changes.append({"items added", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s,
+                            "insert into {items} (ItemKey, MainOrderID, Title, Quantity) select ItemKey || '-b', "
+                            "MainOrderID, 'y', 2 from {items} where rowid % 43 = 0");
+                    }});
+    changes.append({"costs added, changed and removed", [](TFreshStore& s, const QString&, const QString&) {
+                        return TCostTable(s.Store.Database(), GetOrderTableName()).Create()
+                            && Exec(s, "update {costs} set UnitCost = UnitCost + 5 where Id % 3 = 0")
+                            && Exec(s, "delete from {costs} where Id % 4 = 0")
+                            && Exec(s,
+                                "insert into {costs} (KeyKind, KeyText, UnitCost) select 2, ItemTitle, 77 from "
+                                "{orders} limit 1");
+                    }});
+    for (const auto& [name, change] : changes) {
+        QTest::addRow("%s", name) << change << false;
+        QTest::addRow("%s, with costs", name) << change << true;
+    }
 }
 
 void tst_ReportDays::agreeAfterEveryChange()
 {
     QFETCH(TChange, change);
+    QFETCH(bool, costs);
     TFreshStore s;
     QString orders, items;
     QVERIFY(ImportPair(s, 20, orders, items));
     TReportDays days(s.Store.Database(), GetOrderTableName());
+    if (costs)
+        QVERIFY(SetCosts(s));
     QVERIFY(days.BuildWhole());
+    QVERIFY(days.CostsCurrent());
     QVERIFY(change(s, orders, items));
     VerifyAgrees(days);
     QVERIFY(days.BuildWhole());
@@ -134,6 +183,7 @@ void tst_ReportDays::agreeAfterEveryChange()
     QCOMPARE(stale, QStringList());
     VerifyAgrees(days);
     QVERIFY(days.IsUsable());
+    QVERIFY(days.CostsCurrent());
 }
 
 void tst_ReportDays::lostTriggerBuildsThemAgain()
