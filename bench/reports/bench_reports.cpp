@@ -23,6 +23,7 @@
 #include "store/DataModule1.h"
 #include "store/ItemTables.h"
 #include "store/OrderTable.h"
+#include "store/ReportDays.h"
 
 #include <QApplication>
 #include <QDir>
@@ -235,6 +236,17 @@ int main(int argc, char** argv)
     if (!SetCosts(store, withCosts)) {
         out << "Setting the costs failed: " << store.Database().LastError() << Qt::endl;
         return 1;
+    }
+    {
+        // The day summaries hold the costs they were made with, as the window's upkeep leaves them: made again
+        // where the costs differ from the last run's.
+        QElapsedTimer timer;
+        timer.start();
+        if (!TReportDays(store.Database(), GetOrderTableName()).BuildWhole()) {
+            out << "Building the day summaries failed: " << store.Database().LastError() << Qt::endl;
+            return 1;
+        }
+        Line(QStringLiteral("day summaries brought up to date for these costs"), timer.nsecsElapsed() / 1e9, "s", 0);
     }
     TDateTime first = 0, last = 0;
     store.GetFirstLastOrderDate(first, last);

@@ -448,45 +448,13 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     TPieceCosts* costs = nullptr)
 {
     served = false;
-    // Pieces read from the orders, and the whole days between them.
-    std::vector<std::pair<TDateTime, TDateTime>> pieces;
-    QString firstDay, lastDay;
-    const bool ranged = choices.StartDateTime != 0 && choices.EndDateTime != 0;
-    if (ranged) {
-        QDate first, last;
-        QTime startTime, endTime;
-        SplitDateTime(choices.StartDateTime, first, startTime);
-        SplitDateTime(choices.EndDateTime, last, endTime);
-        if (!first.isValid() || !last.isValid())
-            return TReportQueryResult::Ok;
-        if (startTime != QTime(0, 0)) {
-            pieces.emplace_back(choices.StartDateTime, DateTimeFromParts(first, QTime(23, 59, 59)));
-            first = first.addDays(1);
-        }
-        if (endTime.second() != 59 || endTime.minute() != 59 || endTime.hour() != 23) {
-            pieces.emplace_back(DateTimeFromParts(last, QTime(0, 0)), choices.EndDateTime);
-            last = last.addDays(-1);
-        }
-        if (first > last)
-            return TReportQueryResult::Ok; // no whole day: one scan of the range reads as little
-        firstDay = first.toString(QStringLiteral("yyyy-MM-dd"));
-        lastDay = last.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    TReportDays summary(db, table);
-    QStringList stale;
-    if (!summary.StaleDays(firstDay, lastDay, stale))
+    TDaySplit split;
+    bool worth = false;
+    if (!TReportDays(db, table).Split(choices.StartDateTime, choices.EndDateTime, split, worth))
         return Fail(db, error);
-    // A day's orders through the list index cost about what its summary rows do; past a few weeks of them one scan
-    // of the range is as quick, and the window soon builds them.
-    constexpr int kStaleDaysAtMost = 62;
-    if (stale.size() > kStaleDaysAtMost)
+    if (!worth)
         return TReportQueryResult::Ok;
-    for (const QString& day : stale) {
-        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            return TReportQueryResult::Ok; // a day only a stray text names: the summary holds none of it
-        pieces.emplace_back(DateTimeFromParts(date, QTime(0, 0)), DateTimeFromParts(date, QTime(23, 59, 59)));
-    }
+    const bool ranged = !split.FirstDay.isEmpty();
 
     // date()'s text is "yyyy-MM-dd", so a day's, month's or year's label is its first 10, 7 or 4 characters:
     // strftime would take a third of the read.
@@ -509,8 +477,8 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     int next = 1;
     rows.Bind(next++, choices.PaidOnly ? 1 : 0);
     if (ranged) {
-        rows.Bind(next++, firstDay);
-        rows.Bind(next++, lastDay);
+        rows.Bind(next++, split.FirstDay);
+        rows.Bind(next++, split.LastDay);
     }
     where.Bind(rows, next);
     int read = 0;
@@ -524,7 +492,7 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     if (!rows.IsValid() || rows.HasError())
         return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     served = true;
-    for (const auto& [from, to] : pieces) {
+    for (const auto& [from, to] : split.Pieces) {
         TReportChoices piece = choices;
         piece.StartDateTime = from;
         piece.EndDateTime = to;

@@ -9,6 +9,7 @@
 #include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
 #include "store/OrderSelection.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 
 #include <QLocale>
@@ -267,6 +268,74 @@ bool ComputePeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const
     return true;
 }
 
+// 毛利 of the three periods from the reports' day summaries where they hold the seller's costs as they stand: a
+// period's whole days that are not stale from their rows, its other orders (parts of days at its ends, stale days)
+// by their own profit scan. `served` false where the summaries cannot give them (not built yet, made with other
+// costs, a range with too few whole days or too many stale ones): nothing is added then.
+bool SummaryPeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const TShopFigureChoices& choices,
+    const TProfitOptions& options, const std::array<TDateRange, 3>& ranges, std::array<TPeriodProfit, 3>& profits,
+    QString& error, const TStopFlag* stop, bool& served)
+{
+    served = false;
+    profits = {};
+    TReportDays summary(db, ordersTable);
+    if (!summary.IsUsable() || !summary.CostsCurrent())
+        return true;
+    std::array<TDaySplit, 3> splits;
+    for (size_t p = 0; p < 3; ++p) {
+        bool worth = false;
+        if (!summary.Split(ranges[p].Start, ranges[p].End, splits[p], worth)) {
+            error = db.LastError();
+            return false;
+        }
+        if (!worth)
+            return true;
+    }
+    TOrderSelection statuses;
+    statuses.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
+    for (size_t p = 0; p < 3; ++p) {
+        const TDaySplit& split = splits[p];
+        const bool ranged = !split.FirstDay.isEmpty();
+        TSqliteStatement rows(db,
+            QStringLiteral("select coalesce(sum(PaidCents) - sum(RefundCents), 0), coalesce(sum(GoodsCents), 0), "
+                           "coalesce(sum(PaidOrders), 0), coalesce(sum(CostPostageCents), 0), "
+                           "coalesce(sum(UncostedItems), 0) from %1 where PaidOnly = ?%2 and Day not in (select Day "
+                           "from %3)")
+                    .arg(TReportDays::TableName(ordersTable),
+                        ranged ? QStringLiteral(" and Day between ? and ?") : QString(),
+                        TReportDays::StaleTable(ordersTable))
+                + statuses.Conditions());
+        int next = 1;
+        rows.Bind(next++, choices.PaidOnly ? 1 : 0);
+        if (ranged) {
+            rows.Bind(next++, split.FirstDay);
+            rows.Bind(next++, split.LastDay);
+        }
+        statuses.Bind(rows, next);
+        if (!rows.Next()) {
+            error = db.LastError();
+            return false;
+        }
+        TPeriodProfit& profit = profits[p];
+        profit.NetCents = rows.Int64(0);
+        profit.CostCents =
+            rows.Int64(1) + options.PackagingCents * rows.Int64(2) + (options.PostageIsCost ? rows.Int64(3) : 0);
+        profit.Uncosted = rows.Int64(4);
+        for (const auto& [from, to] : split.Pieces) {
+            TOrderSelection piece = statuses;
+            piece.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, from, to);
+            TProfitFigures figures;
+            if (!ComputeProfit(db, ordersTable, piece, options, figures, &error, stop))
+                return false;
+            profit.NetCents += figures.NetCents;
+            profit.CostCents += figures.CostCents();
+            profit.Uncosted += figures.UncostedItems;
+        }
+    }
+    served = true;
+    return true;
+}
+
 struct TOrderRow
 {
     qint64 Created = 0;
@@ -485,17 +554,25 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
         profitOk =
             ComputePeriodProfits(on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);
     };
+    // From the reports' day summaries where they can: the second connection is then free for the items.
+    bool profitsServed = false;
+    if (FHasCosts
+        && !SummaryPeriodProfits(
+            db, ordersTable, choices, profitOptions, ranges, profits, profitError, stop, profitsServed)) {
+        FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : profitError;
+        return false;
+    }
     TConnectionThread profitThread;
-    if (FHasCosts && secondDb)
+    if (FHasCosts && !profitsServed && secondDb)
         profitThread.Start(*secondDb, computeProfits);
-    // Without costs the second connection reads the item table meanwhile, where all of it is read: for the whole
-    // store. The pipe is given up (its reader let go) before the reader is joined, on every way out.
+    // Without a profit scan the second connection reads the item table meanwhile, where all of it is read: for the
+    // whole store. The pipe is given up (its reader let go) before the reader is joined, on every way out.
     const QString itemTable = TItemTables::ItemsTable(ordersTable);
     std::unique_ptr<TItemPipe> pipe;
     auto readItems = [&](TSqliteDatabase& on) { PipeItems(on, itemTable, *pipe, stop); };
     TConnectionThread itemThread;
     const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
-    if (!FHasCosts && secondDb && wholeStore && db.HasTable(itemTable)) {
+    if ((!FHasCosts || profitsServed) && secondDb && wholeStore && db.HasTable(itemTable)) {
         pipe = std::make_unique<TItemPipe>();
         itemThread.Start(*secondDb, readItems);
     }
@@ -757,7 +834,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     if (FHasCosts) {
         if (profitThread.IsRunning())
             profitThread.Join();
-        else
+        else if (!profitsServed)
             computeProfits(db);
         if (!profitOk) {
             FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : profitError;

@@ -7,6 +7,8 @@
 #include "OrderSums.h"
 #include "Sqlite.h"
 
+#include <QDate>
+#include <QTime>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -492,6 +494,45 @@ bool TReportDays::StaleDays(const QString& firstDay, const QString& lastDay, QSt
     while (q.Next())
         days << q.Text(0);
     return q.IsValid() && !q.HasError();
+}
+
+bool TReportDays::Split(TDateTime start, TDateTime end, TDaySplit& split, bool& worth)
+{
+    split = TDaySplit();
+    worth = false;
+    if (start != 0 && end != 0) {
+        QDate first, last;
+        QTime startTime, endTime;
+        SplitDateTime(start, first, startTime);
+        SplitDateTime(end, last, endTime);
+        if (!first.isValid() || !last.isValid())
+            return true;
+        if (startTime != QTime(0, 0)) {
+            split.Pieces.emplace_back(start, DateTimeFromParts(first, QTime(23, 59, 59)));
+            first = first.addDays(1);
+        }
+        if (endTime.second() != 59 || endTime.minute() != 59 || endTime.hour() != 23) {
+            split.Pieces.emplace_back(DateTimeFromParts(last, QTime(0, 0)), end);
+            last = last.addDays(-1);
+        }
+        if (first > last)
+            return true; // no whole day: one read of the range's orders reads as little
+        split.FirstDay = first.toString(QStringLiteral("yyyy-MM-dd"));
+        split.LastDay = last.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    QStringList stale;
+    if (!StaleDays(split.FirstDay, split.LastDay, stale))
+        return false;
+    if (stale.size() > kStaleDaysReadAtMost)
+        return true;
+    for (const QString& day : stale) {
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            return true; // a day only a stray text names: the summary holds none of it
+        split.Pieces.emplace_back(DateTimeFromParts(date, QTime(0, 0)), DateTimeFromParts(date, QTime(23, 59, 59)));
+    }
+    worth = true;
+    return true;
 }
 
 bool TReportDays::Agrees(bool& agrees)

@@ -1,10 +1,25 @@
 #pragma once
 
+#include "base/DateTimeValue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class TSqliteDatabase;
+
+/// How a range of creation times is read with the summaries (TReportDays::Split): the rows of its whole days that are
+/// not stale, and the rest from the orders.
+struct TDaySplit
+{
+    /// The whole days, "yyyy-MM-dd", both inclusive; both empty for every day (no range).
+    QString FirstDay;
+    QString LastDay;
+    /// To read from the orders: the parts of days at the range's ends and the stale days among its whole days.
+    std::vector<std::pair<TDateTime, TDateTime>> Pieces;
+};
 
 /// What the reports add up, kept per day (QmReportDays_<table>): for each day of creation, and within it for every
 /// status, item title and calendar label of the orders, their sums (TOrderSums: counts, postage, amount, paid,
@@ -51,6 +66,14 @@ public:
     /// The stale days from `firstDay` to `lastDay` (both inclusive, "yyyy-MM-dd"; all when both are empty),
     /// ascending.
     bool StaleDays(const QString& firstDay, const QString& lastDay, QStringList& days);
+    /// Stale days a read of the summary takes from the orders at most: a day's orders through the list index cost
+    /// about what its summary rows do, so past a few weeks of them one read of the range's orders is as quick (and
+    /// the window soon builds them).
+    static constexpr int kStaleDaysReadAtMost = 62;
+    /// Splits the range from `start` to `end` (whole seconds, both inclusive; both 0 for every order) for a read
+    /// of the summary. `worth` false where that would not read less than the orders of the range do: no whole day,
+    /// or more than kStaleDaysReadAtMost stale days. False when SQLite failed.
+    bool Split(TDateTime start, TDateTime end, TDaySplit& split, bool& worth);
     /// Whether every row equals a build of its day from the orders, and the stray count a count of the orders.
     bool Agrees(bool& agrees);
     /// Makes everything again from nothing (after a check found the summaries out of step), built at once below

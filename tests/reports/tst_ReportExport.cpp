@@ -423,12 +423,10 @@ void tst_ReportExport::failedWriteKeepsTheOlderFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("failAt"); // 0: the first byte, 1: the middle, 2: the last byte of the smallest file
+    const char* const places[] = {"first byte", "middle", "last byte"};
     for (const char* name : {"full.pdf", "full.csv", "full.html", "full.png", "full.xlsx"})
         for (int failAt : {0, 1, 2})
-            QTest::addRow("%s at %s", name,
-                failAt == 0       ? "first byte"
-                    : failAt == 1 ? "middle"
-                                  : "last byte")
+            QTest::newRow(QByteArray(name).append(" at ").append(places[failAt]).constData())
                 << QString::fromLatin1(name) << failAt;
 }
 

@@ -1,8 +1,10 @@
 #include "ShopFixture.h"
 #include "reports/ShopFigures.h"
+#include "store/Config.h"
 #include "store/CostTable.h"
 #include "store/OrderCosts.h"
 #include "store/OrderSelection.h"
+#include "store/ReportDays.h"
 
 #include <QTest>
 #include <map>
@@ -376,7 +378,8 @@ private slots:
     }
 
     // 毛利 of each period equals the profit scan of that period alone, whether the three periods are read in one
-    // scan of their span on the same connection or on a second one meanwhile; none where an item lacks a cost.
+    // scan of their span on the same connection or on a second one meanwhile, or from the reports' day summaries
+    // once they are made for the costs; none where an item lacks a cost. Packaging counts as cost.
     void grossProfit_data()
     {
         QTest::addColumn<QDateTime>("from");
@@ -386,6 +389,7 @@ private slots:
         QTest::newRow("November") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << false << true;
         QTest::newRow("November, paid only") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << true << true;
         QTest::newRow("the whole store") << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << false << true;
+        QTest::newRow("parts of days") << At("2026-11-03 12:00:00") << At("2026-11-27 08:00:00") << false << true;
         QTest::newRow("a title without a cost")
             << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << false << false;
     }
@@ -417,6 +421,10 @@ private slots:
         TCostTable::TStoreCounts counts;
         QVERIFY(costs.Create());
         QVERIFY2(costs.StoreAll(entries, counts), qPrintable(costs.LastError()));
+        TConfig config(store.Dir.filePath(QStringLiteral("Quillmark.ini")));
+        config.SetPackagingCostCents(35);
+        TConfig::SetInstance(&config);
+        const auto noConfig = qScopeGuard([] { TConfig::SetInstance(nullptr); });
 
         TShopFigureChoices choices;
         choices.Start = Value(from);
@@ -424,25 +432,36 @@ private slots:
         choices.PaidOnly = paidOnly;
         TSqliteDatabase second;
         QVERIFY(second.Open(store.File()));
-        for (TSqliteDatabase* other : {static_cast<TSqliteDatabase*>(nullptr), &second}) {
-            TShopFigures figures;
-            QVERIFY2(figures.Compute(store.Store.Database(), GetOrderTableName(), choices, nullptr, other),
-                qPrintable(figures.ErrorText()));
-            QVERIFY(figures.HasCosts());
-            bool someWithout = false;
-            for (TPeriod period : {TPeriod::Current, TPeriod::Previous, TPeriod::YearBefore}) {
-                const TPeriodFigures& figuresOf = figures.Period(period);
-                TOrderSelection where;
-                where.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, figuresOf.Start, figuresOf.End);
-                TProfitOptions options;
-                options.PaidOnly = paidOnly;
-                TProfitFigures profit;
-                QVERIFY(ComputeProfit(store.Store.Database(), GetOrderTableName(), where, options, profit));
-                const QString what = QStringLiteral("period %1, %2").arg(int(period)).arg(other ? "two" : "one");
-                QVERIFY2(figuresOf.GrossProfitCents == profit.GrossProfitCents(), qPrintable(what));
-                someWithout = someWithout || (profit.Orders > 0 && !profit.GrossProfitCents());
+        TReportDays summaries(store.Store.Database(), GetOrderTableName());
+        QVERIFY(!summaries.CostsCurrent());
+        for (const bool built : {false, true}) {
+            if (built) {
+                QVERIFY(summaries.BuildWhole());
+                QVERIFY(summaries.IsUsable() && summaries.CostsCurrent());
             }
-            QCOMPARE(someWithout, !everyTitleCosted);
+            for (TSqliteDatabase* other : {static_cast<TSqliteDatabase*>(nullptr), &second}) {
+                TShopFigures figures;
+                QVERIFY2(figures.Compute(store.Store.Database(), GetOrderTableName(), choices, nullptr, other),
+                    qPrintable(figures.ErrorText()));
+                QVERIFY(figures.HasCosts());
+                bool someWithout = false;
+                for (TPeriod period : {TPeriod::Current, TPeriod::Previous, TPeriod::YearBefore}) {
+                    const TPeriodFigures& figuresOf = figures.Period(period);
+                    TOrderSelection where;
+                    where.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, figuresOf.Start, figuresOf.End);
+                    TProfitOptions options = TProfitOptions::FromConfig(config);
+                    options.PaidOnly = paidOnly;
+                    TProfitFigures profit;
+                    QVERIFY(ComputeProfit(store.Store.Database(), GetOrderTableName(), where, options, profit));
+                    const QString what = QStringLiteral("period %1, %2, summaries %3")
+                                             .arg(int(period))
+                                             .arg(other ? "two connections" : "one connection")
+                                             .arg(built ? "built" : "not built");
+                    QVERIFY2(figuresOf.GrossProfitCents == profit.GrossProfitCents(), qPrintable(what));
+                    someWithout = someWithout || (profit.Orders > 0 && !profit.GrossProfitCents());
+                }
+                QCOMPARE(someWithout, !everyTitleCosted);
+            }
         }
     }
 

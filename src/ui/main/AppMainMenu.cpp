@@ -93,6 +93,8 @@ void TAppMainForm::BuildMainMenu()
     connect(menuEntry(system, "miCosts", QStringLiteral("成本设置"), 'O'), &QAction::triggered, this, [this] {
         TCostForm form(FDataModule, TConfig::Instance(), this);
         form.exec();
+        // The reports' day summaries hold the costs: changed ones have them made again.
+        StartUpkeepSteps();
     });
     system->addSeparator();
     connect(menuEntry(system, "miSystemSetup", QStringLiteral("系统设置"), 'S'), &QAction::triggered, this,
