@@ -347,14 +347,16 @@ bool EarlierChoices(const TReportChoices& choices, TReportChoices& before)
 }
 
 // Whether the kind's groups can come from the day summaries: groups by a calendar day, month or year of the creation
-// time, by status or by title, with the costs the summaries were made with where the shop has costs.
+// time, by status or by title, or by province without rows by title under them and without titles chosen, with the
+// costs the summaries were made with where the shop has costs.
 bool SummaryServes(
     TSqliteDatabase& db, const QString& table, const TReportChoices& choices, const TReportKindInfo& info)
 {
     const bool byDate = info.Group == TReportGroup::Time
         && (info.TimeFormat == QLatin1String("%Y-%m-%d") || info.TimeFormat == QLatin1String("%Y-%m")
             || info.TimeFormat == QLatin1String("%Y"));
-    if (!byDate && info.Group != TReportGroup::ItemTitle && info.Group != TReportGroup::OrderStatus)
+    const bool byProvince = info.Group == TReportGroup::Province && !info.HasDetail() && choices.ItemList.isEmpty();
+    if (!byDate && !byProvince && info.Group != TReportGroup::ItemTitle && info.Group != TReportGroup::OrderStatus)
         return false;
     if (choices.ByPayTime || !TReportGroups::OrdersMaster(choices))
         return false;
@@ -463,19 +465,22 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
                                                                          : 4;
     const QString key = info.Group == TReportGroup::Time ? QStringLiteral("substr(LabelDay, 1, %1)").arg(labelLength)
         : info.Group == TReportGroup::ItemTitle          ? QStringLiteral("ItemTitle")
+        : info.Group == TReportGroup::Province           ? QStringLiteral("Province")
                                                          : QStringLiteral("OrderStatus");
+    const int grouping = info.Group == TReportGroup::Province ? TReportDays::kByProvince : TReportDays::kByTitle;
     TOrderSelection where;
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)
         .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
     TSqliteStatement rows(db,
         QStringLiteral("select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
                        "PaidCents, RefundCents, NoRefund, Seen, GoodsCents, UncostedItems, CostPostageCents from %2 "
-                       "where PaidOnly = ?%3 and Day not in (select Day from %4)")
+                       "where PaidOnly = ? and Grouping = ?%3 and Day not in (select Day from %4)")
                 .arg(key, TReportDays::TableName(table),
                     ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
             + where.Conditions());
     int next = 1;
     rows.Bind(next++, choices.PaidOnly ? 1 : 0);
+    rows.Bind(next++, grouping);
     if (ranged) {
         rows.Bind(next++, split.FirstDay);
         rows.Bind(next++, split.LastDay);

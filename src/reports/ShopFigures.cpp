@@ -299,11 +299,12 @@ bool SummaryPeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const
         TSqliteStatement rows(db,
             QStringLiteral("select coalesce(sum(PaidCents) - sum(RefundCents), 0), coalesce(sum(GoodsCents), 0), "
                            "coalesce(sum(PaidOrders), 0), coalesce(sum(CostPostageCents), 0), "
-                           "coalesce(sum(UncostedItems), 0) from %1 where PaidOnly = ?%2 and Day not in (select Day "
-                           "from %3)")
+                           "coalesce(sum(UncostedItems), 0) from %1 where PaidOnly = ? and Grouping = %4%2 and Day not "
+                           "in (select Day from %3)")
                     .arg(TReportDays::TableName(ordersTable),
                         ranged ? QStringLiteral(" and Day between ? and ?") : QString(),
                         TReportDays::StaleTable(ordersTable))
+                    .arg(TReportDays::kByTitle)
                 + statuses.Conditions());
         int next = 1;
         rows.Bind(next++, choices.PaidOnly ? 1 : 0);

@@ -62,7 +62,8 @@ void BindValue(TSqliteStatement& q, int index, const TStoredValue& value)
 const QString kSumColumns = QStringLiteral(
     "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
-const QString kColumns = kSumColumns + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents");
+const QString kColumns =
+    kSumColumns + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province");
 
 /// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
 /// of the orders that cost (kept apart: a report adds it only where the seller counts it).
@@ -124,8 +125,9 @@ bool TReportDays::Create(qint64 buildWholeBelow)
     bool inPlace = false;
     if (!FDb.HasAll(Parts(), inPlace))
         return false;
-    // An older program's summary has no cost columns: made again.
-    if (inPlace && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid())
+    // An older program's summary has no costs or provinces: made again.
+    if (inPlace && TSqliteStatement(FDb, QStringLiteral("select Grouping from %1").arg(FDays)).IsValid()
+        && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid())
         return true;
     TCostLookup costs;
     if (!costs.Load(FDb, FTable))
@@ -134,8 +136,9 @@ bool TReportDays::Create(qint64 buildWholeBelow)
     const bool small = !FDb.RowIdSpan(FTable, first, last) || last - first + 1 < buildWholeBelow;
     {
         TSqliteTransaction transaction(FDb);
-        // Without rowid: the rows lie in the order a report reads them (all or paid, then by day; Seq numbers a
-        // day's rows), so a report reads them straight through; the stale days are their own key.
+        // Without rowid: the rows lie in the order a report reads them (all or paid, by title or by province, then
+        // by day; Seq numbers a day's rows), so a report reads them straight through; the stale days are their own
+        // key.
         if (!transaction.IsActive() || !Drop()
             || !Run(QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
                                    "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
@@ -143,8 +146,8 @@ bool TReportDays::Create(qint64 buildWholeBelow)
                                    "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
                                    "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
                                    "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
-                                   "CostPostageCents integer not null, primary key (PaidOnly, Day, Seq)) without "
-                                   "rowid")
+                                   "CostPostageCents integer not null, Grouping integer not null, Province text, "
+                                   "primary key (PaidOnly, Grouping, Day, Seq)) without rowid")
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral(
@@ -191,7 +194,7 @@ bool TReportDays::CreateTriggers()
             .arg(FState, QLatin1String(sign), Stray(value), value);
     };
     const QString orderColumns = QStringLiteral("OrderCreateDate, OrderStatus, ItemTitle, ItemCount, Postage, "
-                                                "TotalAmount, ActuallyPaid, OrderPayDate, OrderID");
+                                                "TotalAmount, ActuallyPaid, OrderPayDate, OrderID, province");
     // An item without a refund counts only for the goods' cost: where the summary holds costs.
     const QString costed = QStringLiteral("(select CostPrint from %1) <> ''").arg(FState);
     const QString statements[] = {
@@ -257,7 +260,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     // All orders (0) and the paid ones (1), by status, title and the calendar day strftime reads the time as
     // (an odd time of the day's range can read as another day, or as none).
-    using TKey = std::tuple<int, TStoredValue, TStoredValue, TStoredValue>;
+    // Paid-only, grouping, then by title: label, status and title; by province: province and status.
+    using TKey = std::tuple<int, int, TStoredValue, TStoredValue, TStoredValue>;
     std::map<TKey, TDaySums> groups;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
     std::unordered_map<qint64, TOrderCost> costs;
@@ -273,8 +277,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     }
     TSqliteStatement scan(FDb,
         QStringLiteral("select OrderStatus, ItemTitle, ItemCount, Postage, TotalAmount, OrderID, OrderCreateDate, "
-                       "ActuallyPaid, OrderPayDate, date(OrderCreateDate), rowid from %1 where OrderCreateDate "
-                       "between ? and ?")
+                       "ActuallyPaid, OrderPayDate, date(OrderCreateDate), rowid, province from %1 where "
+                       "OrderCreateDate between ? and ?")
             .arg(FTable));
     scan.Bind(1, from);
     scan.Bind(2, to);
@@ -289,31 +293,41 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             sums.Sums.UncostedItems = cost->second.UncostedItems;
             sums.CostPostageCents = cost->second.PostageCents;
         }
-        const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9);
-        groups[TKey {0, label, status, title}].Add(sums);
-        if (OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8)))
-            groups[TKey {1, label, status, title}].Add(sums);
+        const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9),
+                           province = ValueAt(scan, 11);
+        const bool paid = OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8));
+        for (const int paidOnly : {0, 1}) {
+            if (paidOnly == 1 && !paid)
+                continue;
+            groups[TKey {paidOnly, kByTitle, label, status, title}].Add(sums);
+            groups[TKey {paidOnly, kByProvince, province, status, TStoredValue()}].Add(sums);
+        }
     }
     if (!scan.IsValid() || scan.HasError())
         return false;
-    // Both values of PaidOnly named: the key leads with it.
-    TSqliteStatement clear(FDb, QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Day = ?").arg(into));
+    // Every value of PaidOnly and Grouping named: the key leads with them.
+    TSqliteStatement clear(
+        FDb, QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1) and Day = ?").arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
         return false;
     TSqliteStatement insert(FDb,
-        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral(
+            "insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(into, kColumns));
     qint64 seq = 0;
     for (const auto& [key, row] : groups) {
         const TOrderSums& sums = row.Sums;
+        const bool byTitle = std::get<1>(key) == kByTitle;
         insert.Reset();
-        insert.Bind(19, ++seq);
+        insert.Bind(21, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, std::get<0>(key));
-        BindValue(insert, 3, std::get<1>(key));
-        BindValue(insert, 4, std::get<2>(key));
-        BindValue(insert, 5, std::get<3>(key));
+        BindValue(insert, 3, byTitle ? std::get<2>(key) : TStoredValue());
+        BindValue(insert, 4, std::get<3>(key));
+        BindValue(insert, 5, std::get<4>(key));
+        insert.Bind(19, std::get<1>(key));
+        BindValue(insert, 20, byTitle ? TStoredValue() : std::get<2>(key));
         insert.Bind(6, sums.Orders);
         insert.Bind(7, sums.PaidOrders);
         insert.Bind(8, sums.Count);

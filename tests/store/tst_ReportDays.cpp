@@ -94,6 +94,9 @@ void tst_ReportDays::agreeAfterEveryChange_data()
                  "update {orders} set OrderStatus = '交易关闭', TotalAmount = TotalAmount + 1.25, ItemTitle = 'x', "
                  "ActuallyPaid = 3, OrderPayDate = null where rowid % 3 = 0");
          }});
+    changes.append({"provinces changed", [](TFreshStore& s, const QString&, const QString&) {
+                        return Exec(s, "update {orders} set province = '海南省' where rowid % 6 = 0");
+                    }});
     changes.append(
         {"creation times moved to other days", [](TFreshStore& s, const QString&, const QString&) {
              return Exec(
