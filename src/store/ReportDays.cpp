@@ -126,8 +126,7 @@ bool TReportDays::Create(qint64 buildWholeBelow)
     if (!FDb.HasAll(Parts(), inPlace))
         return false;
     // An older program's summary has no costs or provinces: made again.
-    if (inPlace && TSqliteStatement(FDb, QStringLiteral("select Grouping from %1").arg(FDays)).IsValid()
-        && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid())
+    if (inPlace && HasCurrentLayout())
         return true;
     TCostLookup costs;
     if (!costs.Load(FDb, FTable))
@@ -242,10 +241,16 @@ bool TReportDays::CreateTriggers()
     return true;
 }
 
+bool TReportDays::HasCurrentLayout()
+{
+    return TSqliteStatement(FDb, QStringLiteral("select Grouping from %1").arg(FDays)).IsValid()
+        && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid();
+}
+
 bool TReportDays::IsUsable()
 {
     bool inPlace = false;
-    if (!FDb.HasAll(Parts(), inPlace) || !inPlace)
+    if (!FDb.HasAll(Parts(), inPlace) || !inPlace || !HasCurrentLayout())
         return false;
     TSqliteStatement state(FDb, QStringLiteral("select Walking = 0 and Strays = 0 from %1").arg(FState));
     return state.Next() && state.Int(0) == 1;
@@ -416,8 +421,8 @@ bool TReportDays::WalkStep(qint64& orders, bool& done)
 bool TReportDays::BuildStep(bool& done, qint64 orders)
 {
     done = false;
-    if (!FDb.HasTable(FState)) {
-        done = true; // none to build (the shop could not make them)
+    if (!FDb.HasTable(FState) || !HasCurrentLayout()) {
+        done = true; // none to build (the shop could not make them, or an older program's wait for the shop's open)
         return true;
     }
     TSqliteTransaction transaction(FDb);

@@ -57,7 +57,7 @@ public:
     /// Creates the tables and triggers unless all are in place; a part lost (a program that knew nothing of them
     /// dropped a trigger) makes them all again from nothing, to be built. True when all is in place.
     bool Create(qint64 buildWholeBelow = kBuildWholeBelow);
-    /// Whether the reports can read the summary: in place, built, no stray order.
+    /// Whether the reports can read the summary: in place with this program's columns, built, no stray order.
     bool IsUsable();
     /// Whether the summary's costs are those of the seller's cost table as it stands (after a change the next
     /// BuildStep makes everything again).
@@ -96,6 +96,8 @@ private:
     QStringList TriggerNames() const;
     /// The tables and triggers that must all be in place.
     QStringList Parts() const;
+    /// Whether the tables have this program's columns (an older one's are made again when the shop opens).
+    bool HasCurrentLayout();
     /// The rows of `day` built again from its orders into `into` (the summary, or a table to compare with);
     /// `orders` counts the orders read.
     bool BuildDay(const QString& day, const QString& into, qint64& orders);

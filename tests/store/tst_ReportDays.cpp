@@ -208,6 +208,16 @@ void tst_ReportDays::lostTriggerBuildsThemAgain()
     QVERIFY(days.Create());
     QVERIFY(days.IsUsable());
     VerifyAgrees(days);
+    // An older program's summaries, without the costs' digest: set aside until the open makes them again.
+    const QString state = TReportDays::StateTable(GetOrderTableName());
+    QVERIFY(db.Exec(QStringLiteral("drop table %1").arg(state))
+        && db.Exec(
+            QStringLiteral("create table %1 (Walking integer not null, Below, Strays integer not null)").arg(state))
+        && db.Exec(QStringLiteral("insert into %1 values (0, null, 0)").arg(state)));
+    QVERIFY(!days.IsUsable());
+    QVERIFY(days.Create());
+    QVERIFY(days.IsUsable());
+    VerifyAgrees(days);
 }
 
 void tst_ReportDays::builtFromTheNewestDayWhileTheStoreChanges_data()
