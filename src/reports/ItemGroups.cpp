@@ -1,6 +1,5 @@
 #include "ItemGroups.h"
 
-#include "store/Config.h"
 #include "store/ConnectionThread.h"
 #include "store/CostTable.h"
 #include "store/ItemTables.h"
@@ -566,8 +565,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             all.Add(sums);
         SetCostTotals(data, all.CostCents, all.Uncosted, all.PaidCents - all.RefundCents);
         SetUncosted(data, all.Uncosted, costs->Missing());
-        const TProfitOptions options =
-            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
+        const TProfitOptions options = TProfitOptions::Current();
         data.OrderCostsLeftOut = options.PackagingCents != 0 || options.PostageIsCost;
     }
     return TReportQueryResult::Ok;

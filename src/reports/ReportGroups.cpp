@@ -348,8 +348,7 @@ void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
     sums.RefundCents = row.Int64(9);
     sums.NoRefund = row.Int64(10);
     sums.Seen = quint8(row.Int(11));
-    sums.CostCents =
-        row.Int64(12) + FSummaryPackagingCents * sums.PaidOrders + (FSummaryPostageIsCost ? row.Int64(14) : 0);
+    sums.CostCents = FSummaryCosts.CostCents(row.Int64(12), sums.PaidOrders, row.Int64(14));
     sums.UncostedItems = row.Int64(13);
     FNoRefund += sums.NoRefund;
     if (key >= int(FGroups.size()))

@@ -2,6 +2,7 @@
 
 #include "ReportCosts.h"
 #include "ReportQuery.h"
+#include "store/OrderCosts.h"
 #include "store/OrderSums.h"
 #include "store/Sqlite.h"
 
@@ -35,13 +36,8 @@ public:
     /// Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, PaidCents, RefundCents, NoRefund,
     /// Seen, GoodsCents, UncostedItems and CostPostageCents.
     void AddSummaryRow(const TSqliteStatement& row);
-    /// What a summary row's orders cost besides their goods: `packagingCents` per paid order, and their postage
-    /// where `postageIsCost` (the seller's options, TProfitOptions).
-    void SetSummaryCosts(qint64 packagingCents, bool postageIsCost)
-    {
-        FSummaryPackagingCents = packagingCents;
-        FSummaryPostageIsCost = postageIsCost;
-    }
+    /// What counts as a summary row's cost besides its goods (the seller's packaging and postage options).
+    void SetSummaryCosts(const TProfitOptions& options) { FSummaryCosts = options; }
     /// Adds the groups another part of the table gave.
     void Merge(const TReportGroups& other);
 
@@ -114,8 +110,7 @@ private:
     const TOrderCostShares* FCosts;
     const TReportGroups* FEarlier = nullptr;
     bool FGroupsOnly = false;
-    qint64 FSummaryPackagingCents = 0;
-    bool FSummaryPostageIsCost = false;
+    TProfitOptions FSummaryCosts;
     qint64 FNoRefund = 0;
     const QByteArray FFormat; ///< the time kinds' strftime format
     std::unique_ptr<TSqliteStatement> FStrftime; ///< for labels the quick reading leaves to SQLite

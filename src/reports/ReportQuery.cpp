@@ -2,7 +2,6 @@
 
 #include "ItemGroups.h"
 #include "ReportGroups.h"
-#include "store/Config.h"
 #include "store/ConnectionThread.h"
 #include "store/CostTable.h"
 #include "store/OrderCosts.h"
@@ -520,12 +519,11 @@ TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, con
     TOrderCostShares noShares;
     if (ShopHasCosts(db, table)) {
         costs = std::make_unique<TPieceCosts>();
-        costs->Options = TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
-        costs->Options.PaidOnly = choices.PaidOnly;
+        costs->Options = TProfitOptions::Current(choices.PaidOnly);
     }
     TReportGroups groups(info, db, none, costs ? &noShares : nullptr);
     if (costs)
-        groups.SetSummaryCosts(costs->Options.PackagingCents, costs->Options.PostageIsCost);
+        groups.SetSummaryCosts(costs->Options);
     TReportQueryResult result = AddFromSummary(db, table, choices, info, groups, progress, error, served, costs.get());
     if (result != TReportQueryResult::Ok || !served)
         return result;
@@ -576,9 +574,7 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     TProfitFigures profit;
     if (ShopHasCosts(db, table)) {
         costs = std::make_unique<TOrderCostShares>();
-        TProfitOptions options =
-            TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
-        options.PaidOnly = choices.PaidOnly;
+        TProfitOptions options = TProfitOptions::Current(choices.PaidOnly);
         options.SecondDb = secondDb; // free until the orders are read
         if (!ComputeProfit(db, table, BuildReportWhere(choices), options, profit, error, progress.Stop,
                 [&](const TOrderCost& cost) { costs->Add(cost); }))

@@ -3,7 +3,6 @@
 #include "ShopFigures.h"
 
 #include "ShopFigureTables.h"
-#include "store/Config.h"
 #include "store/ConnectionThread.h"
 #include "store/ItemTables.h"
 #include "store/OrderCosts.h"
@@ -319,8 +318,7 @@ bool SummaryPeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const
         }
         TPeriodProfit& profit = profits[p];
         profit.NetCents = rows.Int64(0);
-        profit.CostCents =
-            rows.Int64(1) + options.PackagingCents * rows.Int64(2) + (options.PostageIsCost ? rows.Int64(3) : 0);
+        profit.CostCents = options.CostCents(rows.Int64(1), rows.Int64(2), rows.Int64(3));
         profit.Uncosted = rows.Int64(4);
         for (const auto& [from, to] : split.Pieces) {
             TOrderSelection piece = statuses;
@@ -548,9 +546,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     std::array<TPeriodProfit, 3> profits;
     bool profitOk = true;
     QString profitError;
-    TProfitOptions profitOptions =
-        TConfig::Instance() ? TProfitOptions::FromConfig(*TConfig::Instance()) : TProfitOptions();
-    profitOptions.PaidOnly = choices.PaidOnly;
+    const TProfitOptions profitOptions = TProfitOptions::Current(choices.PaidOnly);
     auto computeProfits = [&](TSqliteDatabase& on) {
         profitOk =
             ComputePeriodProfits(on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);

@@ -134,6 +134,13 @@ TProfitOptions TProfitOptions::FromConfig(const TConfig& config)
     return options;
 }
 
+TProfitOptions TProfitOptions::Current(bool paidOnly)
+{
+    TProfitOptions options = TConfig::Instance() ? FromConfig(*TConfig::Instance()) : TProfitOptions();
+    options.PaidOnly = paidOnly;
+    return options;
+}
+
 namespace {
 // What an order's item rows add up to.
 struct TItemSums

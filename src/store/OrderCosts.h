@@ -86,6 +86,14 @@ struct TProfitOptions
     TSqliteDatabase* SecondDb = nullptr;
 
     static TProfitOptions FromConfig(const TConfig& config);
+    /// The program's settings (TConfig::Instance; the defaults where there is none), for `paidOnly` orders or all.
+    static TProfitOptions Current(bool paidOnly = false);
+    /// 成本 of orders added up apart (the reports' day summaries): their goods, packaging for each of the
+    /// `paidOrders` that cost, and `paidPostageCents`, the postage of those orders, where the seller counts it.
+    qint64 CostCents(qint64 goodsCents, qint64 paidOrders, qint64 paidPostageCents) const
+    {
+        return goodsCents + PackagingCents * paidOrders + (PostageIsCost ? paidPostageCents : 0);
+    }
 };
 
 /// A 商家编码 or title of the selection that had no cost on the date of some order, and how much of it.
