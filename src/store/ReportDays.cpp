@@ -269,15 +269,19 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     using TKey = std::tuple<int, int, TStoredValue, TStoredValue, TStoredValue>;
     std::map<TKey, TDaySums> groups;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
-    std::unordered_map<qint64, TOrderCost> costs;
+    std::unordered_map<qint64, TDaySums> costs; ///< by rowid, only the cost side filled
     if (!FCostPrint.isEmpty()) {
         TOrderSelection selection;
         selection.AddStoreCondition(QStringLiteral(" and OrderCreateDate between ? and ? "), {from, to});
         TProfitOptions options;
         options.PostageIsCost = true;
         TProfitFigures figures;
-        if (!ComputeProfit(FDb, FTable, selection, options, figures, nullptr, nullptr,
-                [&](const TOrderCost& cost) { costs[cost.RowId] = cost; }))
+        if (!ComputeProfit(FDb, FTable, selection, options, figures, nullptr, nullptr, [&](const TOrderCost& cost) {
+                TDaySums& side = costs[cost.RowId];
+                side.Sums.CostCents = cost.GoodsCents;
+                side.Sums.UncostedItems = cost.UncostedItems;
+                side.CostPostageCents = cost.PostageCents;
+            }))
             return false;
     }
     TSqliteStatement scan(FDb,
@@ -294,9 +298,9 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         if (!refunds.Find(scan.TextView(5), scan.TextView(6), sums.Sums.RefundCents))
             sums.Sums.NoRefund = 1;
         if (const auto cost = costs.find(scan.Int64(10)); cost != costs.end()) {
-            sums.Sums.CostCents = cost->second.GoodsCents;
-            sums.Sums.UncostedItems = cost->second.UncostedItems;
-            sums.CostPostageCents = cost->second.PostageCents;
+            sums.Sums.CostCents = cost->second.Sums.CostCents;
+            sums.Sums.UncostedItems = cost->second.Sums.UncostedItems;
+            sums.CostPostageCents = cost->second.CostPostageCents;
         }
         const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9),
                            province = ValueAt(scan, 11);
