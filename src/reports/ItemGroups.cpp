@@ -2,9 +2,11 @@
 
 #include "store/ConnectionThread.h"
 #include "store/CostTable.h"
+#include "store/ItemLineSums.h"
 #include "store/ItemTables.h"
 #include "store/OrderCosts.h"
 #include "store/OrderMoney.h"
+#include "store/ReportDays.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
@@ -60,24 +62,7 @@ private:
     int FNull = -1;
 };
 
-struct TSums
-{
-    qint64 Quantity = 0;
-    qint64 Orders = 0;
-    qint64 PaidCents = 0;
-    qint64 RefundCents = 0;
-    qint64 CostCents = 0; ///< of its items that have a cost
-    qint64 Uncosted = 0; ///< items without a cost: no 成本 for the line then
-
-    void Add(const TSums& row)
-    {
-        Quantity += row.Quantity;
-        PaidCents += row.PaidCents;
-        RefundCents += row.RefundCents;
-        CostCents += row.CostCents;
-        Uncosted += row.Uncosted;
-    }
-};
+using TSums = TItemLineSums;
 
 /// A selected order as the item rows need it.
 struct TOrder
@@ -85,31 +70,26 @@ struct TOrder
     quint64 Number = 0; ///< its number + 1 where that is digits alone (TOrderNumberMap::Digits), else 0
     int TitleId = -1; ///< its ItemTitle among the group keys (for an order without item rows)
     qint64 Count = 0;
+    bool CountNull = false;
     qint64 PaidCents = 0;
     qint64 RefundCents = 0;
     bool HasRefund = false; ///< the order report's refund, or any of its items' refunds
     bool HasItems = false;
-    /// Where the shop has costs: whether it cost anything (a payment time), its date and its items for the cost
-    /// of an order without item rows (1 where ItemCount is empty, as the profit scan counts it).
+    /// Where the shop has costs: whether it cost anything (a payment time) and its date.
     bool Paid = false;
     QByteArray Date;
-    qint64 CostCount = 1;
 };
 
-/// The costs of item lines, by the profit scan's rules (OrderCosts.h) but per item rather than per order: the
-/// packaging and postage the seller counts as cost belong to no one item.
+/// The items of a read that lack a cost, by the name the seller gives the cost (ItemLineSums.h has the rule): its
+/// 商家编码, else its title.
 class TItemCosts
 {
 public:
     bool Load(TSqliteDatabase& db, const QString& table) { return FLookup.Load(db, table); }
-    /// `quantity` items of that code and title on `date`, into `row`: their cost, or as items without one.
-    void Add(TSums& row, QByteArrayView code, QByteArrayView title, QByteArrayView date, qint64 quantity)
+    const TCostLookup* Lookup() const { return &FLookup; }
+    /// `quantity` items of that code and title without a cost.
+    void Note(QByteArrayView code, QByteArrayView title, qint64 quantity)
     {
-        if (const auto cost = FLookup.UnitCost(code, title, date)) {
-            row.CostCents += quantity * *cost;
-            return;
-        }
-        row.Uncosted += quantity;
         const TCostKind kind = code.isEmpty() ? TCostKind::Title : TCostKind::MerchantCode;
         const QByteArrayView name = code.isEmpty() ? title : code;
         Note(
@@ -147,18 +127,6 @@ private:
     QHash<QByteArray, int> FIndex;
     QList<TMissingCost> FMissing;
 };
-
-qint64 CentsOf(const TSqliteStatement& row, int column)
-{
-    switch (row.Type(column)) {
-    case TType::Null:
-        return 0;
-    case TType::Integer:
-        return row.Int64(column) * 100;
-    default:
-        return std::llround(row.Double(column) * 100);
-    }
-}
 
 TReportQueryResult Fail(TSqliteDatabase& db, QString* error)
 {
@@ -280,21 +248,44 @@ struct TItemPart
         return id;
     }
 
+    /// Adds one item row of the selected order `at`, its columns MainOrderID and then kItemLineColumns.
+    /// `lastGroupPair` and `lastDetailPair` keep the pairs noted for the row before: an order's rows mostly come
+    /// together, and a pair already noted is not noted again.
+    void AddItem(const TSqliteStatement& row, qint64 at, const TOrder& order, bool bySku, quint64& lastGroupPair,
+        quint64& lastDetailPair)
+    {
+        OrderFlags[size_t(at)] |= kHasItems | (row.IsNull(6) ? 0 : kItemRefunded);
+        const int keyColumn = bySku ? 1 : 3;
+        const int key = Keys.Find(row.IsNull(keyColumn), row.TextView(keyColumn));
+        const TSums sums = ItemRowSums(row, 1, Costs ? Costs->Lookup() : nullptr, order.Paid, order.Date);
+        if (sums.Uncosted > 0)
+            Costs->Note(row.TextView(3), row.TextView(1), sums.Uncosted);
+        Group(key).Add(sums);
+        const quint64 pair = quint64(at) << 32 | quint32(key);
+        if (pair != lastGroupPair)
+            GroupOrders.push_back(lastGroupPair = pair);
+        if (!bySku)
+            return;
+        // No SKU and an empty one are one line: the seller sees no difference.
+        const int d = Detail(key, Skus.Find(false, row.TextView(2)));
+        Details[size_t(d)].Add(sums);
+        const quint64 detailPair = quint64(at) << 32 | quint32(d);
+        if (detailPair != lastDetailPair)
+            DetailOrders.push_back(lastDetailPair = detailPair);
+    }
+
     /// Adds up the item rows of the rowids `from` to `to` whose order is selected; orders and byNumber are read only.
     TReportQueryResult Read(TSqliteDatabase& db, const QString& items, qint64 from, qint64 to, bool bySku,
         const std::vector<TOrder>& orders, const TOrderNumberMap& byNumber, const TReportProgress& progress)
     {
         OrderFlags.assign(orders.size(), 0);
-        const int keyColumn = bySku ? 1 : 3;
         TSqliteStatement scan(db,
-            QStringLiteral("select MainOrderID, Title, Sku, MerchantCode, Quantity, Paid, Refund%1 from %2 not indexed "
-                           "where rowid between ? and ?")
-                .arg(Costs ? QStringLiteral(", CreateDate") : QString(), items));
+            QStringLiteral("select MainOrderID, %1 from %2 not indexed where rowid between ? and ?")
+                .arg(QLatin1String(kItemLineColumns), items));
         if (!scan.IsValid())
             return TReportQueryResult::Failed;
         scan.Bind(1, from);
         scan.Bind(2, to);
-        // An order's rows mostly come together: a pair already noted for the row before is not noted again.
         quint64 lastGroupPair = ~quint64(0), lastDetailPair = ~quint64(0);
         int rows = 0;
         qint64 last = -1; // the order of the row before
@@ -302,36 +293,53 @@ struct TItemPart
             if (++rows % kProgressEvery == 0 && progress.Stopped())
                 return TReportQueryResult::Cancelled;
             const qint64 at = NearbyOrder(scan.TextView(0), orders, byNumber, last);
-            if (at < 0)
-                continue;
-            const TOrder& order = orders[size_t(at)];
-            OrderFlags[size_t(at)] |= kHasItems | (scan.IsNull(6) ? 0 : kItemRefunded);
-            const int key = Keys.Find(scan.IsNull(keyColumn), scan.TextView(keyColumn));
-            TSums row;
-            row.Quantity = scan.Int64(4);
-            row.PaidCents = CentsOf(scan, 5);
-            row.RefundCents = CentsOf(scan, 6);
-            // An unpaid order's items never left the shop; an item without its own date has its order's.
-            if (Costs && order.Paid)
-                Costs->Add(row, scan.TextView(3), scan.TextView(1),
-                    scan.TextView(7).isEmpty() ? QByteArrayView(order.Date) : scan.TextView(7),
-                    scan.IsNull(4) ? 1 : row.Quantity);
-            Group(key).Add(row);
-            const quint64 pair = quint64(at) << 32 | quint32(key);
-            if (pair != lastGroupPair)
-                GroupOrders.push_back(lastGroupPair = pair);
-            if (!bySku)
-                continue;
-            // No SKU and an empty one are one line: the seller sees no difference.
-            const int d = Detail(key, Skus.Find(false, scan.TextView(2)));
-            Details[size_t(d)].Add(row);
-            const quint64 detailPair = quint64(at) << 32 | quint32(d);
-            if (detailPair != lastDetailPair)
-                DetailOrders.push_back(lastDetailPair = detailPair);
+            if (at >= 0)
+                AddItem(scan, at, orders[size_t(at)], bySku, lastGroupPair, lastDetailPair);
         }
         if (scan.HasError())
             return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
         return TReportQueryResult::Ok;
+    }
+
+    /// Adds up each selected order's item rows, found by its number: a few days' orders of a large store.
+    TReportQueryResult ReadByOrder(TSqliteDatabase& db, const QString& items, const QByteArrayList& numbers, bool bySku,
+        const std::vector<TOrder>& orders, const TReportProgress& progress)
+    {
+        OrderFlags.assign(orders.size(), 0);
+        TSqliteStatement q(db,
+            QStringLiteral("select MainOrderID, %1 from %2 where MainOrderID = ?")
+                .arg(QLatin1String(kItemLineColumns), items));
+        if (!q.IsValid())
+            return TReportQueryResult::Failed;
+        quint64 lastGroupPair = ~quint64(0), lastDetailPair = ~quint64(0);
+        for (size_t at = 0; at < orders.size(); ++at) {
+            if ((at + 1) % kProgressEvery == 0 && progress.Stopped())
+                return TReportQueryResult::Cancelled;
+            q.Reset();
+            q.BindRawText(1, numbers[qsizetype(at)]);
+            while (q.Next())
+                AddItem(q, qint64(at), orders[at], bySku, lastGroupPair, lastDetailPair);
+            if (q.HasError())
+                return TReportQueryResult::Failed;
+        }
+        return TReportQueryResult::Ok;
+    }
+
+    /// Adds another part whose orders are counted (CountOrders) and of other orders: its sums and orders.
+    void MergeCounted(const TItemPart& other)
+    {
+        std::vector<int> keyOf(size_t(other.Keys.Count()));
+        for (int k = 0; k < other.Keys.Count(); ++k)
+            keyOf[size_t(k)] = Keys.Find(other.Keys.IsNull(k), other.Keys.Bytes(k));
+        for (size_t k = 0; k < other.Groups.size(); ++k)
+            Group(keyOf[k]).AddCounted(other.Groups[k]);
+        for (size_t d = 0; d < other.Details.size(); ++d) {
+            const auto [key, sku] = other.DetailKeys[d];
+            Details[size_t(Detail(keyOf[size_t(key)], Skus.Find(false, other.Skus.Bytes(sku))))].AddCounted(
+                other.Details[d]);
+        }
+        if (Costs && other.Costs)
+            Costs->Merge(*other.Costs);
     }
 
     /// Adds another part's sums, pairs and flags under this part's numbers.
@@ -365,21 +373,24 @@ struct TItemPart
             Costs->Merge(*other.Costs);
     }
 };
-} // namespace
 
-TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
-    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
+/// Adds up the item rows of the orders `choices` selects into `total` (each line's orders counted), with the
+/// selection's orders without refund data or without item rows in `data`: the item table read straight through,
+/// in two halves where there is a second connection, or with `byOrder` each order's rows by its number and the
+/// refunds of the range's orders alone (a few days of a large store).
+TReportQueryResult ReadSelection(TSqliteDatabase& db, const QString& table, const TReportChoices& choices, bool bySku,
+    bool hasCosts, bool byOrder, TItemPart& total, TReportData& data, const TReportProgress& progress, QString* error,
+    TSqliteDatabase* secondDb)
 {
-    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
-    const bool bySku = info.HasDetail();
     TOrderRefunds refunds;
-    if (!refunds.LoadOrderRefunds(db, table))
+    if (byOrder ? !refunds.LoadForCreated(
+            db, table, DateTimeToStoreText(choices.StartDateTime), DateTimeToStoreText(choices.EndDateTime))
+                : !refunds.LoadOrderRefunds(db, table))
         return Fail(db, error);
-    // The report's own sums; the item rows are read into parts of their own and merged into it.
-    TItemPart total;
+    // This read's own sums; the item rows are read into parts of their own and merged into it.
+    TItemPart selection;
     // The cost columns only where the shop has costs: otherwise nothing more is read.
-    std::unique_ptr<TItemCosts>& costs = total.Costs;
-    const bool hasCosts = ShopHasCosts(db, table);
+    std::unique_ptr<TItemCosts>& costs = selection.Costs;
     if (hasCosts) {
         costs = std::make_unique<TItemCosts>();
         if (!costs->Load(db, table))
@@ -387,8 +398,9 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     }
 
     // The selected orders, found by number.
-    TTexts& keys = total.Keys;
+    TTexts& keys = selection.Keys;
     std::vector<TOrder> orders;
+    QByteArrayList numbers; // byOrder: each order's number
     TOrderNumberMap byNumber; // order index + 1
     {
         const TOrderSelection where = BuildReportWhere(choices);
@@ -410,14 +422,16 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
                 order.Number = digits + 1;
             order.TitleId = keys.Find(scan.IsNull(2), scan.TextView(2));
             order.Count = scan.Int64(3);
-            order.PaidCents = CentsOf(scan, 4);
+            order.CountNull = scan.IsNull(3);
+            order.PaidCents = ItemLineCents(scan, 4);
             order.HasRefund = refunds.Find(number, scan.TextView(1), order.RefundCents);
             if (costs) {
                 order.Paid = OrderMoney::IsPaid(scan.TextView(5), scan.IsNull(5));
                 order.Date = scan.Bytes(1);
-                order.CostCount = scan.IsNull(3) ? 1 : order.Count;
             }
             orders.push_back(order);
+            if (byOrder)
+                numbers << number.toByteArray();
             if (orders.size() % kProgressEvery == 0) {
                 if (progress.Stopped())
                     return TReportQueryResult::Cancelled;
@@ -428,12 +442,12 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     }
 
-    // Their item rows, straight through the item table: in two halves of its rowids on two connections where
-    // there is a second one (used by no other thread meanwhile), each half's sums merged into the report's.
+    // Their item rows: by number, or straight through the item table, in two halves of its rowids on two
+    // connections where there is a second one (used by no other thread meanwhile), each half's sums merged.
     const QString items = TItemTables::ItemsTable(table);
     qint64 first = 0, last = -1;
     if (db.HasTable(items) && db.RowIdSpan(items, first, last)) {
-        const bool split = secondDb && last > first;
+        const bool split = !byOrder && secondDb && last > first;
         const qint64 middle = split ? first + (last - first) / 2 : last;
         std::array<TItemPart, 2> parts;
         TReportQueryResult otherResult = TReportQueryResult::Ok;
@@ -454,9 +468,9 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         }
         if (hasCosts)
             parts[0].Costs = std::make_unique<TItemCosts>();
-        TReportQueryResult result = hasCosts && !parts[0].Costs->Load(db, table)
-            ? TReportQueryResult::Failed
-            : parts[0].Read(db, items, first, middle, bySku, orders, byNumber, progress);
+        TReportQueryResult result = hasCosts && !parts[0].Costs->Load(db, table) ? TReportQueryResult::Failed
+            : byOrder ? parts[0].ReadByOrder(db, items, numbers, bySku, orders, progress)
+                      : parts[0].Read(db, items, first, middle, bySku, orders, byNumber, progress);
         if (result == TReportQueryResult::Failed && error)
             *error = db.LastError();
         if (other.IsRunning()) {
@@ -470,44 +484,158 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         if (result != TReportQueryResult::Ok)
             return progress.Stopped() ? TReportQueryResult::Cancelled : result;
         for (const TItemPart& part : parts)
-            total.Merge(part);
-        for (size_t o = 0; o < orders.size() && o < total.OrderFlags.size(); ++o) {
-            orders[o].HasItems = total.OrderFlags[o] & TItemPart::kHasItems;
-            orders[o].HasRefund = orders[o].HasRefund || (total.OrderFlags[o] & TItemPart::kItemRefunded);
+            selection.Merge(part);
+        for (size_t o = 0; o < orders.size() && o < selection.OrderFlags.size(); ++o) {
+            orders[o].HasItems = selection.OrderFlags[o] & TItemPart::kHasItems;
+            orders[o].HasRefund = orders[o].HasRefund || (selection.OrderFlags[o] & TItemPart::kItemRefunded);
         }
     }
-    std::vector<TSums>& groups = total.Groups;
-    std::vector<TSums>& details = total.Details;
-    std::vector<std::pair<int, int>>& detailKeys = total.DetailKeys;
-    TTexts& skus = total.Skus;
-    std::vector<quint64>& groupOrders = total.GroupOrders;
-    std::vector<quint64>& detailOrders = total.DetailOrders;
 
     // Orders without item rows: under their own title, on the line of no SKU.
-    const int noSku = skus.Find(false, {});
+    const int noSku = selection.Skus.Find(false, {});
     for (size_t o = 0; o < orders.size(); ++o) {
         const TOrder& order = orders[o];
         data.OrdersWithoutRefund += order.HasRefund ? 0 : 1;
         if (order.HasItems)
             continue;
         ++data.OrdersWithoutItems;
-        TSums row;
-        row.Quantity = order.Count;
-        row.PaidCents = order.PaidCents;
-        row.RefundCents = order.RefundCents;
-        if (costs && order.Paid)
-            costs->Add(row, {}, keys.Bytes(order.TitleId), order.Date, order.CostCount);
-        total.Group(order.TitleId).Add(row);
-        groupOrders.push_back(quint64(o) << 32 | quint32(order.TitleId));
+        const TSums row = OrderLineSums(order.Count, order.CountNull, order.PaidCents, order.RefundCents,
+            costs ? costs->Lookup() : nullptr, order.Paid, keys.Bytes(order.TitleId), order.Date);
+        if (row.Uncosted > 0)
+            costs->Note({}, keys.Bytes(order.TitleId), row.Uncosted);
+        selection.Group(order.TitleId).Add(row);
+        selection.GroupOrders.push_back(quint64(o) << 32 | quint32(order.TitleId));
         if (!bySku)
             continue;
-        const int d = total.Detail(order.TitleId, noSku);
-        details[size_t(d)].Add(row);
-        detailOrders.push_back(quint64(o) << 32 | quint32(d));
+        const int d = selection.Detail(order.TitleId, noSku);
+        selection.Details[size_t(d)].Add(row);
+        selection.DetailOrders.push_back(quint64(o) << 32 | quint32(d));
     }
-    CountOrders(groupOrders, groups);
-    CountOrders(detailOrders, details);
+    CountOrders(selection.GroupOrders, selection.Groups);
+    CountOrders(selection.DetailOrders, selection.Details);
+    total.MergeCounted(selection);
+    return TReportQueryResult::Ok;
+}
 
+/// Whether a read of the day summaries can give the item kinds' lines: built, no titles chosen (their rows have
+/// no order title), by creation time, and where the shop has costs made with its cost table as it stands.
+bool ItemSummaryServes(TSqliteDatabase& db, const QString& table, const TReportChoices& choices, bool hasCosts)
+{
+    if (choices.ByPayTime || !choices.ItemList.isEmpty())
+        return false;
+    TReportDays summary(db, table);
+    return summary.IsUsable() && (!hasCosts || summary.CostsCurrent());
+}
+
+/// Adds up the item lines of the selection from the day summaries into `total` and `data`: the rows of the whole
+/// days that are not stale, and the orders of the parts of days and the stale days by number (ReadSelection).
+/// `served` false, and `total` and `data` incomplete, where that would not read less than the orders, where an
+/// order number the selection may hold twice would count its items twice (the reads of the orders take them once),
+/// or with costs where a summary row holds items without a cost (only the orders can name them).
+TReportQueryResult AddItemSummary(TSqliteDatabase& db, const QString& table, const TReportChoices& choices, bool bySku,
+    bool hasCosts, TItemPart& total, TReportData& data, const TReportProgress& progress, QString* error, bool& served)
+{
+    served = false;
+    TReportDays days(db, table);
+    TDaySplit split;
+    bool worth = false;
+    if (!days.Split(choices.StartDateTime, choices.EndDateTime, split, worth))
+        return Fail(db, error);
+    if (!worth)
+        return TReportQueryResult::Ok;
+    const bool ranged = !split.FirstDay.isEmpty();
+    TOrderSelection where;
+    where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList);
+    // The rows of `groupings` of the whole days not stale, with `columns`.
+    auto rows = [&](const QString& columns, const QString& groupings) {
+        auto q = std::make_unique<TSqliteStatement>(db,
+            QStringLiteral("select %1 from %2 where PaidOnly = ? and Grouping in (%3)%4 and Day not in (select Day "
+                           "from %5)")
+                    .arg(columns, TReportDays::TableName(table), groupings,
+                        ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
+                + where.Conditions());
+        int next = 1;
+        q->Bind(next++, choices.PaidOnly ? 1 : 0);
+        if (ranged) {
+            q->Bind(next++, split.FirstDay);
+            q->Bind(next++, split.LastDay);
+        }
+        where.Bind(*q, next);
+        return q;
+    };
+    {
+        const auto orders = rows(
+            QStringLiteral("total(NoRefund), total(NoItems), total(Twins)"), QString::number(TReportDays::kByTitle));
+        if (!orders->Next())
+            return Fail(db, error);
+        if (orders->Int64(2) > 0)
+            return TReportQueryResult::Ok;
+        data.OrdersWithoutRefund += orders->Int64(0);
+        data.OrdersWithoutItems += orders->Int64(1);
+    }
+    const QString groupings = bySku ? QStringLiteral("%1, %2").arg(TReportDays::kByItemSku).arg(TReportDays::kByItem)
+                                    : QString::number(TReportDays::kByCode);
+    const auto lines =
+        rows(QStringLiteral(
+                 "Grouping, ItemTitle, Sku, Orders, ItemCount, PaidCents, RefundCents, GoodsCents, UncostedItems"),
+            groupings);
+    int read = 0;
+    while (lines->Next()) {
+        if (hasCosts && lines->Int64(8) != 0)
+            return TReportQueryResult::Ok;
+        TSums sums;
+        sums.Orders = lines->Int64(3);
+        sums.Quantity = lines->Int64(4);
+        sums.PaidCents = lines->Int64(5);
+        sums.RefundCents = lines->Int64(6);
+        sums.CostCents = lines->Int64(7);
+        const int key = total.Keys.Find(lines->IsNull(1), lines->TextView(1));
+        if (lines->Int(0) == TReportDays::kByItemSku)
+            total.Details[size_t(total.Detail(key, total.Skus.Find(false, lines->TextView(2))))].AddCounted(sums);
+        else
+            total.Group(key).AddCounted(sums);
+        if (++read % kProgressEvery == 0 && progress.Stopped())
+            return TReportQueryResult::Cancelled;
+    }
+    if (!lines->IsValid() || lines->HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    // An order of a piece whose number an order of a smaller rowid holds too (the summary rows count the other way
+    // round).
+    TSqliteStatement twins(db,
+        QStringLiteral("select exists (select 1 from %1 a where OrderCreateDate between ? and ? and exists (select 1 "
+                       "from %1 b where b.OrderID = a.OrderID and b.rowid < a.rowid))")
+            .arg(table));
+    for (const auto& [from, to] : split.Pieces) {
+        twins.Reset();
+        twins.Bind(1, DateTimeToStoreText(from));
+        twins.Bind(2, DateTimeToStoreText(to));
+        if (!twins.Next())
+            return Fail(db, error);
+        if (twins.Int(0) != 0)
+            return TReportQueryResult::Ok;
+        TReportChoices piece = choices;
+        piece.StartDateTime = from;
+        piece.EndDateTime = to;
+        const TReportQueryResult result =
+            ReadSelection(db, table, piece, bySku, hasCosts, true, total, data, progress, error, nullptr);
+        if (result != TReportQueryResult::Ok)
+            return result;
+    }
+    served = true;
+    return TReportQueryResult::Ok;
+}
+
+/// The report's rows from the lines added up: the master rows in the chosen order (the key breaking ties), SKU
+/// lines under each by paid amount, and the cost totals.
+void FillItemData(const TItemPart& total, const TReportChoices& choices, bool bySku, TReportData& data)
+{
+    const TReportKindInfo& info = ReportKindInfo(choices.Kind);
+    const std::vector<TSums>& groups = total.Groups;
+    const std::vector<TSums>& details = total.Details;
+    const TTexts& keys = total.Keys;
+    const TTexts& skus = total.Skus;
+    const std::vector<std::pair<int, int>>& detailKeys = total.DetailKeys;
+    const bool costs = bool(total.Costs);
     // The master rows in the chosen order, the key breaking ties; descending is ascending reversed.
     const QList<TReportRole>& roles = info.MasterRoles;
     const int sortColumn = info.Sort(choices.SortItem).MasterColumn;
@@ -531,7 +659,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
     for (int d = 0; d < int(details.size()); ++d)
         linesOf[size_t(detailKeys[size_t(d)].first)].push_back(d);
     for (int key : order) {
-        AppendRow(data.Master, roles, keys, key, groups[size_t(key)], bool(costs));
+        AppendRow(data.Master, roles, keys, key, groups[size_t(key)], costs);
         if (!bySku)
             continue;
         std::vector<int>& lines = linesOf[size_t(key)];
@@ -555,7 +683,7 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
             data.Detail.AppendCents(s.RefundCents);
             data.Detail.AppendCents(s.PaidCents - s.RefundCents);
             for (TReportRole costRole : {TReportRole::Cost, TReportRole::Profit, TReportRole::Margin})
-                AppendCost(data.Detail, bool(costs), s, costRole);
+                AppendCost(data.Detail, costs, s, costRole);
         }
         data.DetailRange.emplace_back(begin, data.Detail.RowCount());
     }
@@ -564,9 +692,43 @@ TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, cons
         for (const TSums& sums : groups)
             all.Add(sums);
         SetCostTotals(data, all.CostCents, all.Uncosted, all.PaidCents - all.RefundCents);
-        SetUncosted(data, all.Uncosted, costs->Missing());
+        SetUncosted(data, all.Uncosted, total.Costs->Missing());
         const TProfitOptions options = TProfitOptions::Current();
         data.OrderCostsLeftOut = options.PackagingCents != 0 || options.PostageIsCost;
     }
-    return TReportQueryResult::Ok;
+}
+} // namespace
+
+TReportQueryResult QueryItemRows(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)
+{
+    const bool bySku = ReportKindInfo(choices.Kind).HasDetail();
+    const bool hasCosts = ShopHasCosts(db, table);
+    auto withCosts = [hasCosts] {
+        TItemPart total;
+        if (hasCosts)
+            total.Costs = std::make_unique<TItemCosts>();
+        return total;
+    };
+    if (ItemSummaryServes(db, table, choices, hasCosts)) {
+        TReadSnapshot snapshot(db);
+        TItemPart total = withCosts();
+        TReportData summed = data;
+        bool served = false;
+        const TReportQueryResult result =
+            AddItemSummary(db, table, choices, bySku, hasCosts, total, summed, progress, error, served);
+        if (result != TReportQueryResult::Ok)
+            return result;
+        if (served) {
+            data = std::move(summed);
+            FillItemData(total, choices, bySku, data);
+            return TReportQueryResult::Ok;
+        }
+    }
+    TItemPart total = withCosts();
+    const TReportQueryResult result =
+        ReadSelection(db, table, choices, bySku, hasCosts, false, total, data, progress, error, secondDb);
+    if (result == TReportQueryResult::Ok)
+        FillItemData(total, choices, bySku, data);
+    return result;
 }

@@ -363,28 +363,6 @@ bool SummaryServes(
     return summary.IsUsable() && (!ShopHasCosts(db, table) || summary.CostsCurrent());
 }
 
-// One read transaction around the summary and the orders read beside it, so an import meanwhile is seen by
-// both or by neither.
-class TReadSnapshot
-{
-public:
-    explicit TReadSnapshot(TSqliteDatabase& db)
-        : FDb(db)
-        , FOwn(!db.InTransaction() && db.Exec(QStringLiteral("begin")))
-    { }
-    ~TReadSnapshot()
-    {
-        if (FOwn)
-            FDb.Exec(QStringLiteral("commit"));
-    }
-    TReadSnapshot(const TReadSnapshot&) = delete;
-    TReadSnapshot& operator=(const TReadSnapshot&) = delete;
-
-private:
-    TSqliteDatabase& FDb;
-    const bool FOwn;
-};
-
 // The cost side of a report made from the summaries: the seller's options, and the items without a cost among the
 // orders read beside the summaries (a summary row with any makes the report read the orders: it cannot name them).
 struct TPieceCosts
@@ -660,6 +638,17 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     return TReportQueryResult::Ok;
 }
 } // namespace
+
+TReadSnapshot::TReadSnapshot(TSqliteDatabase& db)
+    : FDb(db)
+    , FOwn(!db.InTransaction() && db.Exec(QStringLiteral("begin")))
+{ }
+
+TReadSnapshot::~TReadSnapshot()
+{
+    if (FOwn)
+        FDb.Exec(QStringLiteral("commit"));
+}
 
 TReportQueryResult QueryReportData(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
     TReportData& data, const TReportProgress& progress, QString* error, TSqliteDatabase* secondDb)

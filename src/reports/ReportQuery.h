@@ -60,6 +60,21 @@ struct TReportProgress
 
 enum class TReportQueryResult { Ok, Failed, Cancelled };
 
+/// One read transaction around the day summaries and the orders read beside them, so an import meanwhile is seen
+/// by both or by neither (none of its own where the connection is in a transaction already).
+class TReadSnapshot
+{
+public:
+    explicit TReadSnapshot(TSqliteDatabase& db);
+    ~TReadSnapshot();
+    TReadSnapshot(const TReadSnapshot&) = delete;
+    TReadSnapshot& operator=(const TReadSnapshot&) = delete;
+
+private:
+    TSqliteDatabase& FDb;
+    const bool FOwn;
+};
+
 /// Appends the value of a statement's column to a dataset's current row, in the column's type (NULL stays
 /// NULL; an amount becomes whole cents).
 void AppendReportCell(TReportDataset& set, TReportColumnType type, const TSqliteStatement& q, int column);

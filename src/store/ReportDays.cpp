@@ -1,5 +1,6 @@
 #include "ReportDays.h"
 
+#include "ItemLineSums.h"
 #include "ItemTables.h"
 #include "OrderCosts.h"
 #include "OrderMoney.h"
@@ -9,7 +10,9 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -17,7 +20,7 @@ namespace {
 using TType = TSqliteStatement::TType;
 
 const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray", "Update", "InfoInsert", "InfoDelete",
-    "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate"};
+    "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate", "NumberUpdate"};
 
 // An order whose creation time lies in no day's range ("day 00:00:00" to "day 23:59:59" of its own first ten
 // characters): no day's rows hold it. The time shares its first ten characters with both ends, so the rest decides.
@@ -35,6 +38,7 @@ struct TStoredValue
     {
         return std::tie(Type, Bytes) < std::tie(other.Type, other.Bytes);
     }
+    bool operator==(const TStoredValue& other) const { return Type == other.Type && Bytes == other.Bytes; }
 };
 
 TStoredValue ValueAt(const TSqliteStatement& row, int column)
@@ -62,8 +66,8 @@ void BindValue(TSqliteStatement& q, int index, const TStoredValue& value)
 const QString kSumColumns = QStringLiteral(
     "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
-const QString kColumns =
-    kSumColumns + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province");
+const QString kColumns = kSumColumns
+    + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins");
 
 /// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
 /// of the orders that cost (kept apart: a report adds it only where the seller counts it).
@@ -71,11 +75,33 @@ struct TDaySums
 {
     TOrderSums Sums;
     qint64 CostPostageCents = 0;
+    qint64 NoItems = 0; ///< orders without item rows
+    qint64 Twins = 0; ///< orders whose number an order of a smaller rowid also holds
     void Add(const TDaySums& other)
     {
         Sums.Add(other.Sums);
         CostPostageCents += other.CostPostageCents;
+        NoItems += other.NoItems;
+        Twins += other.Twins;
     }
+    /// An item line's sums, in the columns an order's have (ItemCount the quantity, CostCents the goods).
+    void AddLine(const TItemLineSums& line)
+    {
+        Sums.Count += line.Quantity;
+        Sums.PaidCents += line.PaidCents;
+        Sums.RefundCents += line.RefundCents;
+        Sums.CostCents += line.CostCents;
+        Sums.UncostedItems += line.Uncosted;
+    }
+};
+
+/// One line an order adds to the item groupings: an item row's, or an order's own without any.
+struct TDayLine
+{
+    TStoredValue Title;
+    TStoredValue Sku; ///< text; NULL and empty alike
+    TStoredValue Code; ///< the 商家编码, or the order's title for an order without item rows
+    TItemLineSums Sums;
 };
 } // namespace
 
@@ -146,7 +172,8 @@ bool TReportDays::Create(qint64 buildWholeBelow)
                                    "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
                                    "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
                                    "CostPostageCents integer not null, Grouping integer not null, Province text, "
-                                   "primary key (PaidOnly, Grouping, Day, Seq)) without rowid")
+                                   "Sku text, NoItems integer not null, Twins integer not null, primary key "
+                                   "(PaidOnly, Grouping, Day, Seq)) without rowid")
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral(
@@ -194,8 +221,6 @@ bool TReportDays::CreateTriggers()
     };
     const QString orderColumns = QStringLiteral("OrderCreateDate, OrderStatus, ItemTitle, ItemCount, Postage, "
                                                 "TotalAmount, ActuallyPaid, OrderPayDate, OrderID, province");
-    // An item without a refund counts only for the goods' cost: where the summary holds costs.
-    const QString costed = QStringLiteral("(select CostPrint from %1) <> ''").arg(FState);
     const QString statements[] = {
         // Strays apart, under a condition of their own: an import's orders then pay for no statement on them.
         QStringLiteral("create trigger %1_Insert after insert on %2 begin ").arg(FDays, FTable)
@@ -203,8 +228,10 @@ bool TReportDays::CreateTriggers()
         QStringLiteral("create trigger %1_InsertStray after insert on %2 when %3 begin ")
                 .arg(FDays, FTable, Stray(QStringLiteral("new.OrderCreateDate")))
             + strays(QStringLiteral("new.OrderCreateDate"), "+") + QStringLiteral("end"),
+        // The orders left with its number count their twins apart (Twins).
         QStringLiteral("create trigger %1_Delete after delete on %2 begin ").arg(FDays, FTable)
-            + markDay(QStringLiteral("old.OrderCreateDate")) + QStringLiteral("end"),
+            + markDay(QStringLiteral("old.OrderCreateDate")) + markOrderDays(QStringLiteral("old.OrderID"))
+            + QStringLiteral("end"),
         QStringLiteral("create trigger %1_DeleteStray after delete on %2 when %3 begin ")
                 .arg(FDays, FTable, Stray(QStringLiteral("old.OrderCreateDate")))
             + strays(QStringLiteral("old.OrderCreateDate"), "-") + QStringLiteral("end"),
@@ -223,16 +250,18 @@ bool TReportDays::CreateTriggers()
                 .arg(FDays, info)
             + markDay(QStringLiteral("old.OrderCreateDate")) + markDay(QStringLiteral("new.OrderCreateDate"))
             + QStringLiteral("end"),
-        QStringLiteral("create trigger %1_ItemInsert after insert on %2 when new.Refund is not null or %3 begin ")
-                .arg(FDays, items, costed)
+        // Every item counts in the item lines.
+        QStringLiteral("create trigger %1_ItemInsert after insert on %2 begin ").arg(FDays, items)
             + markOrderDays(QStringLiteral("new.MainOrderID")) + QStringLiteral("end"),
-        QStringLiteral("create trigger %1_ItemDelete after delete on %2 when old.Refund is not null or %3 begin ")
-                .arg(FDays, items, costed)
+        QStringLiteral("create trigger %1_ItemDelete after delete on %2 begin ").arg(FDays, items)
             + markOrderDays(QStringLiteral("old.MainOrderID")) + QStringLiteral("end"),
-        QStringLiteral("create trigger %1_ItemUpdate after update on %2 when old.Refund is not null or new.Refund is "
-                       "not null or %3 begin ")
-                .arg(FDays, items, costed)
+        QStringLiteral("create trigger %1_ItemUpdate after update on %2 begin ").arg(FDays, items)
             + markOrderDays(QStringLiteral("old.MainOrderID")) + markOrderDays(QStringLiteral("new.MainOrderID"))
+            + QStringLiteral("end"),
+        QStringLiteral("create trigger %1_NumberUpdate after update of OrderID on %2 when old.OrderID is not "
+                       "new.OrderID begin ")
+                .arg(FDays, FTable)
+            + markOrderDays(QStringLiteral("old.OrderID")) + markOrderDays(QStringLiteral("new.OrderID"))
             + QStringLiteral("end"),
     };
     for (const QString& statement : statements)
@@ -243,7 +272,7 @@ bool TReportDays::CreateTriggers()
 
 bool TReportDays::HasCurrentLayout()
 {
-    return TSqliteStatement(FDb, QStringLiteral("select Grouping from %1").arg(FDays)).IsValid()
+    return TSqliteStatement(FDb, QStringLiteral("select Sku from %1").arg(FDays)).IsValid()
         && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid();
 }
 
@@ -265,7 +294,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     // All orders (0) and the paid ones (1), by status, title and the calendar day strftime reads the time as
     // (an odd time of the day's range can read as another day, or as none).
-    // Paid-only, grouping, then by title: label, status and title; by province: province and status.
+    // Paid-only, grouping, then by title: label, status and title; by province: province and status; by item
+    // title and SKU: status, title and SKU; by item title or by code: status and title or code.
     using TKey = std::tuple<int, int, TStoredValue, TStoredValue, TStoredValue>;
     std::map<TKey, TDaySums> groups;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
@@ -291,6 +321,18 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             .arg(FTable));
     scan.Bind(1, from);
     scan.Bind(2, to);
+    // Each order's item rows by its number, as the item kinds link them, and whether an order of a smaller rowid
+    // has its number too (the item kinds take a number's items once, so a report over both reads the orders).
+    const QString itemTable = TItemTables::ItemsTable(FTable);
+    std::unique_ptr<TSqliteStatement> items;
+    if (FDb.HasTable(itemTable))
+        items = std::make_unique<TSqliteStatement>(FDb,
+            QStringLiteral("select %1 from %2 where MainOrderID = ?").arg(QLatin1String(kItemLineColumns), itemTable));
+    TSqliteStatement twin(
+        FDb, QStringLiteral("select exists (select 1 from %1 where OrderID = ? and rowid < ?)").arg(FTable));
+    const TCostLookup* lookup = FCostPrint.isEmpty() ? nullptr : FCosts.get();
+    std::vector<TDayLine> lines;
+    std::vector<TKey> held;
     while (scan.Next()) {
         ++orders;
         TDaySums sums;
@@ -303,40 +345,85 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             sums.CostPostageCents = cost->second.CostPostageCents;
         }
         const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9),
-                           province = ValueAt(scan, 11);
+                           province = ValueAt(scan, 11), number = ValueAt(scan, 5);
         const bool paid = OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8));
+        lines.clear();
+        if (items) {
+            items->Reset();
+            BindValue(*items, 1, number);
+            while (items->Next()) {
+                const TStoredValue sku = ValueAt(*items, 1);
+                lines.push_back({ValueAt(*items, 0), {1, sku.Bytes}, ValueAt(*items, 2),
+                    ItemRowSums(*items, 0, lookup, paid, scan.TextView(6))});
+            }
+            if (!items->IsValid() || items->HasError())
+                return false;
+        }
+        if (lines.empty()) {
+            sums.NoItems = 1;
+            lines.push_back({title, {1, {}}, title,
+                OrderLineSums(scan.Int64(2), scan.IsNull(2), ItemLineCents(scan, 7), sums.Sums.RefundCents, lookup,
+                    paid, scan.TextView(1), scan.TextView(6))});
+        }
+        twin.Reset();
+        BindValue(twin, 1, number);
+        twin.Bind(2, scan.Int64(10));
+        if (!twin.Next())
+            return false;
+        sums.Twins = twin.Int(0);
         for (const int paidOnly : {0, 1}) {
             if (paidOnly == 1 && !paid)
                 continue;
             groups[TKey {paidOnly, kByTitle, label, status, title}].Add(sums);
             groups[TKey {paidOnly, kByProvince, province, status, TStoredValue()}].Add(sums);
+            held.clear();
+            for (const TDayLine& line : lines) {
+                for (const TKey& key : {TKey {paidOnly, kByItemSku, status, line.Title, line.Sku},
+                         TKey {paidOnly, kByItem, status, line.Title, TStoredValue()},
+                         TKey {paidOnly, kByCode, status, line.Code, TStoredValue()}}) {
+                    groups[key].AddLine(line.Sums);
+                    held.push_back(key);
+                }
+            }
+            // An order holds each of its lines once.
+            std::sort(held.begin(), held.end());
+            held.erase(std::unique(held.begin(), held.end()), held.end());
+            for (const TKey& key : held)
+                ++groups[key].Sums.Orders;
         }
     }
     if (!scan.IsValid() || scan.HasError())
         return false;
     // Every value of PaidOnly and Grouping named: the key leads with them.
-    TSqliteStatement clear(
-        FDb, QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1) and Day = ?").arg(into));
+    TSqliteStatement clear(FDb,
+        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1, 2, 3, 4) and Day = ?")
+            .arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
         return false;
     TSqliteStatement insert(FDb,
-        QStringLiteral(
-            "insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)")
             .arg(into, kColumns));
     qint64 seq = 0;
     for (const auto& [key, row] : groups) {
         const TOrderSums& sums = row.Sums;
-        const bool byTitle = std::get<1>(key) == kByTitle;
+        const int grouping = std::get<1>(key);
         insert.Reset();
-        insert.Bind(21, ++seq);
+        insert.Bind(24, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, std::get<0>(key));
-        BindValue(insert, 3, byTitle ? std::get<2>(key) : TStoredValue());
-        BindValue(insert, 4, std::get<3>(key));
-        BindValue(insert, 5, std::get<4>(key));
-        insert.Bind(19, std::get<1>(key));
-        BindValue(insert, 20, byTitle ? TStoredValue() : std::get<2>(key));
+        insert.Bind(19, grouping);
+        // LabelDay, OrderStatus, ItemTitle, Province and Sku by the grouping's key.
+        const TStoredValue none;
+        const bool byTitle = grouping == kByTitle, byProvince = grouping == kByProvince;
+        BindValue(insert, 3, byTitle ? std::get<2>(key) : none);
+        BindValue(insert, 4, byTitle || byProvince ? std::get<3>(key) : std::get<2>(key));
+        BindValue(insert, 5, byTitle ? std::get<4>(key) : byProvince ? none : std::get<3>(key));
+        BindValue(insert, 20, byProvince ? std::get<2>(key) : none);
+        BindValue(insert, 21, grouping == kByItemSku ? std::get<4>(key) : none);
+        insert.Bind(22, row.NoItems);
+        insert.Bind(23, row.Twins);
         insert.Bind(6, sums.Orders);
         insert.Bind(7, sums.PaidOrders);
         insert.Bind(8, sums.Count);
@@ -434,7 +521,7 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
         return false;
     // Costs changed since the summary was made: every day's costs are wrong, so it is all made again.
     QByteArray stored;
-    if (!CostPrints(FCostPrint, stored))
+    if (!CostPrints(FCostPrint, stored, &FCosts))
         return false;
     if (FCostPrint != stored
         && (!Run(QStringLiteral("delete from %1").arg(FDays)) || !Run(QStringLiteral("delete from %1").arg(FStale))
@@ -472,13 +559,15 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
     return transaction.Commit();
 }
 
-bool TReportDays::CostPrints(QByteArray& current, QByteArray& stored)
+bool TReportDays::CostPrints(QByteArray& current, QByteArray& stored, std::shared_ptr<const TCostLookup>* keep)
 {
-    TCostLookup costs;
+    auto costs = std::make_shared<TCostLookup>();
     TSqliteStatement state(FDb, QStringLiteral("select CostPrint from %1").arg(FState));
-    if (!costs.Load(FDb, FTable) || !state.Next())
+    if (!costs->Load(FDb, FTable) || !state.Next())
         return false;
-    current = costs.Print();
+    current = costs->Print();
+    if (keep)
+        *keep = std::move(costs);
     stored = state.TextView(0).toByteArray();
     return true;
 }
@@ -569,7 +658,7 @@ bool TReportDays::Agrees(bool& agrees)
     state.Reset();
     // Costs changed since the days were built are the next build step's to mend: only the rest compares then.
     QByteArray stored;
-    if (!CostPrints(FCostPrint, stored))
+    if (!CostPrints(FCostPrint, stored, &FCosts))
         return false;
     const QString& compared = FCostPrint == stored ? kColumns : kSumColumns;
     // Every day an order lies in, and every day the summary holds, built again beside it; stale days are

@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class TCostLookup;
 class TSqliteDatabase;
 
 /// How a range of creation times is read with the summaries (TReportDays::Split): the rows of its whole days that are
@@ -48,6 +50,13 @@ public:
     /// by province and status (区域排行, which has no rows by title under its groups).
     static constexpr int kByTitle = 0;
     static constexpr int kByProvince = 1;
+    /// The item kinds' lines (ItemLineSums.h), by status and the item rows' title and SKU (Sku), by status and
+    /// title, and by status and 商家编码 (in ItemTitle); an order without item rows on a line of its own title (its
+    /// code too) and no SKU. Orders counts the orders holding the line; ItemCount is the quantity, GoodsCents the
+    /// cost of its items that have one.
+    static constexpr int kByItemSku = 2;
+    static constexpr int kByItem = 3;
+    static constexpr int kByCode = 4;
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
     /// Orders read by one BuildStep, which builds whole days: a few days of a small shop, one day of a large one
@@ -106,7 +115,7 @@ private:
     /// One pass of the walk: a day built or a stray text passed. `done` once the walk has ended.
     bool WalkStep(qint64& orders, bool& done);
     /// The digest of the cost table now (TCostLookup::Print) and the one the summary's costs were made with.
-    bool CostPrints(QByteArray& current, QByteArray& stored);
+    bool CostPrints(QByteArray& current, QByteArray& stored, std::shared_ptr<const TCostLookup>* keep = nullptr);
     bool SetCostPrint(const QByteArray& print);
 
     TSqliteDatabase& FDb;
@@ -115,4 +124,5 @@ private:
     QString FStale;
     QString FState;
     QByteArray FCostPrint; ///< the costs BuildDay reads the orders with; empty for none (no profit scan)
+    std::shared_ptr<const TCostLookup> FCosts; ///< the cost table FCostPrint was made from
 };

@@ -11,6 +11,8 @@ list(APPEND QM_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StoreWriteSession.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemTables.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemLineSums.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemLineSums.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemFields.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemFields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportRunWriter.h

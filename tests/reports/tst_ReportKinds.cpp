@@ -2,6 +2,7 @@
 #include "reports/ReportCsv.h"
 #include "reports/ReportReference.h"
 #include "reports/ReportRun.h"
+#include "store/ItemTables.h"
 #include "store/OrderTable.h"
 #include "store/ReportDays.h"
 #include "store/Sqlite.h"
@@ -119,13 +120,27 @@ QStringList Dump(const TReportData& data)
             cells << (set.IsNull(r, c) ? QStringLiteral("NULL") : set.Text(r, c));
         return cells.join(QLatin1Char('|'));
     };
-    QStringList lines {QStringLiteral("without refund data: %1").arg(data.OrdersWithoutRefund)};
+    QStringList lines {QStringLiteral("without refund data: %1, without items: %2")
+                           .arg(data.OrdersWithoutRefund)
+                           .arg(data.OrdersWithoutItems)};
     for (int m = 0; m < data.Master.RowCount(); ++m) {
         lines << row(data.Master, m);
         for (int d = data.DetailBegin(m); d < data.DetailEnd(m); ++d)
             lines << QStringLiteral("    ") + row(data.Detail, d);
     }
     return lines;
+}
+
+// The report read with the day summaries set aside (a stray order counted makes them unusable) and as they are.
+bool ReadAsideAndSummed(TSqliteDatabase& db, const TReportChoices& choices, TReportData& aside, TReportData& summed)
+{
+    const QString table = GetOrderTableName();
+    auto strays = [&](const char* sign) {
+        return db.Exec(QStringLiteral("update %1 set Strays = Strays %2 1")
+                           .arg(TReportDays::StateTable(table), QLatin1String(sign)));
+    };
+    return strays("+") && QueryReportData(db, table, choices, aside) == TReportQueryResult::Ok && strays("-")
+        && QueryReportData(db, table, choices, summed) == TReportQueryResult::Ok;
 }
 } // namespace
 
@@ -141,6 +156,9 @@ private slots:
     void rowsAddUp();
     void oneReadGivesTheStatementsRows_data();
     void oneReadGivesTheStatementsRows();
+    void itemKindsFromTheSummaries_data();
+    void itemKindsFromTheSummaries();
+    void itemKindsTakeATwinNumbersItemsOnce();
     void memosAndVariables();
     void unusableTemplateIsRefusedWithItsName_data();
     void unusableTemplateIsRefusedWithItsName();
@@ -422,6 +440,120 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows()
     TReportData partly;
     QCOMPARE(int(QueryReportData(db, table, choices, partly)), int(TReportQueryResult::Ok));
     QCOMPARE(Dump(partly), Dump(expected));
+}
+
+void tst_ReportKinds::itemKindsFromTheSummaries_data()
+{
+    QTest::addColumn<int>("store"); ///< as in oneReadGivesTheStatementsRows
+    QTest::addColumn<TReportChoices>("choices");
+    TReportChoices everything;
+    TReportChoices statuses;
+    statuses.StatusList = QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")};
+    TReportChoices month;
+    month.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-06-01 00:00:00"));
+    month.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-06-30 23:59:59"));
+    TReportChoices paidOnly = statuses;
+    paidOnly.PaidOnly = true;
+    paidOnly.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-05-15 12:00:00"));
+    paidOnly.EndDateTime = StoreTextToDateTime(QStringLiteral("2025-02-10 08:00:00"));
+    const QList<std::pair<const char*, TReportChoices>> selections {{"everything", everything}, {"statuses", statuses},
+        {"a month", month}, {"paid-only, statuses, partial days", paidOnly}};
+    const char* const stores[] = {"fixture", "odd", "odd days"};
+    for (int store : {0, 2}) {
+        for (const auto& [name, selection] : selections) {
+            for (TReportKind k : {TReportKind::Skus, TReportKind::MerchantCodes}) {
+                TReportChoices c = selection;
+                c.Kind = k;
+                c.SortItem = ReportKindInfo(k).DefaultSort;
+                QTest::addRow("%s, %s, %s", stores[store], name, qPrintable(ReportKindInfo(k).Key)) << store << c;
+            }
+        }
+    }
+}
+
+void tst_ReportKinds::itemKindsFromTheSummaries()
+{
+    QFETCH(int, store);
+    QFETCH(TReportChoices, choices);
+    TStoreFixture& fixture = store == 2 ? *FOddDays : *FFixture;
+    TSqliteDatabase& db = fixture.Store.Database();
+    const QString table = GetOrderTableName();
+    TReportDays days(db, table);
+    QVERIFY(days.BuildWhole());
+    QVERIFY(days.IsUsable());
+    TReportData aside, summed;
+    QVERIFY(ReadAsideAndSummed(db, choices, aside, summed));
+    QVERIFY(aside.Master.RowCount() > 0);
+    QCOMPARE(Dump(summed), Dump(aside));
+    // Every other day stale: those read from the orders by number.
+    QVERIFY(db.Exec(QStringLiteral("insert into %1 select distinct substr(OrderCreateDate,1,10) from %2 where "
+                                   "typeof(OrderCreateDate) = 'text' and rowid % 2 = 0 and "
+                                   "length(substr(OrderCreateDate,1,10)) = 10 on conflict do nothing")
+                        .arg(TReportDays::StaleTable(table), table)));
+    QVERIFY(ReadAsideAndSummed(db, choices, aside, summed));
+    QCOMPARE(Dump(summed), Dump(aside));
+}
+
+void tst_ReportKinds::itemKindsTakeATwinNumbersItemsOnce()
+{
+    // An older copy stored an order with items twice, on two days: the item kinds take its items once.
+    TStoreFixture fixture;
+    QVERIFY(fixture.Open());
+    QVERIFY(FillReportFixture(fixture.Store));
+    TSqliteDatabase& db = fixture.Store.Database();
+    const QString table = GetOrderTableName();
+    const QString items = TItemTables::ItemsTable(table);
+    QVERIFY(TItemTables(db, table).Create());
+    QVERIFY2(
+        db.Exec(QStringLiteral("insert into %1 (ItemKey, SubOrderID, MainOrderID, Title, Sku, Quantity, Paid, "
+                               "LastRun) select OrderID || '-' || n, OrderID || '-' || n, OrderID, 'item ' || n, "
+                               "'sku', n, 10 * n, 1 from %2 o, (select 1 as n union select 2) where o.rowid % 7 = 0")
+                    .arg(items, table)),
+        qPrintable(db.LastError()));
+    QVERIFY(db.Exec(
+        QStringLiteral("insert into %1 (OrderID, OrderCreateDate, OrderStatus, ItemTitle, ActuallyPaid) "
+                       "select OrderID, '2024-06-20 10:00:00', OrderStatus, ItemTitle, ActuallyPaid from %1 "
+                       "where rowid % 7 = 0 and OrderCreateDate < '2024-06-20' order by OrderCreateDate limit 1")
+            .arg(table)));
+    {
+        TSqliteStatement twin(
+            db, QStringLiteral("select count(*) from %1 where OrderCreateDate = '2024-06-20 10:00:00'").arg(table));
+        QVERIFY(twin.Next());
+        QCOMPARE(twin.Int(0), 1);
+    }
+    TReportDays days(db, table);
+    QVERIFY(days.BuildWhole());
+    QVERIFY(days.IsUsable());
+    TReportChoices month;
+    month.StartDateTime = StoreTextToDateTime(QStringLiteral("2024-06-01 00:00:00"));
+    month.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-06-30 23:59:59"));
+    TReportChoices whole;
+    // The newer order in a part of a day, the older in the whole days before it.
+    TReportChoices partDay;
+    partDay.StartDateTime = StoreTextToDateTime(QStringLiteral("2000-01-01 00:00:00"));
+    partDay.EndDateTime = StoreTextToDateTime(QStringLiteral("2024-06-20 12:00:00"));
+    for (TReportChoices c : {whole, month, partDay}) {
+        for (TReportKind k : {TReportKind::Skus, TReportKind::MerchantCodes}) {
+            c.Kind = k;
+            c.SortItem = ReportKindInfo(k).DefaultSort;
+            TReportData aside, summed;
+            QVERIFY(ReadAsideAndSummed(db, c, aside, summed));
+            QCOMPARE(Dump(summed), Dump(aside));
+        }
+    }
+    // The older order gone: the twin's day counts it alone again.
+    QVERIFY(db.Exec(QStringLiteral("delete from %1 where rowid = (select min(rowid) from %1 where OrderID = (select "
+                                   "OrderID from %1 where OrderCreateDate = '2024-06-20 10:00:00'))")
+                        .arg(table)));
+    QVERIFY(days.BuildWhole());
+    bool agrees = false;
+    QVERIFY2(days.Agrees(agrees), qPrintable(db.LastError()));
+    QVERIFY(agrees);
+    TReportChoices c;
+    c.Kind = TReportKind::Skus;
+    TReportData aside, summed;
+    QVERIFY(ReadAsideAndSummed(db, c, aside, summed));
+    QCOMPARE(Dump(summed), Dump(aside));
 }
 
 void tst_ReportKinds::memosAndVariables()
