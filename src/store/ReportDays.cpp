@@ -11,8 +11,10 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -38,7 +40,6 @@ struct TStoredValue
     {
         return std::tie(Type, Bytes) < std::tie(other.Type, other.Bytes);
     }
-    bool operator==(const TStoredValue& other) const { return Type == other.Type && Bytes == other.Bytes; }
 };
 
 TStoredValue ValueAt(const TSqliteStatement& row, int column)
@@ -52,6 +53,42 @@ TStoredValue ValueAt(const TSqliteStatement& row, int column)
         return {1, row.TextView(column).toByteArray()};
     }
 }
+
+/// A day's values numbered as they come, NULL 0: its groups are keyed by numbers, compared at no cost.
+class TValueIds
+{
+public:
+    TValueIds() { FValues.emplace_back(); }
+    int Find(const TSqliteStatement& row, int column)
+    {
+        switch (row.Type(column)) {
+        case TType::Null:
+            return 0;
+        case TType::Blob:
+            return Find(2, row.BlobView(column));
+        default:
+            return Find(1, row.TextView(column));
+        }
+    }
+    /// A text (1) or blob (2).
+    int Find(int type, QByteArrayView bytes)
+    {
+        auto& ids = FIds[size_t(type - 1)];
+        const auto it = ids.find(std::string_view(bytes.data(), size_t(bytes.size())));
+        if (it != ids.end())
+            return it->second;
+        const int id = int(FValues.size());
+        FValues.push_back({type, bytes.toByteArray()});
+        const QByteArray& kept = FValues.back().Bytes; // its buffer stays where it is when the vector grows
+        ids.emplace(std::string_view(kept.constData(), size_t(kept.size())), id);
+        return id;
+    }
+    const TStoredValue& Value(int id) const { return FValues[size_t(id)]; }
+
+private:
+    std::vector<TStoredValue> FValues;
+    std::array<std::unordered_map<std::string_view, int>, 2> FIds;
+};
 
 void BindValue(TSqliteStatement& q, int index, const TStoredValue& value)
 {
@@ -98,9 +135,9 @@ struct TDaySums
 /// One line an order adds to the item groupings: an item row's, or an order's own without any.
 struct TDayLine
 {
-    TStoredValue Title;
-    TStoredValue Sku; ///< text; NULL and empty alike
-    TStoredValue Code; ///< the 商家编码, or the order's title for an order without item rows
+    int Title;
+    int Sku; ///< a text; NULL and empty alike
+    int Code; ///< the 商家编码, or the order's title for an order without item rows
     TItemLineSums Sums;
 };
 } // namespace
@@ -296,8 +333,10 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     // (an odd time of the day's range can read as another day, or as none).
     // Paid-only, grouping, then by title: label, status and title; by province: province and status; by item
     // title and SKU: status, title and SKU; by item title or by code: status and title or code.
-    using TKey = std::tuple<int, int, TStoredValue, TStoredValue, TStoredValue>;
+    // The values by TValueIds.
+    using TKey = std::array<int, 5>;
     std::map<TKey, TDaySums> groups;
+    TValueIds values;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
     std::unordered_map<qint64, TDaySums> costs; ///< by rowid, only the cost side filled
     if (!FCostPrint.isEmpty()) {
@@ -344,24 +383,23 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             sums.Sums.UncostedItems = cost->second.Sums.UncostedItems;
             sums.CostPostageCents = cost->second.CostPostageCents;
         }
-        const TStoredValue status = ValueAt(scan, 0), title = ValueAt(scan, 1), label = ValueAt(scan, 9),
-                           province = ValueAt(scan, 11), number = ValueAt(scan, 5);
+        const int status = values.Find(scan, 0), title = values.Find(scan, 1), label = values.Find(scan, 9),
+                  province = values.Find(scan, 11);
+        const TStoredValue number = ValueAt(scan, 5);
         const bool paid = OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8));
         lines.clear();
         if (items) {
             items->Reset();
             BindValue(*items, 1, number);
-            while (items->Next()) {
-                const TStoredValue sku = ValueAt(*items, 1);
-                lines.push_back({ValueAt(*items, 0), {1, sku.Bytes}, ValueAt(*items, 2),
+            while (items->Next())
+                lines.push_back({values.Find(*items, 0), values.Find(1, items->TextView(1)), values.Find(*items, 2),
                     ItemRowSums(*items, 0, lookup, paid, scan.TextView(6))});
-            }
             if (!items->IsValid() || items->HasError())
                 return false;
         }
         if (lines.empty()) {
             sums.NoItems = 1;
-            lines.push_back({title, {1, {}}, title,
+            lines.push_back({title, values.Find(1, {}), title,
                 OrderLineSums(scan.Int64(2), scan.IsNull(2), ItemLineCents(scan, 7), sums.Sums.RefundCents, lookup,
                     paid, scan.TextView(1), scan.TextView(6))});
         }
@@ -375,12 +413,12 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             if (paidOnly == 1 && !paid)
                 continue;
             groups[TKey {paidOnly, kByTitle, label, status, title}].Add(sums);
-            groups[TKey {paidOnly, kByProvince, province, status, TStoredValue()}].Add(sums);
+            groups[TKey {paidOnly, kByProvince, province, status, 0}].Add(sums);
             held.clear();
             for (const TDayLine& line : lines) {
                 for (const TKey& key : {TKey {paidOnly, kByItemSku, status, line.Title, line.Sku},
-                         TKey {paidOnly, kByItem, status, line.Title, TStoredValue()},
-                         TKey {paidOnly, kByCode, status, line.Code, TStoredValue()}}) {
+                         TKey {paidOnly, kByItem, status, line.Title, 0},
+                         TKey {paidOnly, kByCode, status, line.Code, 0}}) {
                     groups[key].AddLine(line.Sums);
                     held.push_back(key);
                 }
@@ -406,22 +444,38 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
                        "?, ?, ?, ?)")
             .arg(into, kColumns));
     qint64 seq = 0;
-    for (const auto& [key, row] : groups) {
+    // The rows in the order of their values, as a report reads them.
+    std::vector<const std::pair<const TKey, TDaySums>*> sorted;
+    sorted.reserve(groups.size());
+    for (const auto& group : groups)
+        sorted.push_back(&group);
+    std::sort(sorted.begin(), sorted.end(), [&values](const auto* a, const auto* b) {
+        const TKey& x = a->first;
+        const TKey& y = b->first;
+        if (x[0] != y[0] || x[1] != y[1])
+            return std::tie(x[0], x[1]) < std::tie(y[0], y[1]);
+        for (size_t i = 2; i < 5; ++i)
+            if (x[i] != y[i])
+                return values.Value(x[i]) < values.Value(y[i]);
+        return false;
+    });
+    for (const auto* group : sorted) {
+        const TKey& key = group->first;
+        const TDaySums& row = group->second;
         const TOrderSums& sums = row.Sums;
-        const int grouping = std::get<1>(key);
+        const int grouping = key[1];
         insert.Reset();
         insert.Bind(24, ++seq);
         insert.Bind(1, day);
-        insert.Bind(2, std::get<0>(key));
+        insert.Bind(2, key[0]);
         insert.Bind(19, grouping);
         // LabelDay, OrderStatus, ItemTitle, Province and Sku by the grouping's key.
-        const TStoredValue none;
         const bool byTitle = grouping == kByTitle, byProvince = grouping == kByProvince;
-        BindValue(insert, 3, byTitle ? std::get<2>(key) : none);
-        BindValue(insert, 4, byTitle || byProvince ? std::get<3>(key) : std::get<2>(key));
-        BindValue(insert, 5, byTitle ? std::get<4>(key) : byProvince ? none : std::get<3>(key));
-        BindValue(insert, 20, byProvince ? std::get<2>(key) : none);
-        BindValue(insert, 21, grouping == kByItemSku ? std::get<4>(key) : none);
+        BindValue(insert, 3, values.Value(byTitle ? key[2] : 0));
+        BindValue(insert, 4, values.Value(byTitle || byProvince ? key[3] : key[2]));
+        BindValue(insert, 5, values.Value(byTitle ? key[4] : byProvince ? 0 : key[3]));
+        BindValue(insert, 20, values.Value(byProvince ? key[2] : 0));
+        BindValue(insert, 21, values.Value(grouping == kByItemSku ? key[4] : 0));
         insert.Bind(22, row.NoItems);
         insert.Bind(23, row.Twins);
         insert.Bind(6, sums.Orders);

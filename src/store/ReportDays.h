@@ -24,12 +24,12 @@ struct TDaySplit
 };
 
 /// What the reports add up, kept per day (QmReportDays_<table>): for each day of creation, and within it for every
-/// status, item title and calendar label of the orders (and apart, for every province and status), their sums
-/// (TOrderSums: counts, postage, amount, paid, refunds, orders without refund data; and, where the seller has costs,
-/// the goods' cost, the items without one and the postage of the orders that cost, as the profit scan has them), once
-/// for all orders and once for the paid ones alone. A report over whole days reads these rows instead of every order of
-/// the range. The costs are those of the cost table when the summary was made (CostPrint): a change to it makes the
-/// summary again.
+/// status, item title and calendar label of the orders (and apart, for every province and status, and the item kinds'
+/// lines), their sums (TOrderSums: counts, postage, amount, paid, refunds, orders without refund data; and, where the
+/// seller has costs, the goods' cost, the items without one and the postage of the orders that cost, as the profit scan
+/// has them), once for all orders and once for the paid ones alone. A report over whole days reads these rows instead
+/// of every order of the range. The costs are those of the cost table when the summary was made (CostPrint): a change
+/// to it makes the summary again.
 ///
 /// Kept true without costing an import anything but a note: triggers on the orders and on the refunds beside them
 /// only mark a changed day stale (QmReportDaysStale_<table>), and the main window builds stale days again a step at
