@@ -11,6 +11,11 @@ class TOrderCostShares
 {
 public:
     void Add(const TOrderCost& cost);
+    /// An order's cost as a summary keeps it (the options' packaging and postage added).
+    void Add(qint64 rowId, qint64 costCents, qint64 uncostedItems)
+    {
+        FShares.push_back({rowId, costCents, uncostedItems});
+    }
     /// After the last Add, before the first Find.
     void Seal();
     /// False for an order the scan did not hear of (it costs nothing then).

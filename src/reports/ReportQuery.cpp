@@ -528,6 +528,62 @@ TReportQueryResult QueryBySummary(TSqliteDatabase& db, const QString& table, con
     return TReportQueryResult::Ok;
 }
 
+// Each selected order's cost from the day summaries' rows of the orders that cost (TReportDays::kOrderCost) for the
+// whole days, and from the profit scan of each part of a day and stale day, instead of the profit scan of the whole
+// selection. `served` false where the summaries hold other costs, the range would not be read quicker, or a row holds
+// items without a cost (only the profit scan names them).
+TReportQueryResult SummaryOrderCosts(TSqliteDatabase& db, const QString& table, const TReportChoices& choices,
+    const TProfitOptions& options, TOrderCostShares& shares, TProfitFigures& profit, const TReportProgress& progress,
+    QString* error, bool& served)
+{
+    served = false;
+    TReportDays days(db, table);
+    if (choices.ByPayTime || !days.IsUsable() || !days.CostsCurrent())
+        return TReportQueryResult::Ok;
+    TDaySplit split;
+    bool worth = false;
+    if (!days.Split(choices.StartDateTime, choices.EndDateTime, split, worth))
+        return Fail(db, error);
+    if (!worth)
+        return TReportQueryResult::Ok;
+    const bool ranged = !split.FirstDay.isEmpty();
+    TSqliteStatement rows(db,
+        QStringLiteral("select OrderRowId, GoodsCents, UncostedItems, CostPostageCents from %1 where PaidOnly = 0 and "
+                       "Grouping = %2%3 and Day not in (select Day from %4)")
+            .arg(TReportDays::TableName(table))
+            .arg(TReportDays::kOrderCost)
+            .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table)));
+    if (ranged) {
+        rows.Bind(1, split.FirstDay);
+        rows.Bind(2, split.LastDay);
+    }
+    int read = 0;
+    while (rows.Next()) {
+        if (rows.Int64(2) != 0)
+            return TReportQueryResult::Ok;
+        shares.Add(rows.Int64(0), options.CostCents(rows.Int64(1), 1, rows.Int64(3)), 0);
+        if (++read % kProgressEvery == 0 && progress.Stopped())
+            return TReportQueryResult::Cancelled;
+    }
+    if (!rows.IsValid() || rows.HasError())
+        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+    TPieceCosts pieces;
+    for (const auto& [from, to] : split.Pieces) {
+        TReportChoices piece = choices;
+        piece.StartDateTime = from;
+        piece.EndDateTime = to;
+        TProfitFigures pieceProfit;
+        if (!ComputeProfit(db, table, BuildReportWhere(piece), options, pieceProfit, error, progress.Stop,
+                [&](const TOrderCost& cost) { shares.Add(cost); }))
+            return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        pieces.Add(pieceProfit);
+    }
+    profit.UncostedItems = pieces.UncostedItems;
+    profit.Missing = pieces.Missing;
+    served = true;
+    return TReportQueryResult::Ok;
+}
+
 // The grouping kinds: the selected orders read once (in two halves on two connections where there are two)
 // and added up here. Where the chosen order is by a table column that only the master statement can give,
 // that statement reads the master rows meanwhile.
@@ -553,10 +609,19 @@ TReportQueryResult QueryByScan(TSqliteDatabase& db, const QString& table, const 
     if (ShopHasCosts(db, table)) {
         costs = std::make_unique<TOrderCostShares>();
         TProfitOptions options = TProfitOptions::Current(choices.PaidOnly);
-        options.SecondDb = secondDb; // free until the orders are read
-        if (!ComputeProfit(db, table, BuildReportWhere(choices), options, profit, error, progress.Stop,
-                [&](const TOrderCost& cost) { costs->Add(cost); }))
-            return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        bool cached = false;
+        const TReportQueryResult fromSummary =
+            SummaryOrderCosts(db, table, choices, options, *costs, profit, progress, error, cached);
+        if (fromSummary != TReportQueryResult::Ok)
+            return fromSummary;
+        if (!cached) {
+            *costs = TOrderCostShares();
+            profit = TProfitFigures();
+            options.SecondDb = secondDb; // free until the orders are read
+            if (!ComputeProfit(db, table, BuildReportWhere(choices), options, profit, error, progress.Stop,
+                    [&](const TOrderCost& cost) { costs->Add(cost); }))
+                return progress.Stopped() ? TReportQueryResult::Cancelled : TReportQueryResult::Failed;
+        }
         costs->Seal();
     }
     TReportDataset sqlMaster = EmptyStatementMaster(info.Kind);

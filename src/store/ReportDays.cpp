@@ -104,7 +104,8 @@ const QString kSumColumns = QStringLiteral(
     "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
 const QString kColumns = kSumColumns
-    + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins");
+    + QStringLiteral(
+        ", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins, OrderRowId");
 
 /// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
 /// of the orders that cost (kept apart: a report adds it only where the seller counts it).
@@ -202,15 +203,16 @@ bool TReportDays::Create(qint64 buildWholeBelow)
         // by day; Seq numbers a day's rows), so a report reads them straight through; the stale days are their own
         // key.
         if (!transaction.IsActive() || !Drop()
-            || !Run(QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
-                                   "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
-                                   "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
-                                   "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
-                                   "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
-                                   "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
-                                   "CostPostageCents integer not null, Grouping integer not null, Province text, "
-                                   "Sku text, NoItems integer not null, Twins integer not null, primary key "
-                                   "(PaidOnly, Grouping, Day, Seq)) without rowid")
+            || !Run(QStringLiteral(
+                "create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
+                "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
+                "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
+                "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
+                "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
+                "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
+                "CostPostageCents integer not null, Grouping integer not null, Province text, "
+                "Sku text, NoItems integer not null, Twins integer not null, OrderRowId integer, primary key "
+                "(PaidOnly, Grouping, Day, Seq)) without rowid")
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral(
@@ -309,7 +311,7 @@ bool TReportDays::CreateTriggers()
 
 bool TReportDays::HasCurrentLayout()
 {
-    return TSqliteStatement(FDb, QStringLiteral("select Sku from %1").arg(FDays)).IsValid()
+    return TSqliteStatement(FDb, QStringLiteral("select OrderRowId from %1").arg(FDays)).IsValid()
         && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid();
 }
 
@@ -339,6 +341,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     TValueIds values;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
     std::unordered_map<qint64, TDaySums> costs; ///< by rowid, only the cost side filled
+    std::vector<TOrderCost> paidCosts; ///< of the orders that cost, by rowid (Created not kept)
     if (!FCostPrint.isEmpty()) {
         TOrderSelection selection;
         selection.AddStoreCondition(QStringLiteral(" and OrderCreateDate between ? and ? "), {from, to});
@@ -350,8 +353,14 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
                 side.Sums.CostCents = cost.GoodsCents;
                 side.Sums.UncostedItems = cost.UncostedItems;
                 side.CostPostageCents = cost.PostageCents;
+                if (cost.Paid) {
+                    paidCosts.push_back(cost);
+                    paidCosts.back().Created = {};
+                }
             }))
             return false;
+        std::sort(paidCosts.begin(), paidCosts.end(),
+            [](const TOrderCost& a, const TOrderCost& b) { return a.RowId < b.RowId; });
     }
     TSqliteStatement scan(FDb,
         QStringLiteral("select OrderStatus, ItemTitle, ItemCount, Postage, TotalAmount, OrderID, OrderCreateDate, "
@@ -434,15 +443,14 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     // Every value of PaidOnly and Grouping named: the key leads with them.
     TSqliteStatement clear(FDb,
-        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1, 2, 3, 4) and Day = ?")
+        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1, 2, 3, 4, 5) and Day = ?")
             .arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
         return false;
     TSqliteStatement insert(FDb,
-        QStringLiteral("insert into %1 (%2, Seq) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?)")
-            .arg(into, kColumns));
+        QStringLiteral("insert into %1 (%2, Seq) values (%3?)")
+            .arg(into, kColumns, QStringLiteral("?, ").repeated(24)));
     qint64 seq = 0;
     // The rows in the order of their values, as a report reads them.
     std::vector<const std::pair<const TKey, TDaySums>*> sorted;
@@ -465,7 +473,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         const TOrderSums& sums = row.Sums;
         const int grouping = key[1];
         insert.Reset();
-        insert.Bind(24, ++seq);
+        insert.Bind(25, ++seq);
+        insert.BindNull(24);
         insert.Bind(1, day);
         insert.Bind(2, key[0]);
         insert.Bind(19, grouping);
@@ -491,6 +500,26 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         insert.Bind(16, sums.CostCents);
         insert.Bind(17, sums.UncostedItems);
         insert.Bind(18, row.CostPostageCents);
+        if (!insert.Exec())
+            return false;
+    }
+    // Each order that cost, on a row of its own: 区域汇总 and 下单时段汇总 group orders by what no row above holds.
+    for (const TOrderCost& cost : paidCosts) {
+        insert.Reset();
+        insert.Bind(25, ++seq);
+        insert.Bind(1, day);
+        insert.Bind(2, 0);
+        insert.Bind(19, kOrderCost);
+        for (int column : {3, 4, 5, 20, 21})
+            insert.BindNull(column);
+        insert.Bind(6, 1);
+        for (int column : {7, 8, 10, 11, 12, 13, 14, 15, 22, 23})
+            insert.Bind(column, 0);
+        insert.Bind(9, 0.0);
+        insert.Bind(16, cost.GoodsCents);
+        insert.Bind(17, cost.UncostedItems);
+        insert.Bind(18, cost.PostageCents);
+        insert.Bind(24, cost.RowId);
         if (!insert.Exec())
             return false;
     }
@@ -715,6 +744,8 @@ bool TReportDays::Agrees(bool& agrees)
     if (!CostPrints(FCostPrint, stored, &FCosts))
         return false;
     const QString& compared = FCostPrint == stored ? kColumns : kSumColumns;
+    // The orders' own cost rows hold nothing but costs.
+    const QString costRows = FCostPrint == stored ? QString() : QStringLiteral(" and Grouping <> %1").arg(kOrderCost);
     // Every day an order lies in, and every day the summary holds, built again beside it; stale days are
     // still to be built and compare with nothing.
     const QString fresh = QStringLiteral("temp.QmReportDaysCheck");
@@ -742,8 +773,8 @@ bool TReportDays::Agrees(bool& agrees)
                                     "%1)) = 'text'")
                          .arg(FState)
                    : QString());
-    const QString kept = QStringLiteral("select %1 from %2%3").arg(compared, FDays, walkedDays);
-    const QString built = QStringLiteral("select %1 from %2%3").arg(compared, fresh, walkedDays);
+    const QString kept = QStringLiteral("select %1 from %2%3%4").arg(compared, FDays, walkedDays, costRows);
+    const QString built = QStringLiteral("select %1 from %2%3%4").arg(compared, fresh, walkedDays, costRows);
     TSqliteStatement differ(
         FDb, QStringLiteral("select exists (%1 except %2) or exists (%2 except %1)").arg(kept, built));
     if (!differ.Next())

@@ -57,6 +57,10 @@ public:
     static constexpr int kByItemSku = 2;
     static constexpr int kByItem = 3;
     static constexpr int kByCode = 4;
+    /// Each paid order's goods cost, items without a cost and postage (GoodsCents, UncostedItems,
+    /// CostPostageCents), by its rowid (OrderRowId), where the summary holds costs: for the kinds that group orders
+    /// by what no other row holds (province and title, hour and title). PaidOnly 0 alone.
+    static constexpr int kOrderCost = 5;
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
     /// Orders read by one BuildStep, which builds whole days: a few days of a small shop, one day of a large one
