@@ -328,14 +328,12 @@ void TReportGroups::AddSummaryRow(const TSqliteStatement& row)
     // The key column holds the label itself (the day's for the time kinds), read as the scan reads it; a day's
     // rows come together.
     int key = -1;
-    if (row.Type(0) == TType::Text && FLastKeyId >= 0 && row.TextView(0) == QByteArrayView(FLastKey)) {
-        key = FLastKeyId;
+    const bool text = row.Type(0) == TType::Text;
+    if (text && FLastRowKeyId >= 0 && row.TextView(0) == QByteArrayView(FKeys.At(FLastRowKeyId).Bytes)) {
+        key = FLastRowKeyId;
     } else {
         key = ValueOf(FKeys, row, 0);
-        if (row.Type(0) == TType::Text) {
-            FLastKeyId = key;
-            FLastKey = row.TextView(0).toByteArray();
-        }
+        FLastRowKeyId = text ? key : -1;
     }
     TSums sums;
     sums.Orders = row.Int64(2);

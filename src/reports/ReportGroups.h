@@ -122,4 +122,5 @@ private:
     std::vector<std::pair<int, TSums*>> FTitleLast;
     QByteArray FLastKey; ///< the last label read, and its id: consecutive orders mostly share it
     int FLastKeyId = -1;
+    int FLastRowKeyId = -1; ///< the key of the last summary row, a text: a day's rows of one label come together
 };
