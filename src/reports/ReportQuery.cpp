@@ -445,34 +445,62 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
         : info.Group == TReportGroup::Province           ? QStringLiteral("Province")
                                                          : QStringLiteral("OrderStatus");
     const int grouping = info.Group == TReportGroup::Province ? TReportDays::kByProvince : TReportDays::kByTitle;
+    // Whole months by their own rows where no day is needed.
+    QStringList months;
+    if (grouping == TReportDays::kByTitle && labelLength < 10 && !TReportDays(db, table).WholeMonths(split, months))
+        return Fail(db, error);
     TOrderSelection where;
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)
         .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
-    TSqliteStatement rows(db,
-        QStringLiteral("select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
-                       "PaidCents, RefundCents, NoRefund, Seen, GoodsCents, UncostedItems, CostPostageCents from %2 "
-                       "where PaidOnly = ? and Grouping = ?%3 and Day not in (select Day from %4)")
-                .arg(key, TReportDays::TableName(table),
-                    ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
-            + where.Conditions());
-    int next = 1;
-    rows.Bind(next++, choices.PaidOnly ? 1 : 0);
-    rows.Bind(next++, grouping);
-    if (ranged) {
-        rows.Bind(next++, split.FirstDay);
-        rows.Bind(next++, split.LastDay);
-    }
-    where.Bind(rows, next);
-    int read = 0;
-    while (rows.Next()) {
-        if (costs && rows.Int64(13) != 0)
+    const QString monthList = QStringLiteral("?, ").repeated(months.size()).chopped(months.isEmpty() ? 0 : 2);
+    // The rows of the days (or of the months) read, as TReportGroups::AddSummaryRow takes them; `complete` false at
+    // a row with items without a cost.
+    bool complete = true;
+    auto read = [&](bool byMonth) {
+        if (byMonth && months.isEmpty())
             return TReportQueryResult::Ok;
-        groups.AddSummaryRow(rows);
-        if (++read % kProgressEvery == 0 && progress.Stopped())
-            return TReportQueryResult::Cancelled;
+        const QString days = byMonth
+            ? QStringLiteral(" and Day in (%1)").arg(monthList)
+            : QStringLiteral("%1 and Day not in (select Day from %2)%3")
+                  .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table),
+                      months.isEmpty() ? QString()
+                                       : QStringLiteral(" and substr(Day, 1, 7) not in (%1)").arg(monthList));
+        TSqliteStatement rows(db,
+            QStringLiteral(
+                "select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
+                "PaidCents, RefundCents, NoRefund, Seen, GoodsCents, UncostedItems, CostPostageCents from %2 "
+                "where PaidOnly = ? and Grouping = ?%3")
+                    .arg(key, TReportDays::TableName(table), days)
+                + where.Conditions());
+        int next = 1;
+        rows.Bind(next++, choices.PaidOnly ? 1 : 0);
+        rows.Bind(next++, byMonth ? TReportDays::kByTitleMonth : grouping);
+        if (ranged && !byMonth) {
+            rows.Bind(next++, split.FirstDay);
+            rows.Bind(next++, split.LastDay);
+        }
+        for (const QString& month : months)
+            rows.Bind(next++, month);
+        where.Bind(rows, next);
+        int count = 0;
+        while (rows.Next()) {
+            if (costs && rows.Int64(13) != 0) {
+                complete = false;
+                return TReportQueryResult::Ok;
+            }
+            groups.AddSummaryRow(rows);
+            if (++count % kProgressEvery == 0 && progress.Stopped())
+                return TReportQueryResult::Cancelled;
+        }
+        if (!rows.IsValid() || rows.HasError())
+            return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
+        return TReportQueryResult::Ok;
+    };
+    for (const bool byMonth : {true, false}) {
+        const TReportQueryResult result = read(byMonth);
+        if (result != TReportQueryResult::Ok || !complete)
+            return result;
     }
-    if (!rows.IsValid() || rows.HasError())
-        return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
     served = true;
     for (const auto& [from, to] : split.Pieces) {
         TReportChoices piece = choices;

@@ -9,6 +9,8 @@
 #include "Sqlite.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 #include <algorithm>
 #include <array>
@@ -526,11 +528,103 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     return true;
 }
 
+namespace {
+// Whether the month's rows can be made: "dddd-dd". Its days are the texts from it to MonthEnd.
+bool IsDigitMonth(const QString& month)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
+    return digits.match(month).hasMatch();
+}
+
+// The text after every day of a digit month: its last digit one higher (":" after "9").
+QString MonthEnd(const QString& month)
+{
+    QString end = month;
+    end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
+    return end;
+}
+} // namespace
+
+bool TReportDays::RollUpMonth(const QString& month, const QString& into)
+{
+    TSqliteStatement clear(FDb,
+        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping = %2 and Day = ?")
+            .arg(into)
+            .arg(kByTitleMonth));
+    clear.Bind(1, month);
+    if (!clear.Exec())
+        return false;
+    // Seen's bits each where a day had it; the rows in the order the days' rows are.
+    TSqliteStatement roll(FDb,
+        QStringLiteral(
+            "insert into %1 (%2, Seq) select ?1, PaidOnly, substr(LabelDay, 1, 7), OrderStatus, ItemTitle, "
+            "sum(Orders), sum(PaidOrders), sum(ItemCount), sum(CountFraction), sum(PostageCents), "
+            "sum(TotalCents), sum(PaidCents), sum(RefundCents), sum(NoRefund), max(Seen & 1) | max(Seen & 2) "
+            "| max(Seen & 4) | max(Seen & 8), sum(GoodsCents), sum(UncostedItems), sum(CostPostageCents), "
+            "%3, null, null, sum(NoItems), sum(Twins), null, row_number() over (partition by PaidOnly order "
+            "by substr(LabelDay, 1, 7), OrderStatus, ItemTitle) from %1 where PaidOnly in (0, 1) and "
+            "Grouping = %4 and Day >= ?1 and Day < ?2 group by PaidOnly, substr(LabelDay, 1, 7), OrderStatus, "
+            "ItemTitle")
+            .arg(into, kColumns)
+            .arg(kByTitleMonth)
+            .arg(kByTitle));
+    roll.Bind(1, month);
+    roll.Bind(2, MonthEnd(month));
+    return roll.Exec();
+}
+
+bool TReportDays::RollUpMonths(int count, bool& done)
+{
+    done = false;
+    // From month to month through the days' rows, a look-up each.
+    TSqliteStatement nextDay(FDb,
+        QStringLiteral("select Day from %1 where PaidOnly = 0 and Grouping = %2 and Day >= ? order by Day limit 1")
+            .arg(FDays)
+            .arg(kByTitle));
+    TSqliteStatement made(FDb,
+        QStringLiteral("select exists (select 1 from %1 where PaidOnly = 0 and Grouping = %2 and Day = ?)")
+            .arg(FDays)
+            .arg(kByTitleMonth));
+    QString from;
+    while (true) {
+        nextDay.Reset();
+        nextDay.Bind(1, from);
+        if (!nextDay.Next())
+            break;
+        const QString month = nextDay.Text(0).left(7);
+        if (!IsDigitMonth(month)) {
+            from = nextDay.Text(0) + QChar(1); // the day after it, whatever it is
+            continue;
+        }
+        from = MonthEnd(month);
+        made.Reset();
+        made.Bind(1, month);
+        if (!made.Next())
+            return false;
+        if (made.Int(0) != 0)
+            continue;
+        if (count-- == 0)
+            return true;
+        if (!RollUpMonth(month, FDays))
+            return false;
+    }
+    if (!nextDay.IsValid() || nextDay.HasError())
+        return false;
+    done = true;
+    return true;
+}
+
 bool TReportDays::RefreshDay(const QString& day, qint64& orders)
 {
     TSqliteStatement unstale(FDb, QStringLiteral("delete from %1 where Day = ?").arg(FStale));
     unstale.Bind(1, day);
-    return BuildDay(day, FDays, orders) && unstale.Exec();
+    // Its month's rows are made again once no day is stale.
+    TSqliteStatement month(FDb,
+        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping = %2 and Day = ?")
+            .arg(FDays)
+            .arg(kByTitleMonth));
+    month.Bind(1, day.left(7));
+    return BuildDay(day, FDays, orders) && unstale.Exec() && month.Exec();
 }
 
 bool TReportDays::WalkStep(qint64& orders, bool& done)
@@ -629,7 +723,9 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
                 return false;
         }
         if (days.isEmpty()) {
-            done = true;
+            // A step's worth of months made from their days.
+            if (!RollUpMonths(4, done))
+                return false;
             break;
         }
         for (const QString& day : days) {
@@ -730,6 +826,47 @@ bool TReportDays::Split(TDateTime start, TDateTime end, TDaySplit& split, bool& 
     return true;
 }
 
+bool TReportDays::WholeMonths(const TDaySplit& split, QStringList& months)
+{
+    months.clear();
+    QStringList stale;
+    if (!StaleDays(QString(), QString(), stale))
+        return false;
+    QSet<QString> staleMonths;
+    for (const QString& day : stale)
+        staleMonths.insert(day.left(7));
+    const bool ranged = !split.FirstDay.isEmpty();
+    const QString firstMonth = split.FirstDay.left(7), lastMonth = split.LastDay.left(7);
+    TSqliteStatement made(FDb,
+        QStringLiteral("select distinct Day from %1 where PaidOnly = 0 and Grouping = %2 order by Day")
+            .arg(FDays)
+            .arg(kByTitleMonth));
+    // A month at the range's ends is whole where its days' rows all lie within the range.
+    TSqliteStatement span(FDb,
+        QStringLiteral(
+            "select min(Day), max(Day) from %1 where PaidOnly = 0 and Grouping = %2 and Day >= ? and Day < ?")
+            .arg(FDays)
+            .arg(kByTitle));
+    while (made.Next()) {
+        const QString month = made.Text(0);
+        if (staleMonths.contains(month) || !IsDigitMonth(month))
+            continue;
+        if (ranged && (month < firstMonth || month > lastMonth))
+            continue;
+        if (ranged && (month == firstMonth || month == lastMonth)) {
+            span.Reset();
+            span.Bind(1, month);
+            span.Bind(2, MonthEnd(month));
+            if (!span.Next())
+                return false;
+            if (span.Text(0) < split.FirstDay || span.Text(1) > split.LastDay)
+                continue;
+        }
+        months << month;
+    }
+    return made.IsValid() && !made.HasError();
+}
+
 bool TReportDays::Agrees(bool& agrees)
 {
     agrees = false;
@@ -767,8 +904,27 @@ bool TReportDays::Agrees(bool& agrees)
     for (const QString& day : days)
         if (!BuildDay(day, fresh, orders))
             return false;
+    // The months made so far made again from the days built beside them.
+    QStringList months;
+    {
+        TSqliteStatement q(FDb,
+            QStringLiteral("select distinct Day from %1 where PaidOnly = 0 and Grouping = %2")
+                .arg(FDays)
+                .arg(kByTitleMonth));
+        while (q.Next())
+            months << q.Text(0);
+        if (!q.IsValid() || q.HasError())
+            return false;
+    }
+    for (const QString& month : months)
+        if (!RollUpMonth(month, fresh))
+            return false;
     // A summary being walked holds only the days above the walk.
-    const QString walkedDays = QStringLiteral(" where Day not in (select Day from %1)").arg(FStale)
+    // A month with a stale day is made again once none is.
+    const QString walkedDays = QStringLiteral(" where Day not in (select Day from %1) and (Grouping <> %2 or Day not "
+                                              "in (select substr(Day, 1, 7) from %1))")
+                                   .arg(FStale)
+                                   .arg(kByTitleMonth)
         + (walking ? QStringLiteral(" and Day||' 00:00:00' >= (select Below from %1) and typeof((select Below from "
                                     "%1)) = 'text'")
                          .arg(FState)

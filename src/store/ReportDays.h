@@ -61,6 +61,10 @@ public:
     /// CostPostageCents), by its rowid (OrderRowId), where the summary holds costs: for the kinds that group orders
     /// by what no other row holds (province and title, hour and title). PaidOnly 0 alone.
     static constexpr int kOrderCost = 5;
+    /// The rows by title of a month ("yyyy-MM" in Day, its label's first seven characters in LabelDay), added up from
+    /// its days once none is stale: for the kinds that need no day, a month is a thirtieth of the rows. Only for a
+    /// month of digits ("dddd-dd"): its days then lie from it to the text after it.
+    static constexpr int kByTitleMonth = 6;
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
     /// Orders read by one BuildStep, which builds whole days: a few days of a small shop, one day of a large one
@@ -92,6 +96,9 @@ public:
     /// of the summary. `worth` false where that would not read less than the orders of the range do: no whole day,
     /// or more than kStaleDaysReadAtMost stale days. False when SQLite failed.
     bool Split(TDateTime start, TDateTime end, TDaySplit& split, bool& worth);
+    /// The months whose rows (kByTitleMonth) stand for all of their days' rows among the split's whole days: every
+    /// day row of the month lies within them, none is stale and the month's rows are made. Ascending.
+    bool WholeMonths(const TDaySplit& split, QStringList& months);
     /// Whether every row equals a build of its day from the orders, and the stray count a count of the orders.
     bool Agrees(bool& agrees);
     /// Makes everything again from nothing (after a check found the summaries out of step), built at once below
@@ -114,6 +121,10 @@ private:
     /// The rows of `day` built again from its orders into `into` (the summary, or a table to compare with);
     /// `orders` counts the orders read.
     bool BuildDay(const QString& day, const QString& into, qint64& orders);
+    /// The rows of `month` (kByTitleMonth) made again from its days' rows in `into`.
+    bool RollUpMonth(const QString& month, const QString& into);
+    /// Makes the rows of up to `count` months that have days but no rows of their own; `done` when none is left.
+    bool RollUpMonths(int count, bool& done);
     /// The summary's rows of `day` built again, and the day no longer stale.
     bool RefreshDay(const QString& day, qint64& orders);
     /// One pass of the walk: a day built or a stray text passed. `done` once the walk has ended.

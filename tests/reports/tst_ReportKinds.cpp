@@ -433,6 +433,13 @@ void tst_ReportKinds::oneReadGivesTheStatementsRows()
     TReportData summed;
     QCOMPARE(int(QueryReportData(db, table, choices, summed)), int(TReportQueryResult::Ok));
     QCOMPARE(Dump(summed), Dump(expected));
+    // One day stale: its month read by its days, the others by their own rows.
+    QVERIFY(db.Exec(QStringLiteral("insert into %1 select substr(max(OrderCreateDate),1,10) from %2 where "
+                                   "OrderCreateDate like '2024-06-%' on conflict do nothing")
+                        .arg(TReportDays::StaleTable(table), table)));
+    TReportData oneStale;
+    QCOMPARE(int(QueryReportData(db, table, choices, oneStale)), int(TReportQueryResult::Ok));
+    QCOMPARE(Dump(oneStale), Dump(expected));
     QVERIFY(db.Exec(QStringLiteral("insert into %1 select distinct substr(OrderCreateDate,1,10) from %2 where "
                                    "typeof(OrderCreateDate) = 'text' and rowid % 2 = 0 and "
                                    "length(substr(OrderCreateDate,1,10)) = 10 on conflict do nothing")
