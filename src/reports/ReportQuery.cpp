@@ -453,18 +453,33 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)
         .AddIn(TOrderSelection::TColumn::ItemTitle, choices.ItemList);
     const QString monthList = QStringLiteral("?, ").repeated(months.size()).chopped(months.isEmpty() ? 0 : 2);
+    // The days outside those months: the spans between them, each read through the key (a day is ten characters,
+    // so a day's text with one more character after it ends a span at that day).
+    std::vector<std::pair<QString, QString>> gaps;
+    {
+        QString from = split.FirstDay;
+        for (const QString& month : months) {
+            if (from < month)
+                gaps.emplace_back(from, month);
+            from = TReportDays::MonthEnd(month);
+        }
+        const QString end = ranged ? split.LastDay + QChar(1) : QString();
+        if (end.isEmpty() || from < end)
+            gaps.emplace_back(from, end);
+    }
     // The rows of the days (or of the months) read, as TReportGroups::AddSummaryRow takes them; `complete` false at
     // a row with items without a cost.
     bool complete = true;
-    auto read = [&](bool byMonth) {
+    // `gap` -1 for the months' rows, else the days of that gap (a statement each: an "or" of spans reads them all).
+    auto read = [&](int gap) {
+        const bool byMonth = gap < 0;
         if (byMonth && months.isEmpty())
             return TReportQueryResult::Ok;
+        const QString span = byMonth || gaps[size_t(gap)].second.isEmpty() ? QStringLiteral("Day >= ?")
+                                                                           : QStringLiteral("Day >= ? and Day < ?");
         const QString days = byMonth
             ? QStringLiteral(" and Day in (%1)").arg(monthList)
-            : QStringLiteral("%1 and Day not in (select Day from %2)%3")
-                  .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table),
-                      months.isEmpty() ? QString()
-                                       : QStringLiteral(" and substr(Day, 1, 7) not in (%1)").arg(monthList));
+            : QStringLiteral(" and %1 and Day not in (select Day from %2)").arg(span, TReportDays::StaleTable(table));
         TSqliteStatement rows(db,
             QStringLiteral(
                 "select %1, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, TotalCents, "
@@ -475,12 +490,15 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
         int next = 1;
         rows.Bind(next++, choices.PaidOnly ? 1 : 0);
         rows.Bind(next++, byMonth ? TReportDays::kByTitleMonth : grouping);
-        if (ranged && !byMonth) {
-            rows.Bind(next++, split.FirstDay);
-            rows.Bind(next++, split.LastDay);
+        if (byMonth) {
+            for (const QString& month : months)
+                rows.Bind(next++, month);
+        } else {
+            const auto& [from, to] = gaps[size_t(gap)];
+            rows.Bind(next++, from);
+            if (!to.isEmpty())
+                rows.Bind(next++, to);
         }
-        for (const QString& month : months)
-            rows.Bind(next++, month);
         where.Bind(rows, next);
         int count = 0;
         while (rows.Next()) {
@@ -496,8 +514,8 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
             return progress.Stopped() ? TReportQueryResult::Cancelled : Fail(db, error);
         return TReportQueryResult::Ok;
     };
-    for (const bool byMonth : {true, false}) {
-        const TReportQueryResult result = read(byMonth);
+    for (int gap = -1; gap < int(gaps.size()); ++gap) {
+        const TReportQueryResult result = read(gap);
         if (result != TReportQueryResult::Ok || !complete)
             return result;
     }

@@ -536,14 +536,14 @@ bool IsDigitMonth(const QString& month)
     return digits.match(month).hasMatch();
 }
 
-// The text after every day of a digit month: its last digit one higher (":" after "9").
-QString MonthEnd(const QString& month)
+} // namespace
+
+QString TReportDays::MonthEnd(const QString& month)
 {
     QString end = month;
     end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
     return end;
 }
-} // namespace
 
 bool TReportDays::RollUpMonth(const QString& month, const QString& into)
 {
@@ -724,7 +724,7 @@ bool TReportDays::BuildStep(bool& done, qint64 orders)
         }
         if (days.isEmpty()) {
             // A step's worth of months made from their days.
-            if (!RollUpMonths(4, done))
+            if (!RollUpMonths(1, done))
                 return false;
             break;
         }

@@ -99,6 +99,8 @@ public:
     /// The months whose rows (kByTitleMonth) stand for all of their days' rows among the split's whole days: every
     /// day row of the month lies within them, none is stale and the month's rows are made. Ascending.
     bool WholeMonths(const TDaySplit& split, QStringList& months);
+    /// The text after every day of a digit month ("dddd-dd"): its last digit one higher (":" after "9").
+    static QString MonthEnd(const QString& month);
     /// Whether every row equals a build of its day from the orders, and the stray count a count of the orders.
     bool Agrees(bool& agrees);
     /// Makes everything again from nothing (after a check found the summaries out of step), built at once below
