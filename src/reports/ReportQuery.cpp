@@ -444,10 +444,12 @@ TReportQueryResult AddFromSummary(TSqliteDatabase& db, const QString& table, con
         : info.Group == TReportGroup::ItemTitle          ? QStringLiteral("ItemTitle")
         : info.Group == TReportGroup::Province           ? QStringLiteral("Province")
                                                          : QStringLiteral("OrderStatus");
-    const int grouping = info.Group == TReportGroup::Province ? TReportDays::kByProvince : TReportDays::kByTitle;
+    const int grouping = info.Group == TReportGroup::Province                     ? TReportDays::kByProvince
+        : info.Group != TReportGroup::OrderStatus && choices.StatusList.isEmpty() ? TReportDays::kByLabelTitle
+                                                                                  : TReportDays::kByTitle;
     // Whole months by their own rows where no day is needed.
     QStringList months;
-    if (grouping == TReportDays::kByTitle && labelLength < 10 && !TReportDays(db, table).WholeMonths(split, months))
+    if (grouping != TReportDays::kByProvince && labelLength < 10 && !TReportDays(db, table).WholeMonths(split, months))
         return Fail(db, error);
     TOrderSelection where;
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList)

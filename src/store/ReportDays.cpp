@@ -23,6 +23,9 @@
 namespace {
 using TType = TSqliteStatement::TType;
 
+// The rows' layout: an older program's summaries (another number, or none) are made again when the shop opens.
+constexpr int kLayout = 2;
+
 const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray", "Update", "InfoInsert", "InfoDelete",
     "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate", "NumberUpdate"};
 
@@ -218,9 +221,10 @@ bool TReportDays::Create(qint64 buildWholeBelow)
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral(
-                "create table %1 (Walking integer not null, Below, Strays integer not null, CostPrint text)")
+                "create table %1 (Walking integer not null, Below, Strays integer not null, CostPrint text, Layout "
+                "integer)")
                         .arg(FState))
-            || !Run(QStringLiteral("insert into %1 values (1, null, 0, null)").arg(FState))
+            || !Run(QStringLiteral("insert into %1 values (1, null, 0, null, %2)").arg(FState).arg(kLayout))
             || !SetCostPrint(costs.Print()) || !CreateTriggers() || !transaction.Commit())
             return false;
     }
@@ -313,8 +317,8 @@ bool TReportDays::CreateTriggers()
 
 bool TReportDays::HasCurrentLayout()
 {
-    return TSqliteStatement(FDb, QStringLiteral("select OrderRowId from %1").arg(FDays)).IsValid()
-        && TSqliteStatement(FDb, QStringLiteral("select CostPrint from %1").arg(FState)).IsValid();
+    TSqliteStatement layout(FDb, QStringLiteral("select Layout = %2 from %1").arg(FState).arg(kLayout));
+    return layout.Next() && layout.Int(0) == 1;
 }
 
 bool TReportDays::IsUsable()
@@ -424,6 +428,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             if (paidOnly == 1 && !paid)
                 continue;
             groups[TKey {paidOnly, kByTitle, label, status, title}].Add(sums);
+            groups[TKey {paidOnly, kByLabelTitle, label, 0, title}].Add(sums);
             groups[TKey {paidOnly, kByProvince, province, status, 0}].Add(sums);
             held.clear();
             for (const TDayLine& line : lines) {
@@ -445,7 +450,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     // Every value of PaidOnly and Grouping named: the key leads with them.
     TSqliteStatement clear(FDb,
-        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1, 2, 3, 4, 5) and Day = ?")
+        QStringLiteral("delete from %1 where PaidOnly in (0, 1) and Grouping in (0, 1, 2, 3, 4, 5, 7) and Day = ?")
             .arg(into));
     clear.Bind(1, day);
     if (!clear.Exec())
@@ -481,7 +486,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         insert.Bind(2, key[0]);
         insert.Bind(19, grouping);
         // LabelDay, OrderStatus, ItemTitle, Province and Sku by the grouping's key.
-        const bool byTitle = grouping == kByTitle, byProvince = grouping == kByProvince;
+        const bool byTitle = grouping == kByTitle || grouping == kByLabelTitle, byProvince = grouping == kByProvince;
         BindValue(insert, 3, values.Value(byTitle ? key[2] : 0));
         BindValue(insert, 4, values.Value(byTitle || byProvince ? key[3] : key[2]));
         BindValue(insert, 5, values.Value(byTitle ? key[4] : byProvince ? 0 : key[3]));

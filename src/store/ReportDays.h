@@ -65,6 +65,9 @@ public:
     /// its days once none is stale: for the kinds that need no day, a month is a thirtieth of the rows. Only for a
     /// month of digits ("dddd-dd"): its days then lie from it to the text after it.
     static constexpr int kByTitleMonth = 6;
+    /// The rows by title of every status together (OrderStatus NULL): for the kinds by day, month, year or title
+    /// without statuses chosen, a sixth of the rows by title.
+    static constexpr int kByLabelTitle = 7;
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
     /// Orders read by one BuildStep, which builds whole days: a few days of a small shop, one day of a large one
