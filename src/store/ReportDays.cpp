@@ -339,9 +339,9 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     // All orders (0) and the paid ones (1), by status, title and the calendar day strftime reads the time as
     // (an odd time of the day's range can read as another day, or as none).
-    // Paid-only, grouping, then by title: label, status and title; by province: province and status; by item
-    // title and SKU: status, title and SKU; by item title or by code: status and title or code.
-    // The values by TValueIds.
+    // Paid-only, grouping, then by title: label, status and title (all statuses together: label and title); by
+    // province: province and status; by item title and SKU: status, title and SKU; by item title or by code: status
+    // and title or code. The values numbered by TValueIds.
     using TKey = std::array<int, 5>;
     std::map<TKey, TDaySums> groups;
     TValueIds values;

@@ -66,7 +66,7 @@ public:
     /// month of digits ("dddd-dd"): its days then lie from it to the text after it.
     static constexpr int kByTitleMonth = 6;
     /// The rows by title of every status together (OrderStatus NULL): for the kinds by day, month, year or title
-    /// without statuses chosen, a sixth of the rows by title.
+    /// without statuses chosen, a row a label and title instead of one a status too.
     static constexpr int kByLabelTitle = 7;
     /// Below this many orders, a summary found missing is built at once; from it on, in steps.
     static constexpr qint64 kBuildWholeBelow = 200000;
