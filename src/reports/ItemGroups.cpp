@@ -12,15 +12,12 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
-using TType = TSqliteStatement::TType;
-
 constexpr int kProgressEvery = 8192;
 
 /// Distinct texts, NULL a value of its own, numbered in order of appearance.
