@@ -98,16 +98,16 @@ qint64 CentsOf(double value)
 }
 
 // The item table read straight through on a second connection while this thread reads the orders, handed over in
-// chunks (a few held at most, so the memory stays small whatever the store's size): each item's order number, its
+// chunks (a bounded number held, so the memory stays the same whatever the store's size): each item's order number, its
 // title as a number of the reader's own with the titles new in the chunk, and its money.
 struct TPipedItem
 {
     quint64 NumberKey = 0; ///< the order number where it is digits, else 0 and the text in the chunk
+    qint64 PaidCents = 0;
+    qint64 RefundCents = 0;
     quint32 TextAt = 0;
     quint32 TextLength = 0;
     int Title = 0; ///< the reader's own number
-    qint64 PaidCents = 0;
-    qint64 RefundCents = 0;
     bool RefundGiven = false;
 };
 struct TItemChunk
@@ -120,7 +120,9 @@ struct TItemChunk
 class TItemPipe
 {
 public:
-    static constexpr size_t kChunksHeld = 64;
+    /// The reader gets ahead while this thread reads the orders: the items of a million orders (three million, 120 MB)
+    /// at most.
+    static constexpr size_t kChunksHeld = 192;
 
     /// The reader's side: false once the taker has given up.
     bool Put(TItemChunk&& chunk)
@@ -152,6 +154,20 @@ public:
         FRoom.notify_one();
         return true;
     }
+    /// The reader's side, before any chunk: this connection will not read the items after all.
+    void Decline()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FEnded = true;
+        FDeclined = true;
+        FReady.notify_one();
+    }
+    /// The taker's side, once Take gave false: the reader declined, so the taker reads the items itself.
+    bool Declined()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        return FDeclined;
+    }
     void GiveUp()
     {
         const std::lock_guard<std::mutex> lock(FMutex);
@@ -170,6 +186,7 @@ private:
     std::deque<TItemChunk> FQueue;
     bool FEnded = false;
     bool FGivenUp = false;
+    bool FDeclined = false;
     QString FError;
 };
 
@@ -542,37 +559,43 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
         wholeSpans.push_back(whole);
     }
 
-    // 毛利 reads every item of the spans once more: on the second connection meanwhile, where there is one.
+    // 毛利 from the reports' day summaries where they can give it, else by a profit scan that reads every item of the
+    // spans once more; on the second connection while this thread reads the orders, where there is one. Once the
+    // summaries gave it, that connection goes on to read the whole store's item table into the pipe.
     std::array<TPeriodProfit, 3> profits;
     bool profitOk = true;
+    bool profitsServed = false;
     QString profitError;
     const TProfitOptions profitOptions = TProfitOptions::Current(choices.PaidOnly);
-    auto computeProfits = [&](TSqliteDatabase& on) {
-        profitOk =
-            ComputePeriodProfits(on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);
-    };
-    // From the reports' day summaries where they can: the second connection is then free for the items.
-    bool profitsServed = false;
-    if (FHasCosts
-        && !SummaryPeriodProfits(
-            db, ordersTable, choices, profitOptions, ranges, profits, profitError, stop, profitsServed)) {
-        FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : profitError;
-        return false;
-    }
-    TConnectionThread profitThread;
-    if (FHasCosts && !profitsServed && secondDb)
-        profitThread.Start(*secondDb, computeProfits);
-    // Without a profit scan the second connection reads the item table meanwhile, where all of it is read: for the
-    // whole store. The pipe is given up (its reader let go) before the reader is joined, on every way out.
     const QString itemTable = TItemTables::ItemsTable(ordersTable);
     std::unique_ptr<TItemPipe> pipe;
-    auto readItems = [&](TSqliteDatabase& on) { PipeItems(on, itemTable, *pipe, stop); };
-    TConnectionThread itemThread;
     const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
-    if ((!FHasCosts || profitsServed) && secondDb && wholeStore && db.HasTable(itemTable)) {
+    if (secondDb && wholeStore && db.HasTable(itemTable))
         pipe = std::make_unique<TItemPipe>();
-        itemThread.Start(*secondDb, readItems);
-    }
+    auto secondWork = [&](TSqliteDatabase& on) {
+        if (FHasCosts) {
+            profitOk = SummaryPeriodProfits(
+                on, ordersTable, choices, profitOptions, ranges, profits, profitError, stop, profitsServed);
+            if (profitOk && !profitsServed) {
+                // The profit scan keeps this connection: this thread reads the items itself meanwhile.
+                if (pipe)
+                    pipe->Decline();
+                profitOk = ComputePeriodProfits(
+                    on, ordersTable, spanWheres, profitOptions, starts, ends, profits, profitError, stop);
+            }
+        }
+        if (!pipe)
+            return;
+        if (profitOk)
+            PipeItems(on, itemTable, *pipe, stop);
+        else
+            pipe->Decline();
+    };
+    TConnectionThread secondThread;
+    const bool onSecond = secondDb && (FHasCosts || pipe);
+    if (onSecond)
+        secondThread.Start(*secondDb, secondWork);
+    // The pipe is given up (its reader let go) before the reader is joined, on every way out.
     const std::unique_ptr<TItemPipe, void (*)(TItemPipe*)> giveUp(pipe.get(), [](TItemPipe* held) {
         if (held)
             held->GiveUp();
@@ -657,6 +680,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 lastFound, rows.size(), [&](size_t i) { return rows[i].NumberKey == key && !rows[i].Shadowed; },
                 [&] { return qint64(byNumber.FindNumber(key)); }));
         };
+        bool piped = false;
         if (pipe) {
             TItemChunk chunk;
             std::vector<int> titleOf; ///< the reader's title numbers to this thread's
@@ -677,7 +701,9 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                         addItem(row, titleOf[size_t(item.Title)], item.PaidCents, item.RefundGiven, item.RefundCents);
                 }
             }
-            itemThread.Join();
+            piped = !pipe->Declined();
+            if (piped)
+                secondThread.Join();
             // A stop interrupts the reader's statement too: that is the stop, not a failure to read.
             if (stop && stop->Requested())
                 return fail(QString());
@@ -685,7 +711,8 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 FErrorText = QStringLiteral("无法读取宝贝: ") + error;
                 return false;
             }
-        } else {
+        }
+        if (!piped) {
             qint64 itemRows = 0;
             {
                 TSqliteStatement size(db, QStringLiteral("select max(rowid) from %1").arg(itemTable));
@@ -829,10 +856,13 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     }
     // 毛利 from the seller's costs; none for a period where some item sold has no cost.
     if (FHasCosts) {
-        if (profitThread.IsRunning())
-            profitThread.Join();
-        else if (!profitsServed)
-            computeProfits(db);
+        if (onSecond) {
+            // Its items were taken, or none were wanted (no order read): a reader still at it stops.
+            if (pipe)
+                pipe->GiveUp();
+            secondThread.Join();
+        } else
+            secondWork(db);
         if (!profitOk) {
             FErrorText = stop && stop->Requested() ? QStringLiteral("已取消") : profitError;
             return false;

@@ -434,6 +434,10 @@ private slots:
         QVERIFY(second.Open(store.File()));
         TReportDays summaries(store.Store.Database(), GetOrderTableName());
         QVERIFY(!summaries.CostsCurrent());
+        // Whichever connection reads the items (the second one only once the summaries gave the profit), they are
+        // all read: the item ranking and the refunds stay those of the first run.
+        std::optional<QList<TFigurePoint>> topItems;
+        std::optional<qint64> refunds;
         for (const bool built : {false, true}) {
             if (built) {
                 QVERIFY(summaries.BuildWhole());
@@ -444,6 +448,14 @@ private slots:
                 QVERIFY2(figures.Compute(store.Store.Database(), GetOrderTableName(), choices, nullptr, other),
                     qPrintable(figures.ErrorText()));
                 QVERIFY(figures.HasCosts());
+                if (!topItems) {
+                    topItems = figures.TopItems();
+                    refunds = figures.Period(TPeriod::Current).RefundCents;
+                }
+                QCOMPARE(figures.TopItems().size(), topItems->size());
+                for (int i = 0; i < topItems->size(); ++i)
+                    QCOMPARE(figures.TopItems().at(i).Cents, topItems->at(i).Cents);
+                QCOMPARE(figures.Period(TPeriod::Current).RefundCents, *refunds);
                 bool someWithout = false;
                 for (TPeriod period : {TPeriod::Current, TPeriod::Previous, TPeriod::YearBefore}) {
                     const TPeriodFigures& figuresOf = figures.Period(period);
