@@ -28,5 +28,9 @@ private:
         qint64 CostCents;
         qint64 Uncosted;
     };
-    std::vector<TShare> FShares; ///< by rowid once sealed
+    std::vector<TShare> FShares; ///< by rowid once sealed, unless FSlots holds them
+    /// Where the rowids run with few gaps (a store's orders do): each rowid's place in FShares (-1: none), from
+    /// FFirstRowId on; found in one step, and no sort of a million shares.
+    std::vector<qint32> FSlots;
+    qint64 FFirstRowId = 0;
 };
