@@ -366,6 +366,7 @@ struct TOrderRow
     int NextSameId = -1; ///< another order of the same number (items link by number alone)
     quint64 NumberKey = 0; ///< the order number as a number, where it is digits
     bool Shadowed = false; ///< a later row has the same number (and heads their chain)
+    bool InPiece = false; ///< of the range, in a part of a day or a stale day: its items are read (RankFromDays)
     quint8 Periods = 0; ///< bit per TPeriod
     bool Paid = false;
     bool RefundGiven = false;
@@ -568,9 +569,26 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     QString profitError;
     const TProfitOptions profitOptions = TProfitOptions::Current(choices.PaidOnly);
     const QString itemTable = TItemTables::ItemsTable(ordersTable);
+    const bool hasItems = db.HasTable(itemTable);
+    // The item ranking from the reports' day summaries where they hold the range's whole days: items are then read
+    // for the orders of the rest alone (the parts of days at its ends, stale days), and every order's item refunds
+    // from the refunded items.
+    TDaySplit rankSplit;
+    bool rankFromDays = false;
+    TOrderRefunds itemRefunds;
+    std::vector<std::pair<qint64, qint64>> rankPieces;
+    if (hasItems) {
+        TReportDays days(db, ordersTable);
+        if (days.IsUsable() && !days.Split(ranges[0].Start, ranges[0].End, rankSplit, rankFromDays))
+            return fail(QStringLiteral("无法读取订单: "));
+        if (rankFromDays && !itemRefunds.LoadItemRefunds(db, ordersTable))
+            return fail(QStringLiteral("无法读取宝贝: "));
+        for (const auto& [from, to] : rankSplit.Pieces)
+            rankPieces.emplace_back(SecondsOf(from), SecondsOf(to));
+    }
     std::unique_ptr<TItemPipe> pipe;
     const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
-    if (secondDb && wholeStore && db.HasTable(itemTable))
+    if (secondDb && wholeStore && hasItems && !rankFromDays)
         pipe = std::make_unique<TItemPipe>();
     auto secondWork = [&](TSqliteDatabase& on) {
         if (FHasCosts) {
@@ -639,6 +657,12 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 row.RefundGiven = true;
                 row.OrderRefundCents = CentsOf(scan.Double(7));
             }
+            if (rankFromDays) {
+                row.ItemRefundGiven = itemRefunds.Find(scan.TextView(6), {}, row.ItemRefundCents);
+                if (row.Periods & 1u)
+                    row.InPiece = std::any_of(rankPieces.begin(), rankPieces.end(),
+                        [&](const auto& piece) { return piece.first <= row.Created && row.Created <= piece.second; });
+            }
             const int index = int(rows.size());
             TOrderNumberTable::Numeric(scan.TextView(6), row.NumberKey);
             row.NextSameId = byNumber.Add(scan.TextView(6), index);
@@ -654,13 +678,27 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     // titles make the item ranking.
     std::vector<TItemRow> items; ///< of orders whose refund the order report gives: shared out once all are read
     TSumsById provinceNet, titleNet;
-    if (!rows.empty() && db.HasTable(itemTable)) {
+    // The pieces' orders, where the summaries give the rest: their items alone are read.
+    std::vector<TOrderSelection> pieceWheres;
+    const bool anyInPiece = std::any_of(rows.begin(), rows.end(), [](const TOrderRow& row) { return row.InPiece; });
+    for (const auto& [from, to] : rankSplit.Pieces) {
+        if (!anyInPiece)
+            break;
+        TOrderSelection where;
+        where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
+        where.AddRange(TOrderSelection::TTimeColumn::OrderCreateDate, from, to);
+        pieceWheres.push_back(where);
+    }
+    if (!rows.empty() && hasItems && (!rankFromDays || !pieceWheres.empty())) {
         auto addItem = [&](int first, int title, qint64 paid, bool refundGiven, qint64 refund) {
             for (int r = first; r >= 0; r = rows[size_t(r)].NextSameId) {
                 TOrderRow& row = rows[size_t(r)];
+                // Beside the summaries only an order of the pieces takes its items (refunds came with the orders).
+                if (rankFromDays && !row.InPiece)
+                    continue;
                 row.ItemPaidCents += paid;
                 ++row.ItemCount;
-                if (refundGiven) {
+                if (refundGiven && !rankFromDays) {
                     row.ItemRefundGiven = true;
                     row.ItemRefundCents += refund;
                 }
@@ -722,10 +760,11 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
             // A few orders: their items found through the order-number index, in one statement (one read lock, not
             // one a lookup). Many: the item table read straight through.
             QString sql = QStringLiteral("select MainOrderID, Title, Paid, Payable, Refund from %1").arg(itemTable);
-            const bool fewOrders = qint64(byNumber.Count()) * 8 < itemRows;
+            const std::vector<TOrderSelection>& wheres = rankFromDays ? pieceWheres : spanWheres;
+            const bool fewOrders = rankFromDays || qint64(byNumber.Count()) * 8 < itemRows;
             if (fewOrders) {
                 QStringList selects;
-                for (const TOrderSelection& where : spanWheres)
+                for (const TOrderSelection& where : wheres)
                     selects << QStringLiteral("select OrderID from %1").arg(ordersTable) + where.Where() + paidOnly;
                 sql += QStringLiteral(" where MainOrderID in (%1)").arg(selects.join(QStringLiteral(" union ")));
             }
@@ -734,7 +773,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 return fail(QStringLiteral("无法读取宝贝: "));
             if (fewOrders) {
                 int next = 1;
-                for (const TOrderSelection& where : spanWheres)
+                for (const TOrderSelection& where : wheres)
                     next = where.Bind(q, next);
             }
             int read = 0;
@@ -754,6 +793,32 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
             if (q.HasError())
                 return fail(QStringLiteral("无法读取宝贝: "));
         }
+    }
+
+    // The whole days' item ranking, as the summaries keep it for each status and title.
+    if (rankFromDays) {
+        TOrderSelection statuses;
+        statuses.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
+        const bool ranged = !rankSplit.FirstDay.isEmpty();
+        TSqliteStatement ranked(db,
+            QStringLiteral("select ItemTitle, RankNetCents from %1 where PaidOnly = ? and Grouping = %2%3 and Day not "
+                           "in (select Day from %4)")
+                    .arg(TReportDays::TableName(ordersTable))
+                    .arg(TReportDays::kByItem)
+                    .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(),
+                        TReportDays::StaleTable(ordersTable))
+                + statuses.Conditions());
+        int next = 1;
+        ranked.Bind(next++, choices.PaidOnly ? 1 : 0);
+        if (ranged) {
+            ranked.Bind(next++, rankSplit.FirstDay);
+            ranked.Bind(next++, rankSplit.LastDay);
+        }
+        statuses.Bind(ranked, next);
+        while (ranked.Next())
+            titleNet.Add(titles.Find(ranked.TextView(0)), ranked.Int64(1));
+        if (!ranked.IsValid() || ranked.HasError())
+            return fail(QStringLiteral("无法读取宝贝: "));
     }
 
     // Everything added up from the rows.
@@ -804,7 +869,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
             trend[size_t(point)] += net;
         ++FOrdersByHour[size_t(row.Created % kDay / 3600)];
         provinceNet.Add(row.Province, net);
-        if (row.ItemCount == 0)
+        if (row.ItemCount == 0 && (!rankFromDays || row.InPiece))
             titleNet.Add(row.Title, net);
     }
     // An item's net is its paid less its own refund (added up as the items were read), except in an order whose

@@ -209,18 +209,25 @@ void TOrderRefunds::Merge(const TOrderRefunds& other)
     other.FItems.ForEach([&](const QByteArray& id, qint64 cents) { FItems.Value(id) += cents; });
 }
 
-bool TOrderRefunds::Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const
+bool TOrderRefunds::FindOrderRefund(QByteArrayView orderId, QByteArrayView created, qint64& cents) const
 {
-    if (FOrderIds.Count() > 0) {
-        if (const qint64* first = FOrderIds.Find(orderId)) {
-            for (int e = int(*first) - 1; e >= 0; e = FOrders[size_t(e)].Next) {
-                if (FOrders[size_t(e)].Created == created) {
-                    cents = FOrders[size_t(e)].Cents;
-                    return true;
-                }
+    if (FOrderIds.Count() == 0)
+        return false;
+    if (const qint64* first = FOrderIds.Find(orderId)) {
+        for (int e = int(*first) - 1; e >= 0; e = FOrders[size_t(e)].Next) {
+            if (FOrders[size_t(e)].Created == created) {
+                cents = FOrders[size_t(e)].Cents;
+                return true;
             }
         }
     }
+    return false;
+}
+
+bool TOrderRefunds::Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const
+{
+    if (FindOrderRefund(orderId, created, cents))
+        return true;
     if (FItems.Count() == 0)
         return false;
     const qint64* items = FItems.Find(orderId);

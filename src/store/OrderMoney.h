@@ -125,6 +125,8 @@ public:
     /// The refund of the order with that number and creation time (the stored texts), in cents; false when the
     /// store has no refund data for it.
     bool Find(QByteArrayView orderId, QByteArrayView created, qint64& cents) const;
+    /// The order report's refund of that order alone (its items' left out); false where that report gives none.
+    bool FindOrderRefund(QByteArrayView orderId, QByteArrayView created, qint64& cents) const;
 
 private:
     struct TOrderRefund

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -24,7 +25,7 @@ namespace {
 using TType = TSqliteStatement::TType;
 
 // The rows' layout: an older program's summaries (another number, or none) are made again when the shop opens.
-constexpr int kLayout = 2;
+constexpr int kLayout = 3;
 
 const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray", "Update", "InfoInsert", "InfoDelete",
     "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate", "NumberUpdate"};
@@ -110,7 +111,8 @@ const QString kSumColumns = QStringLiteral(
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
 const QString kColumns = kSumColumns
     + QStringLiteral(
-        ", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins, OrderRowId");
+        ", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins, OrderRowId, "
+        "RankNetCents");
 
 /// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
 /// of the orders that cost (kept apart: a report adds it only where the seller counts it).
@@ -120,12 +122,14 @@ struct TDaySums
     qint64 CostPostageCents = 0;
     qint64 NoItems = 0; ///< orders without item rows
     qint64 Twins = 0; ///< orders whose number an order of a smaller rowid also holds
+    qint64 RankNetCents = 0; ///< the item lines' net as the shop figures rank items (TRankLine)
     void Add(const TDaySums& other)
     {
         Sums.Add(other.Sums);
         CostPostageCents += other.CostPostageCents;
         NoItems += other.NoItems;
         Twins += other.Twins;
+        RankNetCents += other.RankNetCents;
     }
     /// An item line's sums, in the columns an order's have (ItemCount the quantity, CostCents the goods).
     void AddLine(const TItemLineSums& line)
@@ -145,7 +149,15 @@ struct TDayLine
     int Sku; ///< a text; NULL and empty alike
     int Code; ///< the 商家编码, or the order's title for an order without item rows
     TItemLineSums Sums;
+    /// As the shop figures rank items: paid (else payable) and refund, in cents.
+    qint64 RankPaidCents = 0;
+    qint64 RankRefundCents = 0;
 };
+
+qint64 RankCents(const TSqliteStatement& row, int column)
+{
+    return std::llround(row.Double(column) * 100);
+}
 } // namespace
 
 TReportDays::TReportDays(TSqliteDatabase& db, const QString& ordersTable)
@@ -216,7 +228,8 @@ bool TReportDays::Create(qint64 buildWholeBelow)
                 "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
                 "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
                 "CostPostageCents integer not null, Grouping integer not null, Province text, "
-                "Sku text, NoItems integer not null, Twins integer not null, OrderRowId integer, primary key "
+                "Sku text, NoItems integer not null, Twins integer not null, OrderRowId integer, RankNetCents "
+                "integer not null, primary key "
                 "(PaidOnly, Grouping, Day, Seq)) without rowid")
                         .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
@@ -381,7 +394,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     std::unique_ptr<TSqliteStatement> items;
     if (FDb.HasTable(itemTable))
         items = std::make_unique<TSqliteStatement>(FDb,
-            QStringLiteral("select %1 from %2 where MainOrderID = ?").arg(QLatin1String(kItemLineColumns), itemTable));
+            QStringLiteral("select %1, Payable from %2 where MainOrderID = ?")
+                .arg(QLatin1String(kItemLineColumns), itemTable));
     TSqliteStatement twin(
         FDb, QStringLiteral("select exists (select 1 from %1 where OrderID = ? and rowid < ?)").arg(FTable));
     const TCostLookup* lookup = FCostPrint.isEmpty() ? nullptr : FCosts.get();
@@ -403,20 +417,41 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         const TStoredValue number = ValueAt(scan, 5);
         const bool paid = OrderMoney::IsPaid(scan.TextView(8), scan.IsNull(8));
         lines.clear();
+        // The shop figures' item ranking: an item's paid (else payable) less its own refund, or, where only the
+        // order report gives the order a refund, its share of that by what each item was paid.
+        qint64 itemsPaid = 0;
+        bool itemRefundGiven = false;
         if (items) {
             items->Reset();
             BindValue(*items, 1, number);
-            while (items->Next())
+            while (items->Next()) {
+                const qint64 rankPaid = !items->IsNull(4) ? RankCents(*items, 4)
+                    : !items->IsNull(7)                   ? RankCents(*items, 7)
+                                                          : 0;
+                const bool refunded = !items->IsNull(5);
+                itemsPaid += rankPaid;
+                itemRefundGiven = itemRefundGiven || refunded;
                 lines.push_back({values.Find(*items, 0), values.Find(1, items->TextView(1)), values.Find(*items, 2),
-                    ItemRowSums(*items, 0, lookup, paid, scan.TextView(6))});
+                    ItemRowSums(*items, 0, lookup, paid, scan.TextView(6)), rankPaid,
+                    refunded ? RankCents(*items, 5) : 0});
+            }
             if (!items->IsValid() || items->HasError())
                 return false;
         }
+        qint64 orderRefund = 0;
+        const bool orderRefundGiven = refunds.FindOrderRefund(scan.TextView(5), scan.TextView(6), orderRefund);
         if (lines.empty()) {
             sums.NoItems = 1;
             lines.push_back({title, values.Find(1, {}), title,
                 OrderLineSums(scan.Int64(2), scan.IsNull(2), ItemLineCents(scan, 7), sums.Sums.RefundCents, lookup,
-                    paid, scan.TextView(1), scan.TextView(6))});
+                    paid, scan.TextView(1), scan.TextView(6)),
+                RankCents(scan, 7), orderRefundGiven ? orderRefund : 0});
+        } else if (orderRefundGiven && !itemRefundGiven) {
+            const double count = double(lines.size());
+            for (TDayLine& line : lines)
+                line.RankRefundCents = itemsPaid != 0
+                    ? std::llround(double(orderRefund) * double(line.RankPaidCents) / double(itemsPaid))
+                    : std::llround(double(orderRefund) / count);
         }
         twin.Reset();
         BindValue(twin, 1, number);
@@ -436,6 +471,8 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
                          TKey {paidOnly, kByItem, status, line.Title, 0},
                          TKey {paidOnly, kByCode, status, line.Code, 0}}) {
                     groups[key].AddLine(line.Sums);
+                    if (key[1] == kByItem)
+                        groups[key].RankNetCents += line.RankPaidCents - line.RankRefundCents;
                     held.push_back(key);
                 }
             }
@@ -457,7 +494,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         return false;
     TSqliteStatement insert(FDb,
         QStringLiteral("insert into %1 (%2, Seq) values (%3?)")
-            .arg(into, kColumns, QStringLiteral("?, ").repeated(24)));
+            .arg(into, kColumns, QStringLiteral("?, ").repeated(25)));
     qint64 seq = 0;
     // The rows in the order of their values, as a report reads them.
     std::vector<const std::pair<const TKey, TDaySums>*> sorted;
@@ -480,8 +517,9 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         const TOrderSums& sums = row.Sums;
         const int grouping = key[1];
         insert.Reset();
-        insert.Bind(25, ++seq);
+        insert.Bind(26, ++seq);
         insert.BindNull(24);
+        insert.Bind(25, row.RankNetCents);
         insert.Bind(1, day);
         insert.Bind(2, key[0]);
         insert.Bind(19, grouping);
@@ -513,10 +551,11 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     // Each order that cost, on a row of its own: 区域汇总 and 下单时段汇总 group orders by what no row above holds.
     for (const TOrderCost& cost : paidCosts) {
         insert.Reset();
-        insert.Bind(25, ++seq);
+        insert.Bind(26, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, 0);
         insert.Bind(19, kOrderCost);
+        insert.Bind(25, 0);
         for (int column : {3, 4, 5, 20, 21})
             insert.BindNull(column);
         insert.Bind(6, 1);
@@ -566,7 +605,7 @@ bool TReportDays::RollUpMonth(const QString& month, const QString& into)
             "sum(Orders), sum(PaidOrders), sum(ItemCount), sum(CountFraction), sum(PostageCents), "
             "sum(TotalCents), sum(PaidCents), sum(RefundCents), sum(NoRefund), max(Seen & 1) | max(Seen & 2) "
             "| max(Seen & 4) | max(Seen & 8), sum(GoodsCents), sum(UncostedItems), sum(CostPostageCents), "
-            "%3, null, null, sum(NoItems), sum(Twins), null, row_number() over (partition by PaidOnly order "
+            "%3, null, null, sum(NoItems), sum(Twins), null, 0, row_number() over (partition by PaidOnly order "
             "by substr(LabelDay, 1, 7), OrderStatus, ItemTitle) from %1 where PaidOnly in (0, 1) and "
             "Grouping = %4 and Day >= ?1 and Day < ?2 group by PaidOnly, substr(LabelDay, 1, 7), OrderStatus, "
             "ItemTitle")

@@ -53,7 +53,9 @@ public:
     /// The item kinds' lines (ItemLineSums.h), by status and the item rows' title and SKU (Sku), by status and
     /// title, and by status and 商家编码 (in ItemTitle); an order without item rows on a line of its own title (its
     /// code too) and no SKU. Orders counts the orders holding the line; ItemCount is the quantity, GoodsCents the
-    /// cost of its items that have one.
+    /// cost of its items that have one. The rows by item title also hold RankNetCents, the net the shop figures rank
+    /// items by (paid, else payable, less the item's refund, or its share of a refund only the order report gives;
+    /// each order of a number its items).
     static constexpr int kByItemSku = 2;
     static constexpr int kByItem = 3;
     static constexpr int kByCode = 4;

@@ -2,6 +2,7 @@
 #include "reports/ShopFigures.h"
 #include "store/Config.h"
 #include "store/CostTable.h"
+#include "store/ItemTables.h"
 #include "store/OrderCosts.h"
 #include "store/OrderSelection.h"
 #include "store/ReportDays.h"
@@ -182,28 +183,42 @@ private slots:
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<bool>("paidOnly");
         QTest::addColumn<bool>("secondConnection");
+        // The reports' day summaries: set aside (0), built (1), built with two days of November stale since (2).
+        QTest::addColumn<int>("summaries");
         QTest::newRow("November") << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << false
-                                  << false;
+                                  << false << 0;
         QTest::newRow("November, two statuses")
             << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59")
-            << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false << false;
+            << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false << false << 0;
         QTest::newRow("November, paid only")
-            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false;
+            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false << 0;
         // Few orders against many items: their items are found through the order numbers rather than read whole.
         QTest::newRow("three days") << At("2026-11-10 00:00:00") << At("2026-11-12 23:59:59") << QStringList() << false
-                                    << false;
+                                    << false << 0;
         QTest::newRow("exact times") << At("2026-11-03 12:30:00") << At("2026-11-20 08:15:45") << QStringList() << false
-                                     << false;
+                                     << false << 0;
         QTest::newRow("four months, by month")
-            << At("2026-08-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false;
+            << At("2026-08-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << true << false << 0;
         QTest::newRow("the whole store: overlaps its year before, nothing before it")
-            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << false;
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << false << 0;
         // The item rows read on a second connection meanwhile, handed over a few at a time.
         QTest::newRow("the whole store, items read on a second connection")
-            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << true;
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << true << 0;
         QTest::newRow("the whole store, paid only, a second connection")
-            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << true << true;
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << true << true << 0;
+        // The item ranking from the summaries' whole days, the parts of days and the stale days from the orders and
+        // their items; every order's item refunds from the refunded items.
+        QTest::newRow("November from the summaries")
+            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59") << QStringList() << false << false << 1;
+        QTest::newRow("November, two statuses, from the summaries with stale days")
+            << At("2026-11-01 00:00:00") << At("2026-11-30 23:59:59")
+            << QStringList {QStringLiteral("交易成功"), QStringLiteral("交易关闭")} << false << false << 2;
+        QTest::newRow("exact times, paid only, from the summaries")
+            << At("2026-11-03 12:30:00") << At("2026-11-20 08:15:45") << QStringList() << true << false << 1;
+        QTest::newRow("the whole store from the summaries with stale days, a second connection")
+            << At("2025-10-20 00:00:00") << At("2026-12-05 23:59:59") << QStringList() << false << true << 2;
     }
+
     void figures()
     {
         QFETCH(QDateTime, from);
@@ -211,6 +226,15 @@ private slots:
         QFETCH(QStringList, statuses);
         QFETCH(bool, paidOnly);
         QFETCH(bool, secondConnection);
+        QFETCH(int, summaries);
+        TSqliteDatabase& db = FStore->Store.Database();
+        TReportDays days(db, GetOrderTableName());
+        QVERIFY(summaries == 0 ? days.Rebuild(0) : days.BuildWhole());
+        QCOMPARE(days.IsUsable(), summaries != 0);
+        for (const char* day : {"2026-11-15", "2026-11-20"})
+            QVERIFY(summaries < 2
+                || db.Exec(QStringLiteral("insert into %1 (Day) values ('%2')")
+                               .arg(TReportDays::StaleTable(GetOrderTableName()), QLatin1String(day))));
         TSqliteDatabase second;
         if (secondConnection)
             QVERIFY(second.Open(FStore->File()));
@@ -500,6 +524,67 @@ private slots:
             provinces.insert(point.Label, point.Cents);
         QCOMPARE(provinces.value(QStringLiteral("广东省")), qint64(600));
         QCOMPARE(provinces.value(QStringLiteral("浙江省")), qint64(1000));
+    }
+
+    // The ranking the summaries keep follows the items' own rule where it is odd: an order report's refund shared by
+    // what each item was paid, an item with only a payable amount, a number two orders hold (each takes its items),
+    // an order without items under its own title; alike with the summaries set aside, built, and with a day stale.
+    void rankingFromTheSummariesAsFromTheItems()
+    {
+        QList<TFixtureOrder> orders;
+        auto add = [&](const char* id, const char* created, qint64 paid, const char* title) {
+            TFixtureOrder o;
+            o.Id = QLatin1String(id);
+            o.Created = At(created);
+            o.PaidCents = paid;
+            o.Paid = true;
+            o.Status = QStringLiteral("交易成功");
+            o.Buyer = QStringLiteral("tb_alice");
+            o.Province = QStringLiteral("浙江省");
+            o.Title = QString::fromUtf8(title);
+            orders << o;
+        };
+        add("5001", "2026-11-02 10:00:00", 3000, "围巾套装");
+        orders.last().OrderRefundCents = 700;
+        orders.last().Items << TFixtureItem {QStringLiteral("围巾"), 1000, {}}
+                            << TFixtureItem {QStringLiteral("手套"), 2000, {}};
+        add("5002", "2026-11-03 11:00:00", 1000, "帽子");
+        orders.last().Items << TFixtureItem {QStringLiteral("帽子"), 1000, 200};
+        add("5002", "2026-11-20 09:00:00", 500, "帽子");
+        add("5003", "2026-11-04 12:00:00", 800, "手套");
+        orders.last().Items << TFixtureItem {QStringLiteral("手套"), 800, {}};
+        add("5004", "2026-11-05 13:00:00", 700, "袜子");
+        TFreshStore store;
+        TSqliteDatabase& db = store.Store.Database();
+        QVERIFY(ShopFixture::Write(db, orders));
+        QVERIFY(db.Exec(QStringLiteral("update %1 set Payable = Paid, Paid = null where MainOrderID = '5003'")
+                            .arg(TItemTables::ItemsTable(GetOrderTableName()))));
+        TShopFigureChoices choices;
+        choices.Start = Value(At("2026-11-01 00:00:00"));
+        choices.End = Value(At("2026-11-30 23:59:59"));
+        TReportDays days(db, GetOrderTableName());
+        std::optional<QList<TFigurePoint>> expected;
+        for (int summaries : {0, 1, 2}) {
+            QVERIFY(summaries == 0 ? days.Rebuild(0) : days.BuildWhole());
+            QVERIFY(summaries < 2
+                || db.Exec(QStringLiteral("insert into %1 (Day) values ('2026-11-20')")
+                               .arg(TReportDays::StaleTable(GetOrderTableName()))));
+            TShopFigures figures;
+            QVERIFY2(figures.Compute(db, GetOrderTableName(), choices), qPrintable(figures.ErrorText()));
+            QString ranking;
+            for (const TFigurePoint& point : figures.TopItems())
+                ranking += QStringLiteral("%1 %2; ").arg(point.Label).arg(point.Cents);
+            if (!expected) {
+                // 手套 2000 - 1400/3 + 800, 帽子 (1000 - 200) twice, 围巾 1000 - 700/3, 袜子 700.
+                QCOMPARE(ranking, QStringLiteral("手套 2333; 帽子 1600; 围巾 767; 袜子 700; "));
+                expected = figures.TopItems();
+            }
+            QCOMPARE(figures.TopItems().size(), expected->size());
+            for (int i = 0; i < expected->size(); ++i)
+                QVERIFY2(figures.TopItems().at(i).Label == expected->at(i).Label
+                        && figures.TopItems().at(i).Cents == expected->at(i).Cents,
+                    qPrintable(QStringLiteral("summaries %1: %2").arg(summaries).arg(ranking)));
+        }
     }
 
     void texts()
