@@ -67,6 +67,11 @@ public:
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
     int Count() const { return int(FTexts.size()); }
+    QByteArrayView View(int id) const
+    {
+        const std::string_view text = FTexts[size_t(id)];
+        return QByteArrayView(text.data(), qsizetype(text.size()));
+    }
 
 private:
     struct TSlot
@@ -111,6 +116,11 @@ public:
             }
             return std::exchange(found->second, row);
         }
+        return AddNumber(key, row);
+    }
+    /// Add for a number Numeric gave.
+    int AddNumber(quint64 key, int row)
+    {
         if ((FCount + 1) * 2 > FSlots.size())
             Grow();
         size_t at = Slot(key);

@@ -16,11 +16,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 using ShopFigureTables::TFigureTextIds;
+using ShopFigureTables::TFigureTextStore;
 using ShopFigureTables::TOrderNumberTable;
 
 namespace {
@@ -376,6 +379,16 @@ struct TOrderRow
     qint64 RefundCents() const { return RefundGiven ? OrderRefundCents : ItemRefundGiven ? ItemRefundCents : 0; }
 };
 
+// The orders as one reader read them: the rows, with buyers, provinces and titles numbered by its own tables, and
+// the rows whose order number is not digits with that number (the merge links a second reader's rows by number).
+struct TReadOrders
+{
+    std::vector<TOrderRow> Rows;
+    TFigureTextIds Buyers, Provinces, Titles;
+    TFigureTextStore NumberTexts;
+    std::vector<std::pair<size_t, std::string_view>> TextNumbers;
+};
+
 struct TItemRow
 {
     int Order;
@@ -542,8 +555,9 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                          "o.OrderCreateDate)")
               .arg(info)
         : QStringLiteral("null");
-    std::vector<TOrderRow> rows;
-    TFigureTextIds buyers, provinces, titles;
+    TReadOrders ours;
+    std::vector<TOrderRow>& rows = ours.Rows;
+    TFigureTextIds &buyers = ours.Buyers, &provinces = ours.Provinces, &titles = ours.Titles;
     TOrderNumberTable byNumber;
     const QString paidOnly = choices.PaidOnly ? OrderMoney::PaidOnlyCondition() : QString();
     std::vector<TOrderSelection> spanWheres;
@@ -590,7 +604,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
     const bool wholeStore = std::find(wholeSpans.begin(), wholeSpans.end(), true) != wholeSpans.end();
     if (secondDb && wholeStore && hasItems && !rankFromDays)
         pipe = std::make_unique<TItemPipe>();
-    auto secondWork = [&](TSqliteDatabase& on) {
+    std::function<void(TSqliteDatabase&)> secondWork = [&](TSqliteDatabase& on) {
         if (FHasCosts) {
             profitOk = SummaryPeriodProfits(
                 on, ordersTable, choices, profitOptions, ranges, profits, profitError, stop, profitsServed);
@@ -609,32 +623,31 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
         else
             pipe->Decline();
     };
-    TConnectionThread secondThread;
-    const bool onSecond = secondDb && (FHasCosts || pipe);
-    if (onSecond)
-        secondThread.Start(*secondDb, secondWork);
-    // The pipe is given up (its reader let go) before the reader is joined, on every way out.
-    const std::unique_ptr<TItemPipe, void (*)(TItemPipe*)> giveUp(pipe.get(), [](TItemPipe* held) {
-        if (held)
-            held->GiveUp();
-    });
-
-    for (size_t s = 0; s < spans.size(); ++s) {
+    // Reads span `s` (its rows with rowids `from` to `to` where `byRowId`) into `into`; with `numbers`, links the rows
+    // of one number as they come (this thread's own reader), without, keeps the numbers that are not digits.
+    auto readOrders = [&](TSqliteDatabase& on, size_t s, bool byRowId, qint64 from, qint64 to, TReadOrders& into,
+                          TOrderNumberTable* numbers, QString& error) {
         const bool whole = wholeSpans[s];
         const TOrderSelection& where = spanWheres[s];
-        TSqliteStatement scan(db,
+        TSqliteStatement scan(on,
             QStringLiteral("select OrderCreateDate, OrderPayDate, ActuallyPaid, Username, province, ItemTitle, "
                            "OrderID, %1 from %2 o%3")
                     .arg(refundColumn, ordersTable, whole ? QStringLiteral(" not indexed") : QString())
-                + where.Where() + paidOnly);
-        if (!scan.IsValid())
-            return fail(QStringLiteral("无法读取订单: "));
-        where.Bind(scan);
-        int read = 0;
+                + where.Where() + paidOnly + (byRowId ? QStringLiteral(" and o.rowid between ? and ?") : QString()));
+        if (!scan.IsValid()) {
+            error = on.LastError();
+            return false;
+        }
+        const int next = where.Bind(scan);
+        if (byRowId) {
+            scan.Bind(next, from);
+            scan.Bind(next + 1, to);
+        }
+        int count = 0;
         TDayCache dayCache;
         while (scan.Next()) {
-            if (++read % kStopEvery == 0 && stop && stop->Requested())
-                return fail(QString());
+            if (++count % kStopEvery == 0 && stop && stop->Requested())
+                return false;
             TOrderRow row;
             row.Created = SecondsOfText(scan.TextView(0), dayCache);
             if (row.Created < 0)
@@ -649,29 +662,114 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
             if (row.Paid) {
                 const QByteArrayView name = scan.TextView(3);
                 if (!name.isEmpty() && !name.contains('*'))
-                    row.Buyer = buyers.Find(name);
+                    row.Buyer = into.Buyers.Find(name);
             }
-            row.Province = provinces.Find(scan.TextView(4));
-            row.Title = titles.Find(scan.TextView(5));
+            row.Province = into.Provinces.Find(scan.TextView(4));
+            row.Title = into.Titles.Find(scan.TextView(5));
             if (scan.Type(7) != TSqliteStatement::TType::Null) {
                 row.RefundGiven = true;
                 row.OrderRefundCents = CentsOf(scan.Double(7));
             }
+            const QByteArrayView number = scan.TextView(6);
             if (rankFromDays) {
-                row.ItemRefundGiven = itemRefunds.Find(scan.TextView(6), {}, row.ItemRefundCents);
+                row.ItemRefundGiven = itemRefunds.Find(number, {}, row.ItemRefundCents);
                 if (row.Periods & 1u)
                     row.InPiece = std::any_of(rankPieces.begin(), rankPieces.end(),
                         [&](const auto& piece) { return piece.first <= row.Created && row.Created <= piece.second; });
             }
+            const size_t index = into.Rows.size();
+            const bool digits = TOrderNumberTable::Numeric(number, row.NumberKey);
+            if (numbers) {
+                row.NextSameId = numbers->Add(number, int(index));
+                if (row.NextSameId >= 0)
+                    into.Rows[size_t(row.NextSameId)].Shadowed = true;
+            } else if (!digits) {
+                into.TextNumbers.emplace_back(index, into.NumberTexts.Keep(number));
+            }
+            into.Rows.push_back(row);
+        }
+        if (scan.HasError()) {
+            error = on.LastError();
+            return false;
+        }
+        return true;
+    };
+    // The whole store's span in two halves by rowid, the second read on the second connection meanwhile (before
+    // its other work), where this thread would otherwise read every order alone.
+    size_t halved = spans.size();
+    qint64 firstRowId = 0, lastRowId = -1;
+    if (secondDb && !pipe) {
+        const auto whole = std::find(wholeSpans.begin(), wholeSpans.end(), true);
+        if (whole != wholeSpans.end() && db.RowIdSpan(ordersTable, firstRowId, lastRowId) && lastRowId > firstRowId)
+            halved = size_t(whole - wholeSpans.begin());
+    }
+    const qint64 middleRowId = firstRowId + (lastRowId - firstRowId) / 2;
+    TReadOrders otherHalf;
+    bool otherHalfOk = true;
+    QString otherHalfError;
+    std::promise<void> otherHalfRead;
+    std::future<void> otherHalfDone = otherHalfRead.get_future();
+    if (halved < spans.size()) {
+        const auto rest = secondWork;
+        secondWork = [&, rest](TSqliteDatabase& on) {
+            otherHalfOk = readOrders(on, halved, true, middleRowId + 1, lastRowId, otherHalf, nullptr, otherHalfError);
+            otherHalfRead.set_value();
+            rest(on);
+        };
+    }
+    TConnectionThread secondThread;
+    const bool onSecond = secondDb && (FHasCosts || pipe || halved < spans.size());
+    if (onSecond)
+        secondThread.Start(*secondDb, secondWork);
+    // The pipe is given up (its reader let go) before the reader is joined, on every way out.
+    const std::unique_ptr<TItemPipe, void (*)(TItemPipe*)> giveUp(pipe.get(), [](TItemPipe* held) {
+        if (held)
+            held->GiveUp();
+    });
+
+    for (size_t s = 0; s < spans.size(); ++s) {
+        QString error;
+        if (!readOrders(db, s, s == halved, firstRowId, middleRowId, ours, &byNumber, error))
+            return fail(QStringLiteral("无法读取订单: "));
+        if (s != halved)
+            continue;
+        otherHalfDone.wait();
+        if (!otherHalfOk) {
+            FErrorText = stop && stop->Requested() ? QStringLiteral("已取消")
+                                                   : QStringLiteral("无法读取订单: ") + otherHalfError;
+            return false;
+        }
+        // The other half's rows after this one's, their texts renumbered and their numbers linked as if read here.
+        auto renumber = [](const TFigureTextIds& from, TFigureTextIds& to) {
+            std::vector<int> ids(size_t(from.Count()));
+            for (int id = 0; id < from.Count(); ++id)
+                ids[size_t(id)] = to.Find(from.View(id));
+            return ids;
+        };
+        const std::vector<int> buyerIds = renumber(otherHalf.Buyers, buyers);
+        const std::vector<int> provinceIds = renumber(otherHalf.Provinces, provinces);
+        const std::vector<int> titleIds = renumber(otherHalf.Titles, titles);
+        rows.reserve(rows.size() + otherHalf.Rows.size());
+        auto text = otherHalf.TextNumbers.begin();
+        for (size_t i = 0; i < otherHalf.Rows.size(); ++i) {
+            TOrderRow row = otherHalf.Rows[i];
+            if (row.Buyer >= 0)
+                row.Buyer = buyerIds[size_t(row.Buyer)];
+            row.Province = provinceIds[size_t(row.Province)];
+            row.Title = titleIds[size_t(row.Title)];
             const int index = int(rows.size());
-            TOrderNumberTable::Numeric(scan.TextView(6), row.NumberKey);
-            row.NextSameId = byNumber.Add(scan.TextView(6), index);
+            if (text != otherHalf.TextNumbers.end() && text->first == i) {
+                row.NextSameId =
+                    byNumber.Add(QByteArrayView(text->second.data(), qsizetype(text->second.size())), index);
+                ++text;
+            } else {
+                row.NextSameId = byNumber.AddNumber(row.NumberKey, index);
+            }
             if (row.NextSameId >= 0)
                 rows[size_t(row.NextSameId)].Shadowed = true;
             rows.push_back(row);
         }
-        if (scan.HasError())
-            return fail(QStringLiteral("无法读取订单: "));
+        otherHalf = TReadOrders();
     }
 
     // The items of those orders: their refunds stand for an order the order report gave none for, and their

@@ -550,10 +550,14 @@ private slots:
                             << TFixtureItem {QStringLiteral("手套"), 2000, {}};
         add("5002", "2026-11-03 11:00:00", 1000, "帽子");
         orders.last().Items << TFixtureItem {QStringLiteral("帽子"), 1000, 200};
-        add("5002", "2026-11-20 09:00:00", 500, "帽子");
         add("5003", "2026-11-04 12:00:00", 800, "手套");
         orders.last().Items << TFixtureItem {QStringLiteral("手套"), 800, {}};
         add("5004", "2026-11-05 13:00:00", 700, "袜子");
+        // Read by the second connection where the orders are read in two halves: a number of letters, and the
+        // other order of 5002.
+        add("A-77", "2026-11-06 14:00:00", 300, "袜子");
+        orders.last().Items << TFixtureItem {QStringLiteral("袜子"), 300, {}};
+        add("5002", "2026-11-20 09:00:00", 500, "帽子");
         TFreshStore store;
         TSqliteDatabase& db = store.Store.Database();
         QVERIFY(ShopFixture::Write(db, orders));
@@ -563,27 +567,32 @@ private slots:
         choices.Start = Value(At("2026-11-01 00:00:00"));
         choices.End = Value(At("2026-11-30 23:59:59"));
         TReportDays days(db, GetOrderTableName());
+        TSqliteDatabase secondConnection;
+        QVERIFY(secondConnection.Open(store.File()));
         std::optional<QList<TFigurePoint>> expected;
-        for (int summaries : {0, 1, 2}) {
+        for (int run = 0; run < 6; ++run) {
+            const int summaries = run / 2;
+            TSqliteDatabase* second = run % 2 ? &secondConnection : nullptr;
             QVERIFY(summaries == 0 ? days.Rebuild(0) : days.BuildWhole());
             QVERIFY(summaries < 2
                 || db.Exec(QStringLiteral("insert into %1 (Day) values ('2026-11-20')")
                                .arg(TReportDays::StaleTable(GetOrderTableName()))));
             TShopFigures figures;
-            QVERIFY2(figures.Compute(db, GetOrderTableName(), choices), qPrintable(figures.ErrorText()));
+            QVERIFY2(
+                figures.Compute(db, GetOrderTableName(), choices, nullptr, second), qPrintable(figures.ErrorText()));
             QString ranking;
             for (const TFigurePoint& point : figures.TopItems())
                 ranking += QStringLiteral("%1 %2; ").arg(point.Label).arg(point.Cents);
             if (!expected) {
-                // 手套 2000 - 1400/3 + 800, 帽子 (1000 - 200) twice, 围巾 1000 - 700/3, 袜子 700.
-                QCOMPARE(ranking, QStringLiteral("手套 2333; 帽子 1600; 围巾 767; 袜子 700; "));
+                // 手套 2000 - 1400/3 + 800, 帽子 (1000 - 200) twice, 袜子 700 + 300, 围巾 1000 - 700/3.
+                QCOMPARE(ranking, QStringLiteral("手套 2333; 帽子 1600; 袜子 1000; 围巾 767; "));
                 expected = figures.TopItems();
             }
             QCOMPARE(figures.TopItems().size(), expected->size());
             for (int i = 0; i < expected->size(); ++i)
                 QVERIFY2(figures.TopItems().at(i).Label == expected->at(i).Label
                         && figures.TopItems().at(i).Cents == expected->at(i).Cents,
-                    qPrintable(QStringLiteral("summaries %1: %2").arg(summaries).arg(ranking)));
+                    qPrintable(QStringLiteral("run %1: %2").arg(run).arg(ranking)));
         }
     }
 
