@@ -596,8 +596,8 @@ TReportQueryResult SummaryOrderCosts(TSqliteDatabase& db, const QString& table, 
         return TReportQueryResult::Ok;
     const bool ranged = !split.FirstDay.isEmpty();
     TSqliteStatement rows(db,
-        QStringLiteral("select OrderRowId, GoodsCents, UncostedItems, CostPostageCents from %1 where PaidOnly = 0 and "
-                       "Grouping = %2%3 and Day not in (select Day from %4)")
+        QStringLiteral(
+            "select Costs from %1 where PaidOnly = 0 and Grouping = %2%3 and Day not in (select Day from %4)")
             .arg(TReportDays::TableName(table))
             .arg(TReportDays::kOrderCost)
             .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table)));
@@ -605,12 +605,17 @@ TReportQueryResult SummaryOrderCosts(TSqliteDatabase& db, const QString& table, 
         rows.Bind(1, split.FirstDay);
         rows.Bind(2, split.LastDay);
     }
-    int read = 0;
+    std::vector<TReportDays::TOrderCostEntry> day;
     while (rows.Next()) {
-        if (rows.Int64(2) != 0)
-            return TReportQueryResult::Ok;
-        shares.Add(rows.Int64(0), options.CostCents(rows.Int64(1), 1, rows.Int64(3)), 0);
-        if (++read % kProgressEvery == 0 && progress.Stopped())
+        day.clear();
+        if (!TReportDays::UnpackOrderCosts(rows.BlobView(0), day))
+            return TReportQueryResult::Ok; // not this program's: the profit scan
+        for (const TReportDays::TOrderCostEntry& cost : day) {
+            if (cost.UncostedItems != 0)
+                return TReportQueryResult::Ok;
+            shares.Add(cost.RowId, options.CostCents(cost.GoodsCents, 1, cost.PostageCents), 0);
+        }
+        if (progress.Stopped())
             return TReportQueryResult::Cancelled;
     }
     if (!rows.IsValid() || rows.HasError())

@@ -25,7 +25,7 @@ namespace {
 using TType = TSqliteStatement::TType;
 
 // The rows' layout: an older program's summaries (another number, or none) are made again when the shop opens.
-constexpr int kLayout = 3;
+constexpr int kLayout = 4;
 
 const char* const kTriggers[] = {"Insert", "InsertStray", "Delete", "DeleteStray", "Update", "InfoInsert", "InfoDelete",
     "InfoUpdate", "ItemInsert", "ItemDelete", "ItemUpdate", "NumberUpdate"};
@@ -110,9 +110,8 @@ const QString kSumColumns = QStringLiteral(
     "Day, PaidOnly, LabelDay, OrderStatus, ItemTitle, Orders, PaidOrders, ItemCount, CountFraction, PostageCents, "
     "TotalCents, PaidCents, RefundCents, NoRefund, Seen");
 const QString kColumns = kSumColumns
-    + QStringLiteral(
-        ", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins, OrderRowId, "
-        "RankNetCents");
+    + QStringLiteral(", GoodsCents, UncostedItems, CostPostageCents, Grouping, Province, Sku, NoItems, Twins, Costs, "
+                     "RankNetCents");
 
 /// A summary row's sums: the report's, goods and uncosted items in CostCents and UncostedItems, and the postage
 /// of the orders that cost (kept apart: a report adds it only where the seller counts it).
@@ -220,18 +219,18 @@ bool TReportDays::Create(qint64 buildWholeBelow)
         // by day; Seq numbers a day's rows), so a report reads them straight through; the stale days are their own
         // key.
         if (!transaction.IsActive() || !Drop()
-            || !Run(QStringLiteral(
-                "create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
-                "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
-                "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
-                "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
-                "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
-                "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
-                "CostPostageCents integer not null, Grouping integer not null, Province text, "
-                "Sku text, NoItems integer not null, Twins integer not null, OrderRowId integer, RankNetCents "
-                "integer not null, primary key "
-                "(PaidOnly, Grouping, Day, Seq)) without rowid")
-                        .arg(FDays))
+            || !Run(
+                QStringLiteral("create table %1 (Day text not null, PaidOnly integer not null, Seq integer not "
+                               "null, LabelDay text, OrderStatus text, ItemTitle text, Orders integer not null, "
+                               "PaidOrders integer not null, ItemCount integer not null, CountFraction real not "
+                               "null, PostageCents integer not null, TotalCents integer not null, PaidCents "
+                               "integer not null, RefundCents integer not null, NoRefund integer not null, Seen "
+                               "integer not null, GoodsCents integer not null, UncostedItems integer not null, "
+                               "CostPostageCents integer not null, Grouping integer not null, Province text, "
+                               "Sku text, NoItems integer not null, Twins integer not null, Costs blob, RankNetCents "
+                               "integer not null, primary key "
+                               "(PaidOnly, Grouping, Day, Seq)) without rowid")
+                    .arg(FDays))
             || !Run(QStringLiteral("create table %1 (Day text primary key) without rowid").arg(FStale))
             || !Run(QStringLiteral(
                 "create table %1 (Walking integer not null, Below, Strays integer not null, CostPrint text, Layout "
@@ -360,7 +359,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
     TValueIds values;
     // The orders' costs by the seller's cost table as it stands (CostPrint): one profit scan of the day.
     std::unordered_map<qint64, TDaySums> costs; ///< by rowid, only the cost side filled
-    std::vector<TOrderCost> paidCosts; ///< of the orders that cost, by rowid (Created not kept)
+    std::vector<TReportDays::TOrderCostEntry> paidCosts; ///< of the orders that cost, by rowid
     if (!FCostPrint.isEmpty()) {
         TOrderSelection selection;
         selection.AddStoreCondition(QStringLiteral(" and OrderCreateDate between ? and ? "), {from, to});
@@ -373,13 +372,14 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
                 side.Sums.UncostedItems = cost.UncostedItems;
                 side.CostPostageCents = cost.PostageCents;
                 if (cost.Paid) {
-                    paidCosts.push_back(cost);
-                    paidCosts.back().Created = {};
+                    paidCosts.push_back({cost.RowId, cost.GoodsCents, cost.UncostedItems, cost.PostageCents});
                 }
             }))
             return false;
         std::sort(paidCosts.begin(), paidCosts.end(),
-            [](const TOrderCost& a, const TOrderCost& b) { return a.RowId < b.RowId; });
+            [](const TReportDays::TOrderCostEntry& a, const TReportDays::TOrderCostEntry& b) {
+                return a.RowId < b.RowId;
+            });
     }
     TSqliteStatement scan(FDb,
         QStringLiteral("select OrderStatus, ItemTitle, ItemCount, Postage, TotalAmount, OrderID, OrderCreateDate, "
@@ -548,24 +548,21 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
         if (!insert.Exec())
             return false;
     }
-    // Each order that cost, on a row of its own: 区域汇总 and 下单时段汇总 group orders by what no row above holds.
-    for (const TOrderCost& cost : paidCosts) {
+    // The orders that cost, packed into one row: 区域汇总 and 下单时段汇总 group orders by what no row above holds, and
+    // read every order's cost (a row each would weigh more than the day's other rows together).
+    if (!paidCosts.empty()) {
         insert.Reset();
         insert.Bind(26, ++seq);
         insert.Bind(1, day);
         insert.Bind(2, 0);
         insert.Bind(19, kOrderCost);
-        insert.Bind(25, 0);
         for (int column : {3, 4, 5, 20, 21})
             insert.BindNull(column);
-        insert.Bind(6, 1);
-        for (int column : {7, 8, 10, 11, 12, 13, 14, 15, 22, 23})
+        insert.Bind(6, qint64(paidCosts.size()));
+        for (int column : {7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22, 23, 25})
             insert.Bind(column, 0);
         insert.Bind(9, 0.0);
-        insert.Bind(16, cost.GoodsCents);
-        insert.Bind(17, cost.UncostedItems);
-        insert.Bind(18, cost.PostageCents);
-        insert.Bind(24, cost.RowId);
+        insert.BindBlob(24, PackOrderCosts(paidCosts));
         if (!insert.Exec())
             return false;
     }
@@ -1011,4 +1008,67 @@ bool TReportDays::Clear()
     // No orders left: nothing to walk, nothing stale, no stray.
     return Run(QStringLiteral("delete from %1").arg(FDays)) && Run(QStringLiteral("delete from %1").arg(FStale))
         && Run(QStringLiteral("update %1 set Walking = 0, Below = null, Strays = 0").arg(FState)) && CreateTriggers();
+}
+
+namespace {
+void PutVarint(QByteArray& out, qint64 value)
+{
+    // Zigzag, so that small negative numbers stay short too.
+    quint64 bits = (quint64(value) << 1) ^ quint64(value >> 63);
+    while (bits >= 0x80) {
+        out.append(char(bits | 0x80));
+        bits >>= 7;
+    }
+    out.append(char(bits));
+}
+
+bool GetVarint(const char*& at, const char* end, qint64& value)
+{
+    quint64 bits = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (at == end)
+            return false;
+        const quint64 byte = quint8(*at++);
+        bits |= (byte & 0x7f) << shift;
+        if (!(byte & 0x80)) {
+            value = qint64(bits >> 1) ^ -qint64(bits & 1);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+QByteArray TReportDays::PackOrderCosts(const std::vector<TOrderCostEntry>& costs)
+{
+    QByteArray out;
+    out.reserve(qsizetype(costs.size()) * 8);
+    qint64 rowId = 0;
+    for (const TOrderCostEntry& cost : costs) {
+        // The step wraps around as unsigned: any two rowids, read back by the same wrap.
+        PutVarint(out, qint64(quint64(cost.RowId) - quint64(rowId)));
+        rowId = cost.RowId;
+        PutVarint(out, cost.GoodsCents);
+        PutVarint(out, cost.UncostedItems);
+        PutVarint(out, cost.PostageCents);
+    }
+    return out;
+}
+
+bool TReportDays::UnpackOrderCosts(QByteArrayView packed, std::vector<TOrderCostEntry>& costs)
+{
+    const char* at = packed.data();
+    const char* const end = at + packed.size();
+    qint64 rowId = 0;
+    while (at != end) {
+        TOrderCostEntry cost;
+        qint64 step = 0;
+        if (!GetVarint(at, end, step) || !GetVarint(at, end, cost.GoodsCents) || !GetVarint(at, end, cost.UncostedItems)
+            || !GetVarint(at, end, cost.PostageCents))
+            return false;
+        rowId = qint64(quint64(rowId) + quint64(step));
+        cost.RowId = rowId;
+        costs.push_back(cost);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "base/DateTimeValue.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -59,10 +60,22 @@ public:
     static constexpr int kByItemSku = 2;
     static constexpr int kByItem = 3;
     static constexpr int kByCode = 4;
-    /// Each paid order's goods cost, items without a cost and postage (GoodsCents, UncostedItems,
-    /// CostPostageCents), by its rowid (OrderRowId), where the summary holds costs: for the kinds that group orders
-    /// by what no other row holds (province and title, hour and title). PaidOnly 0 alone.
+    /// Each paid order's goods cost, items without a cost and postage by its rowid, a day's orders packed into the
+    /// Costs of one row (PackOrderCosts; Orders counts them), where the summary holds costs: for the kinds that group
+    /// orders by what no other row holds (province and title, hour and title). PaidOnly 0 alone.
     static constexpr int kOrderCost = 5;
+    struct TOrderCostEntry
+    {
+        qint64 RowId = 0;
+        qint64 GoodsCents = 0;
+        qint64 UncostedItems = 0;
+        qint64 PostageCents = 0;
+    };
+    /// A day's entries, ascending by rowid, as a few bytes each (each number a variable-length integer, the rowid
+    /// as the step from the one before).
+    static QByteArray PackOrderCosts(const std::vector<TOrderCostEntry>& costs);
+    /// Appends the entries of a packed day to `costs`; false for bytes PackOrderCosts did not make.
+    static bool UnpackOrderCosts(QByteArrayView packed, std::vector<TOrderCostEntry>& costs);
     /// The rows by title of a month ("yyyy-MM" in Day, its label's first seven characters in LabelDay), added up from
     /// its days once none is stale: for the kinds that need no day, a month is a thirtieth of the rows. Only for a
     /// month of digits ("dddd-dd"): its days then lie from it to the text after it.

@@ -23,6 +23,7 @@ private slots:
     void lostTriggerBuildsThemAgain();
     void builtFromTheNewestDayWhileTheStoreChanges_data();
     void builtFromTheNewestDayWhileTheStoreChanges();
+    void orderCostsPackedAndReadBack();
 };
 
 namespace {
@@ -286,6 +287,31 @@ void tst_ReportDays::builtFromTheNewestDayWhileTheStoreChanges()
         QVERIFY(days.IsUsable());
         VerifyAgrees(days);
     }
+}
+
+// A day's order costs survive their packing whatever the numbers: gaps and steps back between rowids, the byte
+// lengths' edges, negative and extreme values; and bytes cut short are refused rather than read as costs.
+void tst_ReportDays::orderCostsPackedAndReadBack()
+{
+    using TEntry = TReportDays::TOrderCostEntry;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max(), kMin = std::numeric_limits<qint64>::min();
+    const std::vector<TEntry> costs {{1, 0, 0, 0}, {2, 63, 1, 64}, {130, 127, 0, 128}, {129, -1, 0, -64},
+        {kMax, 16383, 2, 16384}, {kMin, kMax, kMax, kMin}, {-5, kMin, 0, 1}};
+    const QByteArray packed = TReportDays::PackOrderCosts(costs);
+    std::vector<TEntry> read {{7, 7, 7, 7}};
+    QVERIFY(TReportDays::UnpackOrderCosts(packed, read));
+    QCOMPARE(read.size(), costs.size() + 1);
+    for (size_t i = 0; i < costs.size(); ++i) {
+        const TEntry& a = costs[i];
+        const TEntry& b = read[i + 1];
+        QVERIFY2(a.RowId == b.RowId && a.GoodsCents == b.GoodsCents && a.UncostedItems == b.UncostedItems
+                && a.PostageCents == b.PostageCents,
+            qPrintable(QStringLiteral("entry %1").arg(i)));
+    }
+    std::vector<TEntry> cut;
+    QVERIFY(!TReportDays::UnpackOrderCosts(packed.chopped(1), cut));
+    std::vector<TEntry> none;
+    QVERIFY(TReportDays::UnpackOrderCosts(QByteArray(), none) && none.empty());
 }
 
 QTEST_GUILESS_MAIN(tst_ReportDays)
