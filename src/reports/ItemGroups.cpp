@@ -540,25 +540,11 @@ TReportQueryResult AddItemSummary(TSqliteDatabase& db, const QString& table, con
         return Fail(db, error);
     if (!worth)
         return TReportQueryResult::Ok;
-    const bool ranged = !split.FirstDay.isEmpty();
     TOrderSelection where;
     where.AddIn(TOrderSelection::TColumn::OrderStatus, choices.StatusList);
     // The rows of `groupings` of the whole days not stale, with `columns`.
     auto rows = [&](const QString& columns, const QString& groupings) {
-        auto q = std::make_unique<TSqliteStatement>(db,
-            QStringLiteral("select %1 from %2 where PaidOnly = ? and Grouping in (%3)%4 and Day not in (select Day "
-                           "from %5)")
-                    .arg(columns, TReportDays::TableName(table), groupings,
-                        ranged ? QStringLiteral(" and Day between ? and ?") : QString(), TReportDays::StaleTable(table))
-                + where.Conditions());
-        int next = 1;
-        q->Bind(next++, choices.PaidOnly ? 1 : 0);
-        if (ranged) {
-            q->Bind(next++, split.FirstDay);
-            q->Bind(next++, split.LastDay);
-        }
-        where.Bind(*q, next);
-        return q;
+        return days.WholeDayRows(columns, groupings, split, choices.PaidOnly, where);
     };
     {
         const auto orders = rows(

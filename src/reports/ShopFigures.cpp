@@ -287,6 +287,17 @@ bool ComputePeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const
     return true;
 }
 
+// The day summaries' rows of `grouping` in the split's whole days that are not stale, of the chosen statuses and
+// paid-only as chosen, reading `columns`.
+std::unique_ptr<TSqliteStatement> WholeDayRows(TSqliteDatabase& db, const QString& ordersTable, const QString& columns,
+    int grouping, const TDaySplit& split, const TShopFigureChoices& choices)
+{
+    TOrderSelection statuses;
+    statuses.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
+    return TReportDays(db, ordersTable)
+        .WholeDayRows(columns, QString::number(grouping), split, choices.PaidOnly, statuses);
+}
+
 // 毛利 of the three periods from the reports' day summaries where they hold the seller's costs as they stand: a
 // period's whole days that are not stale from their rows, its other orders (parts of days at its ends, stale days)
 // by their own profit scan. `served` false where the summaries cannot give them (not built yet, made with other
@@ -314,24 +325,12 @@ bool SummaryPeriodProfits(TSqliteDatabase& db, const QString& ordersTable, const
     statuses.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
     for (size_t p = 0; p < 3; ++p) {
         const TDaySplit& split = splits[p];
-        const bool ranged = !split.FirstDay.isEmpty();
-        TSqliteStatement rows(db,
-            QStringLiteral("select coalesce(sum(PaidCents) - sum(RefundCents), 0), coalesce(sum(GoodsCents), 0), "
+        const std::unique_ptr<TSqliteStatement> sums = WholeDayRows(db, ordersTable,
+            QStringLiteral("coalesce(sum(PaidCents) - sum(RefundCents), 0), coalesce(sum(GoodsCents), 0), "
                            "coalesce(sum(PaidOrders), 0), coalesce(sum(CostPostageCents), 0), "
-                           "coalesce(sum(UncostedItems), 0) from %1 where PaidOnly = ? and Grouping = %4%2 and Day not "
-                           "in (select Day from %3)")
-                    .arg(TReportDays::TableName(ordersTable),
-                        ranged ? QStringLiteral(" and Day between ? and ?") : QString(),
-                        TReportDays::StaleTable(ordersTable))
-                    .arg(TReportDays::kByTitle)
-                + statuses.Conditions());
-        int next = 1;
-        rows.Bind(next++, choices.PaidOnly ? 1 : 0);
-        if (ranged) {
-            rows.Bind(next++, split.FirstDay);
-            rows.Bind(next++, split.LastDay);
-        }
-        statuses.Bind(rows, next);
+                           "coalesce(sum(UncostedItems), 0)"),
+            TReportDays::kByTitle, split, choices);
+        TSqliteStatement& rows = *sums;
         if (!rows.Next()) {
             error = db.LastError();
             return false;
@@ -895,24 +894,9 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
 
     // The whole days' item ranking, as the summaries keep it for each status and title.
     if (rankFromDays) {
-        TOrderSelection statuses;
-        statuses.AddIn(TOrderSelection::TColumn::OrderStatus, choices.Statuses);
-        const bool ranged = !rankSplit.FirstDay.isEmpty();
-        TSqliteStatement ranked(db,
-            QStringLiteral("select ItemTitle, RankNetCents from %1 where PaidOnly = ? and Grouping = %2%3 and Day not "
-                           "in (select Day from %4)")
-                    .arg(TReportDays::TableName(ordersTable))
-                    .arg(TReportDays::kByItem)
-                    .arg(ranged ? QStringLiteral(" and Day between ? and ?") : QString(),
-                        TReportDays::StaleTable(ordersTable))
-                + statuses.Conditions());
-        int next = 1;
-        ranked.Bind(next++, choices.PaidOnly ? 1 : 0);
-        if (ranged) {
-            ranked.Bind(next++, rankSplit.FirstDay);
-            ranked.Bind(next++, rankSplit.LastDay);
-        }
-        statuses.Bind(ranked, next);
+        const std::unique_ptr<TSqliteStatement> rankRows = WholeDayRows(
+            db, ordersTable, QStringLiteral("ItemTitle, RankNetCents"), TReportDays::kByItem, rankSplit, choices);
+        TSqliteStatement& ranked = *rankRows;
         while (ranked.Next())
             titleNet.Add(titles.Find(ranked.TextView(0)), ranked.Int64(1));
         if (!ranked.IsValid() || ranked.HasError())

@@ -867,6 +867,25 @@ bool TReportDays::Split(TDateTime start, TDateTime end, TDaySplit& split, bool& 
     return true;
 }
 
+std::unique_ptr<TSqliteStatement> TReportDays::WholeDayRows(const QString& columns, const QString& groupings,
+    const TDaySplit& split, bool paidOnly, const TOrderSelection& where)
+{
+    const bool ranged = !split.FirstDay.isEmpty();
+    auto rows = std::make_unique<TSqliteStatement>(FDb,
+        QStringLiteral(
+            "select %1 from %2 where PaidOnly = ? and Grouping in (%3)%4 and Day not in (select Day from %5)")
+                .arg(columns, FDays, groupings, ranged ? QStringLiteral(" and Day between ? and ?") : QString(), FStale)
+            + where.Conditions());
+    int next = 1;
+    rows->Bind(next++, paidOnly ? 1 : 0);
+    if (ranged) {
+        rows->Bind(next++, split.FirstDay);
+        rows->Bind(next++, split.LastDay);
+    }
+    where.Bind(*rows, next);
+    return rows;
+}
+
 bool TReportDays::WholeMonths(const TDaySplit& split, QStringList& months)
 {
     months.clear();

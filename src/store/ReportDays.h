@@ -11,7 +11,9 @@
 #include <vector>
 
 class TCostLookup;
+class TOrderSelection;
 class TSqliteDatabase;
+class TSqliteStatement;
 
 /// How a range of creation times is read with the summaries (TReportDays::Split): the rows of its whole days that are
 /// not stale, and the rest from the orders.
@@ -114,6 +116,10 @@ public:
     /// of the summary. `worth` false where that would not read less than the orders of the range do: no whole day,
     /// or more than kStaleDaysReadAtMost stale days. False when SQLite failed.
     bool Split(TDateTime start, TDateTime end, TDaySplit& split, bool& worth);
+    /// A statement over the rows of `groupings` (their numbers, "2, 3") in the split's whole days that are not stale,
+    /// paid-only or not, with `where`'s conditions (statuses, titles), reading `columns`; its parameters bound.
+    std::unique_ptr<TSqliteStatement> WholeDayRows(const QString& columns, const QString& groupings,
+        const TDaySplit& split, bool paidOnly, const TOrderSelection& where);
     /// The months whose rows (kByTitleMonth) stand for all of their days' rows among the split's whole days: every
     /// day row of the month lies within them, none is stale and the month's rows are made. Ascending.
     bool WholeMonths(const TDaySplit& split, QStringList& months);
