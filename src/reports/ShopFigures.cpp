@@ -368,7 +368,7 @@ struct TOrderRow
     int NextSameId = -1; ///< another order of the same number (items link by number alone)
     quint64 NumberKey = 0; ///< the order number as a number, where it is digits
     bool Shadowed = false; ///< a later row has the same number (and heads their chain)
-    bool InPiece = false; ///< of the range, in a part of a day or a stale day: its items are read (RankFromDays)
+    bool InPiece = false; ///< of the range, in a part of a day or a stale day: its items are read beside the summaries
     quint8 Periods = 0; ///< bit per TPeriod
     bool Paid = false;
     bool RefundGiven = false;

@@ -121,7 +121,7 @@ struct TDaySums
     qint64 CostPostageCents = 0;
     qint64 NoItems = 0; ///< orders without item rows
     qint64 Twins = 0; ///< orders whose number an order of a smaller rowid also holds
-    qint64 RankNetCents = 0; ///< the item lines' net as the shop figures rank items (TRankLine)
+    qint64 RankNetCents = 0; ///< the item lines' net as the shop figures rank items (a TDayLine's Rank figures)
     void Add(const TDaySums& other)
     {
         Sums.Add(other.Sums);
