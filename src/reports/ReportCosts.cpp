@@ -35,8 +35,9 @@ void TOrderCostShares::Seal()
 bool TOrderCostShares::Find(qint64 rowId, qint64& costCents, qint64& uncostedItems) const
 {
     if (!FSlots.empty()) {
-        const qint64 at = rowId - FFirstRowId;
-        if (at < 0 || at >= qint64(FSlots.size()) || FSlots[size_t(at)] < 0)
+        // Unsigned: a rowid below the first wraps past the slots' end.
+        const quint64 at = quint64(rowId) - quint64(FFirstRowId);
+        if (at >= FSlots.size() || FSlots[size_t(at)] < 0)
             return false;
         const TShare& share = FShares[size_t(FSlots[size_t(at)])];
         costCents = share.CostCents;
