@@ -193,14 +193,6 @@ private:
     QString FError;
 };
 
-// An item's paid amount in cents: Paid, else Payable, else nothing (columns `paidColumn` and the one after it).
-qint64 ItemPaidCents(const TSqliteStatement& q, int paidColumn)
-{
-    return q.Type(paidColumn) != TSqliteStatement::TType::Null    ? CentsOf(q.Double(paidColumn))
-        : q.Type(paidColumn + 1) != TSqliteStatement::TType::Null ? CentsOf(q.Double(paidColumn + 1))
-                                                                  : 0;
-}
-
 // The reader's work: every row of the item table into the pipe.
 void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, const TStopFlag* stop)
 {
@@ -226,7 +218,7 @@ void PipeItems(TSqliteDatabase& db, const QString& itemTable, TItemPipe& pipe, c
         item.Title = titles.Find(q.TextView(1));
         if (item.Title == known)
             chunk.NewTitles.emplace_back(item.Title, q.Bytes(1));
-        item.PaidCents = ItemPaidCents(q, 2);
+        item.PaidCents = OrderMoney::RankedItemPaidCents(q, 2, 3);
         item.RefundGiven = q.Type(4) != TSqliteStatement::TType::Null;
         item.RefundCents = item.RefundGiven ? CentsOf(q.Double(4)) : 0;
         chunk.Items.push_back(item);
@@ -884,7 +876,7 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
                 if (row < 0)
                     continue;
                 const bool refundGiven = q.Type(4) != TSqliteStatement::TType::Null;
-                addItem(row, titles.Find(q.TextView(1)), ItemPaidCents(q, 2), refundGiven,
+                addItem(row, titles.Find(q.TextView(1)), OrderMoney::RankedItemPaidCents(q, 2, 3), refundGiven,
                     refundGiven ? CentsOf(q.Double(4)) : 0);
             }
             if (q.HasError())
@@ -960,9 +952,8 @@ bool TShopFigures::Compute(TSqliteDatabase& db, const QString& ordersTable, cons
         const TOrderRow& row = rows[size_t(item.Order)];
         qint64 refund = item.RefundCents;
         if (!row.ItemRefundGiven) {
-            refund = row.ItemPaidCents != 0
-                ? std::llround(double(row.OrderRefundCents) * double(item.PaidCents) / double(row.ItemPaidCents))
-                : std::llround(double(row.OrderRefundCents) / row.ItemCount);
+            refund =
+                OrderMoney::SharedRefundCents(row.OrderRefundCents, item.PaidCents, row.ItemPaidCents, row.ItemCount);
         }
         titleNet.Add(item.Title, item.PaidCents - refund);
     }

@@ -27,6 +27,20 @@ QString RefundExpression(const QString& ordersTable, const QString& alias)
                           "(select sum(i.Refund) from %2 i where i.MainOrderID = %3.OrderID))")
         .arg(TItemTables::OrderInfoTable(ordersTable), TItemTables::ItemsTable(ordersTable), alias);
 }
+
+qint64 RankedItemPaidCents(const TSqliteStatement& row, int paidColumn, int payableColumn)
+{
+    for (const int column : {paidColumn, payableColumn})
+        if (!row.IsNull(column))
+            return std::llround(row.Double(column) * 100);
+    return 0;
+}
+
+qint64 SharedRefundCents(qint64 orderRefundCents, qint64 itemPaidCents, qint64 itemsPaidCents, qint64 itemCount)
+{
+    return itemsPaidCents != 0 ? std::llround(double(orderRefundCents) * double(itemPaidCents) / double(itemsPaidCents))
+                               : std::llround(double(orderRefundCents) / double(itemCount));
+}
 } // namespace OrderMoney
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TSqliteDatabase;
+class TSqliteStatement;
 
 /// How the seller's figures read an order's money, in one place for the reports, the dashboard, the summary
 /// command and the status bar, so that they never disagree:
@@ -35,6 +36,13 @@ inline bool IsPaid(QByteArrayView payTime, bool isNull)
 {
     return !isNull && !payTime.isEmpty();
 }
+/// An item row's paid amount as the shop figures rank items, in cents: its Paid column (`paidColumn`), else its
+/// Payable (`payableColumn`), else 0.
+qint64 RankedItemPaidCents(const TSqliteStatement& row, int paidColumn, int payableColumn);
+/// An item's share of a refund only the order report gives (`orderRefundCents`), as the shop figures rank items: by
+/// what it was paid of what the order's items were paid, or evenly among `itemCount` items where they were paid
+/// nothing.
+qint64 SharedRefundCents(qint64 orderRefundCents, qint64 itemPaidCents, qint64 itemsPaidCents, qint64 itemCount);
 } // namespace OrderMoney
 
 /// The index of an item row's order among the orders a scan read before the items: items mostly come in their

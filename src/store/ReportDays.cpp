@@ -425,9 +425,7 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
             items->Reset();
             BindValue(*items, 1, number);
             while (items->Next()) {
-                const qint64 rankPaid = !items->IsNull(4) ? RankCents(*items, 4)
-                    : !items->IsNull(7)                   ? RankCents(*items, 7)
-                                                          : 0;
+                const qint64 rankPaid = OrderMoney::RankedItemPaidCents(*items, 4, 7);
                 const bool refunded = !items->IsNull(5);
                 itemsPaid += rankPaid;
                 itemRefundGiven = itemRefundGiven || refunded;
@@ -447,11 +445,9 @@ bool TReportDays::BuildDay(const QString& day, const QString& into, qint64& orde
                     paid, scan.TextView(1), scan.TextView(6)),
                 RankCents(scan, 7), orderRefundGiven ? orderRefund : 0});
         } else if (orderRefundGiven && !itemRefundGiven) {
-            const double count = double(lines.size());
             for (TDayLine& line : lines)
-                line.RankRefundCents = itemsPaid != 0
-                    ? std::llround(double(orderRefund) * double(line.RankPaidCents) / double(itemsPaid))
-                    : std::llround(double(orderRefund) / count);
+                line.RankRefundCents =
+                    OrderMoney::SharedRefundCents(orderRefund, line.RankPaidCents, itemsPaid, qint64(lines.size()));
         }
         twin.Reset();
         BindValue(twin, 1, number);
